@@ -1,0 +1,88 @@
+#pragma once
+// The editing state of one view and the edits that work on it: the history (record,
+// undo, redo, teardown), the edit commands and the Properties command. CZarvoView
+// derives from it and supplies the document and the owner window.
+#include <cstdint>
+#include <list>
+#include <memory>
+
+#include "editing/EditAction.h"
+#include "shapes/ShapeList.h"
+
+class CZarvoDoc;
+class CWnd;
+
+enum ViewState : std::int32_t {
+    STATE_IDLE = 0,
+    STATE_RUBBER_BAND = 1,
+    STATE_SELECTED = 2,
+    STATE_CREATING = 3,
+    STATE_MOVING = 4,
+    STATE_RESIZING = 5,
+};
+
+/// Records a view can undo; more are dropped from the back at each recording.
+inline constexpr int kHistoryLimit = 20;
+/// Where Paste puts copies relative to their originals, in canvas units.
+inline constexpr int kPasteOffsetX = 10;
+inline constexpr int kPasteOffsetY = -10;
+
+using ActionStack = std::list<std::unique_ptr<CEditAction>>;
+
+class CEditContext {
+public:
+    CEditContext() = default;
+    virtual ~CEditContext();
+    CEditContext(const CEditContext&) = delete;
+    CEditContext& operator=(const CEditContext&) = delete;
+
+    /// Records an edit: the shapes are taken from the lists by kind.
+    virtual void RecordAction(int kind, double oldValue, double newValue, CPointF ptOld, CPointF ptNew);
+
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnEditDelete();
+    void OnEditSelectAll();
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnBringToFront();
+    void OnSendToBack();
+    void OnBackgroundColor();
+    void OnTransparentBackground();
+    void OnProperties();
+
+    /// Destroys both stacks and empties the clipboard and the selection. Shapes are
+    /// never taken out of the document here: closing a view loses nothing.
+    void DestroyHistory();
+
+    /// Drops from the selection (and the current shape's place in it) every shape that
+    /// left the document since the last call, whoever took it out. Cheap when nothing left.
+    void DropRemovedShapes();
+
+    bool m_bCanUndo = false;
+    bool m_bCanRedo = false;
+    bool m_bClipboardCut = false;
+    ViewState m_nState = STATE_IDLE;
+    std::int32_t m_nShapeKind = 1;  ///< ShapeKind of the next creation press
+    ShapePtr m_pCurShape;
+    CShapeList m_selection;
+    CShapeList m_clipboard;
+    ActionStack m_undoStack;
+    ActionStack m_redoStack;
+
+protected:
+    virtual CZarvoDoc* EditDocument() const = 0;
+    /// Owner window of the dialogs the edits open; may be null.
+    virtual CWnd* EditOwner() = 0;
+
+private:
+    /// True when an Undo that empties the stack may clear the modified flag: no record
+    /// fell off since the document was created, opened or saved, and no other view of
+    /// the document holds edits of its own.
+    bool MayClearModifiedFlag() const;
+
+    bool m_bHistoryLost = false;        ///< a record fell off the back of the undo stack
+    unsigned m_nHistoryLostAtSave = 0;  ///< the document's save count when it did
+    std::uint64_t m_nSeenRemovals = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "framework/core/Dialog.h"
+
+/// The Properties dialog: angle, outline width, size or line length, colours and fill style.
+class CPropDlg : public CDialog {
+public:
+    explicit CPropDlg(CWnd* parent = nullptr);
+
+    bool OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnCommand(unsigned id, unsigned code) override;
+
+    void OnBorderColorChoose();
+    void OnFillColorChoose();
+    void OnFillStyleChange();
+
+    CComboBox m_comboFillStyle;
+    std::int32_t m_nAngle = 0;
+    std::int32_t m_nFillStyle = 0;
+    COLORREF m_crBorder = 0;
+    COLORREF m_crFill = 0;
+    float m_fLineWidth = 0.0f;
+    std::int32_t m_nWidthBox = 0;
+    std::int32_t m_nHeightBox = 0;
+    bool m_bWidthBoxEnabled = true;
+    bool m_bHeightBoxEnabled = true;
+    std::string m_strWidthLabel = "Width:";
+};

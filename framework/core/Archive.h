@@ -1,0 +1,57 @@
+#pragma once
+// Sequential little-endian byte stream, the document's file form travels through it.
+// Loading works on the whole file held in memory; storing collects the bytes in memory
+// and the document writes them out in one step (see CDocument::OnSaveDocument).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+class CArchive {
+public:
+    enum Mode { load, store };
+
+    /// A storing archive that collects bytes.
+    CArchive();
+    /// A loading archive over bytes that the caller keeps alive.
+    explicit CArchive(std::span<const std::uint8_t> bytes);
+
+    bool IsStoring() const { return m_mode == store; }
+    bool IsLoading() const { return m_mode == load; }
+
+    // Storing.
+    void Write(const void* data, std::size_t size);
+    void WriteInt32(std::int32_t v);
+    void WriteUInt32(std::uint32_t v);
+    void WriteFloat(float v);
+    void WriteDouble(double v);
+    void WriteByte(std::uint8_t v);
+    const std::vector<std::uint8_t>& Bytes() const { return m_out; }
+
+    // Loading. The error is sticky: once a read fails every later read fails too and
+    /// leaves its output as zero, and the caller checks Failed() once at the end.
+    bool Read(void* data, std::size_t size);
+    bool ReadInt32(std::int32_t& v);
+    bool ReadUInt32(std::uint32_t& v);
+    bool ReadFloat(float& v);
+    bool ReadDouble(double& v);
+    bool ReadByte(std::uint8_t& v);
+    /// Bytes that are left to read; a count in the file is checked against this before
+    /// anything is allocated for it.
+    std::size_t Remaining() const;
+    std::size_t Position() const { return m_pos; }
+
+    bool Failed() const { return m_failed; }
+    /// Marks the archive failed with a reason (the first reason is kept).
+    void Fail(std::string reason);
+    const std::string& FailReason() const { return m_reason; }
+
+private:
+    Mode m_mode;
+    std::span<const std::uint8_t> m_in;
+    std::size_t m_pos = 0;
+    std::vector<std::uint8_t> m_out;
+    bool m_failed = false;
+    std::string m_reason;
+};

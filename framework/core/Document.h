@@ -1,0 +1,69 @@
+#pragma once
+// The framework's document: title, path, modified flag, its views, and the open and
+// save machinery around the document's own Serialize.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/core/CmdTarget.h"
+
+class CArchive;
+class CView;
+
+class CDocument : public CCmdTarget {
+public:
+    CDocument() = default;
+    ~CDocument() override;
+    CDocument(const CDocument&) = delete;
+    CDocument& operator=(const CDocument&) = delete;
+
+    /// Base step: empties the contents and clears the modified flag.
+    virtual bool OnNewDocument();
+    /// Base step: reads the whole file, runs Serialize in load mode and reports a file
+    /// that cannot be read (or a load that failed) with a message titled "Zarvo".
+    virtual bool OnOpenDocument(const std::string& path);
+    /// Runs Serialize in store mode and writes the bytes to a temporary file in the
+    /// target's folder, flushed and renamed over the target only when complete; the old
+    /// file is left intact on any failure, which is reported titled "Zarvo". On success
+    /// the path becomes the document's and the modified flag is cleared.
+    virtual bool OnSaveDocument(const std::string& path);
+    /// Base step: asks the owner (the document manager) to destroy the frames, views
+    /// and the document itself. Without an owner nothing more happens.
+    virtual void OnCloseDocument();
+    virtual void DeleteContents() {}
+    virtual void Serialize(CArchive& ar) = 0;
+
+    bool IsModified() const { return m_bModified; }
+    virtual void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+
+    const std::string& GetTitle() const { return m_strTitle; }
+    virtual void SetTitle(const std::string& title) { m_strTitle = title; }
+    const std::string& GetPathName() const { return m_strPathName; }
+    /// Sets the path and, as the title, its file name.
+    void SetPathName(const std::string& path);
+
+    void AddView(CView* view);
+    void RemoveView(CView* view);
+    const std::vector<CView*>& GetViews() const { return m_views; }
+
+    /// Counts successful saves; lets views tell whether something happened since.
+    unsigned GetSaveCount() const { return m_nSaveCount; }
+
+    /// Who destroys the document on close (the document manager); may be empty.
+    std::function<void(CDocument*)> m_onClose;
+
+    /// What a failed open or save reports; tests and headless export read it.
+    const std::string& GetLastError() const { return m_strLastError; }
+
+protected:
+    /// Reports a read or write problem titled "Zarvo" and keeps it as the last error.
+    void ReportError(const std::string& message);
+
+private:
+    std::string m_strTitle;
+    std::string m_strPathName;
+    bool m_bModified = false;
+    std::vector<CView*> m_views;
+    unsigned m_nSaveCount = 0;
+    std::string m_strLastError;
+};

@@ -1,0 +1,81 @@
+#pragma once
+// Everything the program's logic asks of the desktop goes through these interfaces.
+// The Qt binding implements them for the editor; tests install scripted doubles
+// (tests/support/ScriptedServices.h); the headless default answers without a display.
+#include <string>
+
+#include "framework/core/Types.h"
+
+class CWnd;
+class CDialog;
+struct MenuResource;
+
+// Message box styles and results (values follow the classic numbering).
+enum : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+struct IMessageBoxService {
+    virtual ~IMessageBoxService() = default;
+    /// Shows a modal message box; `owner` may be null (no owner window).
+    virtual int MessageBox(CWnd* owner, const std::string& text, const std::string& caption,
+                           unsigned type) = 0;
+};
+
+struct IPointerService {
+    virtual ~IPointerService() = default;
+    /// Confines the pointer to a rectangle in screen coordinates.
+    virtual void ClipCursor(const RECT& screenRect) = 0;
+    /// Lifts the confinement.
+    virtual void ReleaseCursor() = 0;
+};
+
+struct IPopupMenuService {
+    virtual ~IPopupMenuService() = default;
+    /// Opens `popup` (one submenu, with its check marks already set) at a screen point and
+    /// returns the picked command, or 0 when the menu was dismissed.
+    virtual unsigned TrackPopupMenu(const MenuResource& popup, POINT screen, CWnd* owner) = 0;
+};
+
+struct IColorDialogService {
+    virtual ~IColorDialogService() = default;
+    /// Opens the colour chooser at `initial`; true and the colour after OK.
+    virtual bool ChooseColor(CWnd* owner, COLORREF initial, COLORREF& chosen) = 0;
+};
+
+struct IDialogService {
+    virtual ~IDialogService() = default;
+    /// Runs a dialog modally and returns IDOK or IDCANCEL. The runner calls the dialog's
+    /// OnInitDialog, lets the user edit its controls, and closes it through OnOK/OnCancel.
+    virtual int RunModal(CDialog& dialog) = 0;
+};
+
+/// The services in force. Each pointer is never null: the headless defaults answer
+/// when nothing else was installed (message boxes print to stderr and take the
+/// safest answer: OK, No, Cancel; menus and dialogs are dismissed).
+struct CServices {
+    IMessageBoxService* messageBox;
+    IPointerService* pointer;
+    IPopupMenuService* popupMenu;
+    IColorDialogService* colorDialog;
+    IDialogService* dialogs;
+};
+
+CServices& AfxServices();
+/// Restores the headless defaults (tests call it in teardown).
+void AfxResetServices();
+
+/// Message box captioned with the application title "Zarvo" (the framework's reports).
+int AfxMessageBox(const std::string& text, unsigned type = MB_OK | MB_ICONWARNING);
+/// Message box with an explicit caption and owner (the program's own "Error" boxes).
+int AfxShowMessage(CWnd* owner, const std::string& text, const std::string& caption, unsigned type);
+
+inline constexpr const char* kAppTitle = "Zarvo";

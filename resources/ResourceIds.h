@@ -1,0 +1,87 @@
+#pragma once
+// Resource and command numbers. The code and the resources refer to each other by these.
+
+// Resources.
+inline constexpr unsigned IDR_MAINFRAME = 128;    ///< menu, accelerators, icon, Standard bar, title
+inline constexpr unsigned IDR_ZARVOTYPE = 129;    ///< document menu, icon, template string
+inline constexpr unsigned IDR_OBJECTS = 130;      ///< Objects tool bar
+inline constexpr unsigned IDD_ABOUTBOX = 100;
+inline constexpr unsigned IDD_PROPERTIES = 147;
+inline constexpr unsigned IDD_DOCSIZE = 150;
+inline constexpr unsigned IDR_POPUPS = 145;       ///< "ObjPopup" and "BkgndPopup"
+inline constexpr unsigned IDB_PATTERN = 136;      ///< 16 x 16 checkered background
+
+// Commands of the program.
+inline constexpr unsigned ID_PROPERTIES = 137;
+inline constexpr unsigned ID_BRING_TO_FRONT = 138;
+inline constexpr unsigned ID_SEND_TO_BACK = 139;
+inline constexpr unsigned ID_VIEW_STANDARD = 131;
+inline constexpr unsigned ID_VIEW_OBJECTS = 132;
+inline constexpr unsigned ID_VIEW_TOOLS = 133;
+inline constexpr unsigned ID_FILE_SAVE_SCREENSHOT = 146;
+inline constexpr unsigned ID_TRANSPARENT_BACKGROUND = 151;
+inline constexpr unsigned ID_BACKGROUND_COLOR = 152;
+inline constexpr unsigned ID_TOOL_LINE = 32771;
+inline constexpr unsigned ID_TOOL_POLYLINE = 32772;
+inline constexpr unsigned ID_TOOL_RECTANGLE = 32773;
+inline constexpr unsigned ID_TOOL_SELECT = 32774;
+inline constexpr unsigned ID_EDIT_DELETE = 32775;
+inline constexpr unsigned ID_EDIT_SELECT_ALL = 32776;
+inline constexpr unsigned ID_TOOL_POLYGON = 32782;
+inline constexpr unsigned ID_TOOL_ELLIPSE = 32785;
+
+// Framework commands.
+inline constexpr unsigned ID_FILE_NEW = 57600;
+inline constexpr unsigned ID_FILE_OPEN = 57601;
+inline constexpr unsigned ID_FILE_CLOSE = 57602;
+inline constexpr unsigned ID_FILE_SAVE = 57603;
+inline constexpr unsigned ID_FILE_SAVE_AS = 57604;
+inline constexpr unsigned ID_FILE_PRINT = 57607;
+inline constexpr unsigned ID_FILE_PRINT_DIRECT = 57608;
+inline constexpr unsigned ID_FILE_PRINT_PREVIEW = 57609;
+inline constexpr unsigned ID_FILE_MRU_FILE1 = 57616;
+inline constexpr unsigned ID_EDIT_COPY = 57634;
+inline constexpr unsigned ID_EDIT_CUT = 57635;
+inline constexpr unsigned ID_EDIT_PASTE = 57637;
+inline constexpr unsigned ID_EDIT_UNDO = 57643;
+inline constexpr unsigned ID_EDIT_REDO = 57644;
+inline constexpr unsigned ID_WINDOW_NEW = 57648;
+inline constexpr unsigned ID_WINDOW_ARRANGE = 57649;
+inline constexpr unsigned ID_WINDOW_CASCADE = 57650;
+inline constexpr unsigned ID_WINDOW_TILE_HORZ = 57651;
+inline constexpr unsigned ID_APP_ABOUT = 57664;
+inline constexpr unsigned ID_APP_EXIT = 57665;
+inline constexpr unsigned ID_NEXT_PANE = 57680;
+inline constexpr unsigned ID_PREV_PANE = 57681;
+inline constexpr unsigned ID_INDICATOR_CAPS = 59137;
+inline constexpr unsigned ID_INDICATOR_NUM = 59138;
+inline constexpr unsigned ID_INDICATOR_SCRL = 59139;
+inline constexpr unsigned ID_VIEW_STATUS_BAR = 59393;
+
+// Strings.
+inline constexpr unsigned AFX_IDS_APP_TITLE = 57344;
+inline constexpr unsigned AFX_IDS_IDLEMESSAGE = 57345;
+
+// Controls of the Properties dialog.
+inline constexpr unsigned IDC_ANGLE_LABEL = 1001;
+inline constexpr unsigned IDC_LINE_WIDTH_LABEL = 1002;
+inline constexpr unsigned IDC_ANGLE = 1004;
+inline constexpr unsigned IDC_WIDTH = 1005;
+inline constexpr unsigned IDC_HEIGHT = 1006;
+inline constexpr unsigned IDC_WIDTH_LABEL = 1007;
+inline constexpr unsigned IDC_HEIGHT_LABEL = 1008;
+inline constexpr unsigned IDC_BORDER_COLOR_LABEL = 1009;
+inline constexpr unsigned IDC_FILL_STYLE_LABEL = 1010;
+inline constexpr unsigned IDC_BORDER_COLOR = 1011;
+inline constexpr unsigned IDC_FILL_COLOR = 1012;
+inline constexpr unsigned IDC_FILL_STYLE = 1013;
+inline constexpr unsigned IDC_TEXTURE_LABEL = 1014;
+inline constexpr unsigned IDC_FILL_COLOR_LABEL = 1015;
+inline constexpr unsigned IDC_TEXTURE = 1016;
+inline constexpr unsigned IDC_LINE_WIDTH = 1024;
+
+// Controls of the document size dialog.
+inline constexpr unsigned IDC_DOC_WIDTH = 1025;
+inline constexpr unsigned IDC_DOC_HEIGHT = 1026;
+inline constexpr unsigned IDC_DOC_WIDTH_LABEL = 1027;
+inline constexpr unsigned IDC_DOC_HEIGHT_LABEL = 1028;

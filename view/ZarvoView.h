@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+
+#include "editing/EditContext.h"
+#include "framework/core/GLBinding.h"
+#include "framework/core/Types.h"
+#include "framework/core/View.h"
+#include "shapes/PointF.h"
+
+class CZarvoDoc;
+
+/// Where the canvas lies in the client area: x to the right, y counted upward from the
+/// client area's bottom edge.
+struct CanvasRect {
+    std::int32_t left = 0;
+    std::int32_t bottom = 0;
+    std::int32_t right = 0;
+    std::int32_t top = 0;
+    friend bool operator==(const CanvasRect&, const CanvasRect&) = default;
+};
+
+/// The drawing view of one document window. Its logic needs no window: the handlers take
+/// button flags and client points, commands arrive by number through OnCmdMsg, and
+/// everything it asks of the desktop goes through the framework's services.
+class CZarvoView : public CView, public CEditContext {
+public:
+    CZarvoView();
+    ~CZarvoView() override;
+
+    CZarvoDoc* GetDocument() const;
+
+    // Framework hooks.
+    void OnInitialUpdate() override;
+    void OnDraw() override;
+    bool OnEraseBkgnd() override;
+    void OnSize(unsigned type, int cx, int cy) override;
+    void OnLButtonDown(unsigned flags, POINT point) override;
+    void OnLButtonUp(unsigned flags, POINT point) override;
+    void OnMouseMove(unsigned flags, POINT point) override;
+    void OnRButtonDown(unsigned flags, POINT point) override;
+    void OnRButtonUp(unsigned flags, POINT point) override;
+    void OnLButtonDblClk(unsigned flags, POINT point) override;
+
+    // The view's own virtual operations.
+    virtual bool RenderScene();
+    virtual bool InitGL();
+    virtual bool ReleaseGL();
+    virtual void SetupProjection(int width, int height);
+    virtual void DrawBackground();
+    void RecordAction(int kind, double oldValue, double newValue, CPointF ptOld, CPointF ptNew) override;
+
+    // Tool commands.
+    void OnToolSelect();
+    void OnToolLine();
+    void OnToolPolyline();
+    void OnToolRectangle();
+    void OnToolPolygon();
+    void OnToolEllipse();
+    void OnSaveScreenshot();
+
+    POINT WindowToCanvas(POINT client) const;
+    static ShapePtr ShapeAt(int x, int y, const CShapeList& list);
+
+    // Members of the design not held by CEditContext.
+    RECT m_rcClient;
+    CanvasRect m_rcCanvas;
+    std::int32_t m_nHandle = -1;
+    GLSurface* m_hDC = nullptr;
+    GLContext* m_hRC = nullptr;
+    bool m_bGLReady = false;
+    CPointF m_band[4];
+    std::int32_t m_nTexWidth = 0;
+    std::int32_t m_nTexHeight = 0;
+    std::uint32_t m_nTexture = 0;
+
+protected:
+    CZarvoDoc* EditDocument() const override { return GetDocument(); }
+    CWnd* EditOwner() override { return this; }
+
+private:
+    void ShowPopup(int submenu, POINT client);
+};
