@@ -1,0 +1,88 @@
+// Menu resources: the two menu bars (no document window, a document window active)
+// and the two context menus of the canvas.
+#include <map>
+
+#include "resources/Resources.h"
+
+namespace {
+
+MenuResource Item(const char* text, unsigned id, bool grayed = false) {
+    MenuResource m;
+    m.text = text;
+    m.id = id;
+    m.grayed = grayed;
+    return m;
+}
+
+MenuResource Separator() {
+    MenuResource m;
+    m.separator = true;
+    return m;
+}
+
+MenuResource Popup(const char* text, std::vector<MenuResource> items) {
+    MenuResource m;
+    m.text = text;
+    m.items = std::move(items);
+    return m;
+}
+
+MenuResource HelpMenu() { return Popup("&Help", {Item("&About Zarvo...", ID_APP_ABOUT)}); }
+
+MenuResource MainMenu() {
+    MenuResource bar;
+    bar.items = {
+        Popup("&File", {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN), Separator(),
+                        Item("Recent File", ID_FILE_MRU_FILE1, true), Separator(), Item("&Close", ID_FILE_CLOSE),
+                        Item("E&xit", ID_APP_EXIT)}),
+        Popup("&View", {Popup("&Toolbars", {Item("Standard", ID_VIEW_STANDARD)}),
+                        Item("&Status Bar", ID_VIEW_STATUS_BAR)}),
+        HelpMenu(),
+    };
+    return bar;
+}
+
+MenuResource DocumentMenu() {
+    MenuResource bar;
+    bar.items = {
+        Popup("&File", {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN),
+                        Item("&Close", ID_FILE_CLOSE), Item("&Save\tCtrl+S", ID_FILE_SAVE),
+                        Item("Save &As...", ID_FILE_SAVE_AS), Separator(),
+                        Item("Recent File", ID_FILE_MRU_FILE1, true), Separator(), Item("E&xit", ID_APP_EXIT),
+                        Item("Save Screenshot", ID_FILE_SAVE_SCREENSHOT, true)}),
+        Popup("&Edit", {Item("&Undo\tCtrl+Z", ID_EDIT_UNDO), Item("&Redo\tCtrl+Y", ID_EDIT_REDO), Separator(),
+                        Item("Cu&t\tCtrl+X", ID_EDIT_CUT), Item("&Copy\tCtrl+C", ID_EDIT_COPY),
+                        Item("&Paste\tCtrl+V", ID_EDIT_PASTE), Item("&Delete\tDel", ID_EDIT_DELETE), Separator(),
+                        Item("Select &All\tCtrl+A", ID_EDIT_SELECT_ALL)}),
+        Popup("&View", {Popup("&Toolbars", {Item("Standard", ID_VIEW_STANDARD), Item("Objects", ID_VIEW_OBJECTS, true),
+                                            Item("Tools", ID_VIEW_TOOLS, true)}),
+                        Item("&Status Bar", ID_VIEW_STATUS_BAR)}),
+        Popup("&Window", {Item("&New Window", ID_WINDOW_NEW), Item("&Cascade", ID_WINDOW_CASCADE),
+                          Item("&Tile", ID_WINDOW_TILE_HORZ), Item("&Arrange Icons", ID_WINDOW_ARRANGE)}),
+        HelpMenu(),
+    };
+    return bar;
+}
+
+MenuResource ContextMenus() {
+    MenuResource menus;
+    menus.items = {
+        Popup("ObjPopup", {Item("Properties", ID_PROPERTIES), Separator(), Item("Bring To Front", ID_BRING_TO_FRONT),
+                           Item("Send To Back", ID_SEND_TO_BACK), Separator(), Item("Delete", ID_EDIT_DELETE)}),
+        Popup("BkgndPopup", {Item("Transparent Background", ID_TRANSPARENT_BACKGROUND),
+                             Item("Select Bkgnd. Color", ID_BACKGROUND_COLOR)}),
+    };
+    return menus;
+}
+
+}  // namespace
+
+const MenuResource* FindMenu(unsigned id) {
+    static const std::map<unsigned, MenuResource> menus = {
+        {IDR_MAINFRAME, MainMenu()},
+        {IDR_ZARVOTYPE, DocumentMenu()},
+        {IDR_POPUPS, ContextMenus()},
+    };
+    auto it = menus.find(id);
+    return it == menus.end() ? nullptr : &it->second;
+}
