@@ -1,0 +1,259 @@
+#include "framework/core/Document.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "framework/core/Archive.h"
+#include "framework/core/Services.h"
+#include "framework/core/View.h"
+
+namespace {
+
+constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr mode_t kPermissionBits = 07777;
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr const char* kTempSuffix = ".XXXXXX";
+
+std::string FileNameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string Describe(int error) {
+    std::string text = std::strerror(error);
+    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    return text;
+}
+
+std::string OpenProblem(int error) {
+    switch (error) {
+    case ENOENT: return "the file does not exist";
+    case EACCES:
+    case EPERM: return "you are not allowed to read it";
+    case EISDIR: return "it is a folder, not a file";
+    default: return Describe(error);
+    }
+}
+
+std::string SaveProblem(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EFBIG: return "the file is larger than the disk allows";
+    case ENOENT:
+    case ENOTDIR: return "the folder does not exist";
+    case EACCES:
+    case EPERM: return "you are not allowed to write to that folder";
+    case EROFS: return "the folder is read-only";
+    default: return Describe(error);
+    }
+}
+
+/// Reads the whole file; on failure `problem` says why.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& problem) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        problem = OpenProblem(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        problem = S_ISDIR(st.st_mode) ? OpenProblem(EISDIR) : "it is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    bytes.clear();
+    std::size_t used = 0;
+    for (;;) {
+        bytes.resize(used + kReadChunk);
+        const ssize_t got = ::read(fd, bytes.data() + used, kReadChunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            problem = "the file could not be read (" + Describe(errno) + ")";
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        used += static_cast<std::size_t>(got);
+    }
+    bytes.resize(used);
+    ::close(fd);
+    return true;
+}
+
+bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes, int& error) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            error = errno;
+            return false;
+        }
+        if (put == 0) {
+            error = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+/// The mode a saved file gets: the old file's, or what a newly created file would get.
+mode_t TargetMode(const struct stat* existing) {
+    if (existing) return existing->st_mode & kPermissionBits;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return kNewFileMode & ~mask;
+}
+
+}  // namespace
+
+CDocument::~CDocument() {
+    // The views outlive nothing of ours; they must not call back into a dead document.
+    for (CView* view : m_views) view->m_pDocument = nullptr;
+}
+
+bool CDocument::OnNewDocument() {
+    DeleteContents();
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CDocument::OnOpenDocument(const std::string& path) {
+    m_strLastError.clear();
+    std::vector<std::uint8_t> bytes;
+    std::string problem;
+    if (!ReadWholeFile(path, bytes, problem)) {
+        ReportError("Cannot open \"" + FileNameOf(path) + "\": " + problem + ".");
+        return false;
+    }
+    DeleteContents();
+    CArchive ar{std::span<const std::uint8_t>(bytes)};
+    Serialize(ar);
+    if (ar.Failed()) {
+        const std::string reason = ar.FailReason().empty() ? "the file is damaged" : ar.FailReason();
+        ReportError("Cannot open \"" + FileNameOf(path) + "\": " + reason + ".");
+        return false;
+    }
+    SetPathName(path);
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CDocument::OnSaveDocument(const std::string& path) {
+    m_strLastError.clear();
+    // Serialize clears the modified flag; a save that fails must leave it as it was.
+    const bool wasModified = IsModified();
+    const std::string name = FileNameOf(path);
+    auto fail = [&](const std::string& problem) {
+        SetModifiedFlag(wasModified);
+        ReportError("Cannot save \"" + name + "\": " + problem + ".");
+        return false;
+    };
+
+    CArchive ar;
+    Serialize(ar);
+    if (ar.Failed()) return fail(ar.FailReason().empty() ? "the drawing could not be written" : ar.FailReason());
+
+    struct stat existing {};
+    const bool targetExists = ::stat(path.c_str(), &existing) == 0;
+    if (targetExists && S_ISDIR(existing.st_mode)) return fail("a folder of that name is in the way");
+    // Replacing a read-only file by rename would succeed; its owner marked it to be kept.
+    if (targetExists && (existing.st_mode & kAnyWriteBit) == 0) return fail("the file is read-only");
+    if (targetExists && ::access(path.c_str(), W_OK) != 0)
+        return fail(errno == EROFS ? SaveProblem(EROFS) : "you are not allowed to change the file");
+
+    // The temporary file sits beside the target so that the final rename stays on one
+    // file system and replaces the old file in one step.
+    const std::string folder = FolderOf(path);
+    std::string temp = folder + "/." + name + kTempSuffix;
+    std::vector<char> tempName(temp.begin(), temp.end());
+    tempName.push_back('\0');
+    const int fd = ::mkstemp(tempName.data());
+    if (fd < 0) return fail(SaveProblem(errno));
+    temp = tempName.data();
+
+    int error = 0;
+    bool ok = WriteAll(fd, ar.Bytes(), error);
+    if (ok && ::fchmod(fd, TargetMode(targetExists ? &existing : nullptr)) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return fail(SaveProblem(error));
+    }
+    // Makes the rename itself durable; a folder that cannot be synced does not undo the save.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+
+    SetPathName(path);
+    SetModifiedFlag(false);
+    ++m_nSaveCount;
+    return true;
+}
+
+void CDocument::OnCloseDocument() {
+    if (m_onClose) {
+        // The owner may destroy this document: nothing of it is touched afterwards.
+        auto onClose = m_onClose;
+        onClose(this);
+    }
+}
+
+void CDocument::SetPathName(const std::string& path) {
+    m_strPathName = path;
+    SetTitle(FileNameOf(path));
+}
+
+void CDocument::AddView(CView* view) {
+    if (!view || view->m_pDocument == this) return;
+    if (view->m_pDocument) view->m_pDocument->RemoveView(view);
+    m_views.push_back(view);
+    view->m_pDocument = this;
+}
+
+void CDocument::RemoveView(CView* view) {
+    if (!view) return;
+    const auto found = std::find(m_views.begin(), m_views.end(), view);
+    if (found == m_views.end()) return;
+    m_views.erase(found);
+    view->m_pDocument = nullptr;
+}
+
+void CDocument::ReportError(const std::string& message) {
+    m_strLastError = message;
+    AfxMessageBox(message, MB_OK | MB_ICONERROR);
+}
