@@ -1,0 +1,450 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "document/ZarvoDoc.h"
+#include "framework/core/Archive.h"
+#include "framework/core/FrameTarget.h"
+#include "shapes/EllipseShape.h"
+#include "shapes/ShapeFactory.h"
+#include "support/ScriptedServices.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr const char* kQuestion = "Some objects couldn't be loaded, continue loading the document?";
+constexpr const char* kNoMemory = "Not enough memory to create the object";
+constexpr std::int32_t kSentinelWidth = 111;
+constexpr std::int32_t kSentinelHeight = 222;
+constexpr std::size_t kCountOffset = 8;
+constexpr std::size_t kHeaderSize = 17;
+
+// The two documents of the file layout, byte for byte.
+const Bytes kEmpty640x480 = {0x80, 0x02, 0x00, 0x00, 0xE0, 0x01, 0x00, 0x00, 0x00,
+                             0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x01};
+const Bytes kOneLine640x480 = {
+    0x80, 0x02, 0x00, 0x00, 0xE0, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x01,
+    0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00,
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x40, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
+    0x70, 0x42, 0x00, 0x00, 0x8C, 0x42, 0x00, 0x00, 0x20, 0x41, 0x00, 0x00, 0x20, 0x41};
+
+Bytes ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+fs::path Fixture(const char* name) { return fs::path(ZARVO_TEST_DATA) / name; }
+
+ShapePtr MakeShape(int kind, std::vector<CPointF> vertices) {
+    ShapePtr shape = CreateShape(kind);
+    shape->m_vertices.RemoveAll();
+    for (CPointF p : vertices) shape->m_vertices.AddTail(p);
+    shape->m_nVertexCount = shape->m_vertices.GetCount();
+    shape->RecalcBounds();
+    shape->RebuildRegion();
+    return shape;
+}
+
+Bytes Store(CZarvoDoc& doc) {
+    CArchive ar;
+    doc.Serialize(ar);
+    return ar.Bytes();
+}
+
+void PutInt32(Bytes& bytes, std::size_t offset, std::int32_t value) {
+    const auto u = static_cast<std::uint32_t>(value);
+    std::memcpy(&bytes[offset], &u, sizeof u);  // the test machine is little-endian like the file
+}
+
+std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+/// A fresh document with scripted services, a frame that collects notices, and a
+/// temporary folder.
+class DocFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        AfxSetMainTarget(&frame);
+        frame.m_nNewDocWidth = kSentinelWidth;
+        frame.m_nNewDocHeight = kSentinelHeight;
+        std::string pattern = (fs::temp_directory_path() / "zarvo-zrv-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        AfxSetMainTarget(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    bool OpenBytes(CZarvoDoc& target, const Bytes& bytes, const char* name = "test.zrv") {
+        const fs::path path = dir / name;
+        WriteFile(path, bytes);
+        return target.OnOpenDocument(path.string());
+    }
+    std::vector<unsigned> Posted() const {
+        std::vector<unsigned> messages;
+        for (const auto& n : frame.m_posted) messages.push_back(n.message);
+        return messages;
+    }
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> texts;
+        for (const auto& m : services.messageBox.shown) texts.push_back(m.text);
+        return texts;
+    }
+    /// A failed open keeps nothing, counts nothing and leaves the frame's pending size.
+    void ExpectNothingKept(const CZarvoDoc& target) {
+        EXPECT_TRUE(target.m_shapes.IsEmpty());
+        EXPECT_TRUE(frame.m_posted.empty());
+        EXPECT_EQ(frame.m_nNewDocWidth, kSentinelWidth);
+        EXPECT_EQ(frame.m_nNewDocHeight, kSentinelHeight);
+        EXPECT_EQ(target.GetPathName(), "");
+    }
+
+    ScriptedServices services;
+    CNoticeQueue frame;
+    CZarvoDoc doc;
+    fs::path dir;
+};
+
+TEST_F(DocFixture, NewDocumentTakesThePendingSizeAndPostsCreated) {
+    ASSERT_TRUE(doc.OnNewDocument());
+    EXPECT_EQ(doc.m_nWidth, kSentinelWidth);
+    EXPECT_EQ(doc.m_nHeight, kSentinelHeight);
+    EXPECT_TRUE(doc.m_shapes.IsEmpty());
+    EXPECT_EQ(doc.m_crBackground, 0x00FFFFFFu);
+    EXPECT_TRUE(doc.m_bTransparent);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(Posted(), std::vector<unsigned>{WM_DOC_CREATED});
+}
+
+TEST_F(DocFixture, CloseNoticeOnlyForAReadyDocumentAndOnlyOnce) {
+    CZarvoDoc never;
+    never.OnCloseDocument();
+    EXPECT_TRUE(frame.m_posted.empty());
+
+    ASSERT_TRUE(doc.OnNewDocument());
+    int closed = 0;
+    doc.m_onClose = [&closed](CDocument*) { ++closed; };
+    doc.OnCloseDocument();
+    doc.OnCloseDocument();
+    EXPECT_EQ(Posted(), (std::vector<unsigned>{WM_DOC_CREATED, WM_DOC_CLOSED}));
+    EXPECT_EQ(closed, 2);
+}
+
+TEST_F(DocFixture, FailedOpenClosesWithoutNotice) {
+    EXPECT_FALSE(OpenBytes(doc, Bytes(kOneLine640x480.begin(), kOneLine640x480.end() - 1)));
+    doc.OnCloseDocument();
+    EXPECT_TRUE(frame.m_posted.empty());
+}
+
+TEST_F(DocFixture, EmptyDocumentIsSeventeenBytes) {
+    doc.m_nWidth = 640;
+    doc.m_nHeight = 480;
+    doc.SetModifiedFlag(true);
+    EXPECT_EQ(Store(doc), kEmpty640x480);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(ReadFile(Fixture("empty-640x480.zrv")), kEmpty640x480);
+
+    CZarvoDoc loaded;
+    ASSERT_TRUE(loaded.OnOpenDocument(Fixture("empty-640x480.zrv").string()));
+    EXPECT_TRUE(loaded.m_shapes.IsEmpty());
+    EXPECT_EQ(loaded.m_nWidth, 640);
+    EXPECT_EQ(loaded.m_nHeight, 480);
+}
+
+TEST_F(DocFixture, OneLineDocumentIsSixtyFiveBytes) {
+    doc.m_nWidth = 640;
+    doc.m_nHeight = 480;
+    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{10, 10}, {60, 70}}));
+    EXPECT_EQ(Store(doc), kOneLine640x480);
+    EXPECT_EQ(ReadFile(Fixture("one-line-640x480.zrv")), kOneLine640x480);
+}
+
+TEST_F(DocFixture, OpeningTheOneLineFileFillsEverythingAndPostsLoaded) {
+    doc.SetModifiedFlag(true);
+    ASSERT_TRUE(doc.OnOpenDocument(Fixture("one-line-640x480.zrv").string()));
+    EXPECT_EQ(doc.m_nWidth, 640);
+    EXPECT_EQ(doc.m_nHeight, 480);
+    EXPECT_EQ(doc.m_crBackground, 0x00FFFFFFu);
+    EXPECT_TRUE(doc.m_bTransparent);
+    ASSERT_EQ(doc.m_shapes.GetCount(), 1);
+    const ShapePtr line = doc.m_shapes.GetHead();
+    EXPECT_EQ(line->m_nKind, SHAPE_LINE);
+    ASSERT_EQ(line->m_vertices.GetCount(), 2);
+    EXPECT_EQ(*line->m_vertices.GetAt(0), (CPointF{10, 10}));
+    EXPECT_EQ(*line->m_vertices.GetAt(1), (CPointF{60, 70}));
+    EXPECT_EQ(frame.m_nNewDocWidth, 640);
+    EXPECT_EQ(frame.m_nNewDocHeight, 480);
+    EXPECT_EQ(Posted(), std::vector<unsigned>{WM_DOC_LOADED});
+    EXPECT_EQ(doc.GetTitle(), "one-line-640x480.zrv");
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.m_bLoadAbandoned);
+    EXPECT_EQ(doc.GetLoadProblem(), "");
+}
+
+/// One shape of every kind with attributes of its own, front to back.
+void FillEveryKind(CZarvoDoc& d) {
+    d.m_nWidth = 2048;
+    d.m_nHeight = 1;
+    d.m_crBackground = 0x00123456;
+    d.m_bTransparent = false;
+    struct Spec {
+        int kind;
+        std::vector<CPointF> vertices;
+        double angle;
+        COLORREF fill, border;
+        float tolerance;
+        int style;
+    };
+    const std::vector<Spec> specs = {
+        {SHAPE_LINE, {{0.1f, -0.0f}, {1e-30f, 3.4e38f}}, 12.5, 0x00ABCDEF, 0x00010203, 2.5f, FILL_SOLID},
+        {SHAPE_POLYLINE, {{1, 2}, {3, 4}, {5, 6}}, -720.25, 0, 0x00FFFFFF, 3.0f, FILL_EMPTY},
+        {SHAPE_RECTANGLE, {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 0.0, 0x000000FF, 0, 0.0f, FILL_TEXTURE},
+        {SHAPE_POLYGON, {{7, 8}, {9.75f, 10}, {11, -12}}, 359.999, 0x00FF0000, 0x0000FF00, 7.0f, FILL_SOLID},
+        {SHAPE_ELLIPSE, {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}, 45.0, 0x00777777, 0x00888888, 1.0f, FILL_EMPTY},
+    };
+    for (auto it = specs.rbegin(); it != specs.rend(); ++it) {
+        ShapePtr s = MakeShape(it->kind, it->vertices);
+        s->m_dAngle = it->angle;
+        s->m_crFill = it->fill;
+        s->m_crBorder = it->border;
+        s->m_fHitTolerance = it->tolerance;
+        s->m_nFillStyle = it->style;
+        s->m_fLineWidth = 4.0f;
+        if (auto* e = dynamic_cast<CEllipseShape*>(s.get())) e->m_nSegments = 37;
+        d.m_shapes.AddHead(s);
+    }
+}
+
+TEST_F(DocFixture, SaveAndOpenKeepEveryKindExactly) {
+    FillEveryKind(doc);
+    doc.SetModifiedFlag(true);
+    const fs::path path = dir / "every-kind.zrv";
+    ASSERT_TRUE(doc.OnSaveDocument(path.string()));
+    EXPECT_FALSE(doc.IsModified());
+
+    CZarvoDoc loaded;
+    ASSERT_TRUE(loaded.OnOpenDocument(path.string()));
+    EXPECT_EQ(loaded.m_nWidth, 2048);
+    EXPECT_EQ(loaded.m_nHeight, 1);
+    EXPECT_EQ(loaded.m_crBackground, 0x00123456u);
+    EXPECT_FALSE(loaded.m_bTransparent);
+    ASSERT_EQ(loaded.m_shapes.GetCount(), doc.m_shapes.GetCount());
+    for (int i = 0; i < doc.m_shapes.GetCount(); ++i) {
+        SCOPED_TRACE(i);
+        const ShapePtr a = doc.m_shapes.GetAt(i);
+        const ShapePtr b = loaded.m_shapes.GetAt(i);
+        EXPECT_EQ(b->m_nKind, a->m_nKind);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(b->m_dAngle), std::bit_cast<std::uint64_t>(a->m_dAngle));
+        EXPECT_EQ(b->m_crFill, a->m_crFill);
+        EXPECT_EQ(b->m_crBorder, a->m_crBorder);
+        EXPECT_EQ(Bits(b->m_fHitTolerance), Bits(a->m_fHitTolerance));
+        EXPECT_EQ(b->m_nFillStyle, a->m_nFillStyle);
+        EXPECT_EQ(b->m_fLineWidth, 1.0f);
+        ASSERT_EQ(b->m_vertices.GetCount(), a->m_vertices.GetCount());
+        for (int v = 0; v < a->m_vertices.GetCount(); ++v) {
+            EXPECT_EQ(Bits(b->m_vertices.GetAt(v)->x), Bits(a->m_vertices.GetAt(v)->x));
+            EXPECT_EQ(Bits(b->m_vertices.GetAt(v)->y), Bits(a->m_vertices.GetAt(v)->y));
+        }
+        if (auto* e = dynamic_cast<CEllipseShape*>(a.get())) {
+            EXPECT_EQ(dynamic_cast<CEllipseShape*>(b.get())->m_nSegments, e->m_nSegments);
+        }
+    }
+    // The line's fill style 1 came back although a line refuses to change its style.
+    EXPECT_EQ(loaded.m_shapes.GetHead()->m_nFillStyle, FILL_SOLID);
+}
+
+TEST_F(DocFixture, RecordsRunBackToFrontAndVerticesLastToFirst) {
+    doc.m_nWidth = 10;
+    doc.m_nHeight = 10;
+    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYGON, {{1, 1}, {2, 2}, {3, 3}}));  // A, B, C: the back
+    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{4, 4}, {5, 5}}));             // the front
+    const Bytes bytes = Store(doc);
+    CArchive ar{std::span<const std::uint8_t>(bytes)};
+    std::uint8_t header[kHeaderSize];
+    ar.Read(header, sizeof header);
+    std::int32_t kind = 0;
+    ar.ReadInt32(kind);
+    EXPECT_EQ(kind, SHAPE_POLYGON);
+    std::uint8_t skip[28];  // angle, colours, tolerance, style, count
+    ar.Read(skip, sizeof skip);
+    float xs[3] = {};
+    for (float& x : xs) {
+        float y = 0;
+        ar.ReadFloat(x);
+        ar.ReadFloat(y);
+    }
+    EXPECT_EQ(xs[0], 3.0f);  // C, B, A
+    EXPECT_EQ(xs[2], 1.0f);
+    ar.ReadInt32(kind);
+    EXPECT_EQ(kind, SHAPE_LINE);
+}
+
+TEST_F(DocFixture, TruncationAtEveryByteFailsCleanly) {
+    FillEveryKind(doc);
+    const Bytes whole = Store(doc);
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        services.messageBox.shown.clear();
+        CZarvoDoc cut;
+        EXPECT_FALSE(OpenBytes(cut, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)), "cut.zrv"));
+        ExpectNothingKept(cut);
+        // Where the cut falls decides who notices (the header, the count check, a shape's
+        // vertex count): whoever does, the open fails with the reason in one message.
+        const std::string problem = cut.GetLoadProblem();
+        EXPECT_FALSE(problem.empty());
+        EXPECT_EQ(Shown(), std::vector<std::string>{"Cannot open \"cut.zrv\": " + problem + "."});
+        EXPECT_EQ(cut.GetLastError(), Shown().at(0));
+    }
+}
+
+TEST_F(DocFixture, UnknownKindAnsweredYesReadsOn) {
+    services.messageBox.answers = {IDOK, IDYES};  // the factory's box, then the question
+    ASSERT_TRUE(doc.OnOpenDocument(Fixture("kind-7-then-valid.zrv").string()));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{kNoMemory, kQuestion}));
+    const ShownMessage& question = services.messageBox.shown[1];
+    EXPECT_EQ(question.caption, "Error");
+    EXPECT_EQ(question.type, unsigned(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_FALSE(question.hadOwner);
+    ASSERT_EQ(doc.m_shapes.GetCount(), 1);
+    EXPECT_EQ(doc.m_shapes.GetHead()->m_nKind, SHAPE_LINE);
+    EXPECT_EQ(Posted(), std::vector<unsigned>{WM_DOC_LOADED});
+    EXPECT_FALSE(doc.m_bLoadAbandoned);
+}
+
+TEST_F(DocFixture, UnknownKindAnsweredNoAbandonsWithoutFurtherMessage) {
+    services.messageBox.answers = {IDOK, IDNO};
+    EXPECT_FALSE(doc.OnOpenDocument(Fixture("kind-7-then-valid.zrv").string()));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{kNoMemory, kQuestion}));
+    EXPECT_TRUE(doc.m_bLoadAbandoned);
+    EXPECT_EQ(doc.GetLoadProblem(), "shape record 1 has the unknown kind code 7");
+    EXPECT_EQ(doc.GetTitle(), "");
+    ExpectNothingKept(doc);
+}
+
+TEST_F(DocFixture, AbandonAfterGoodRecordsKeepsNone) {
+    Bytes bytes = kOneLine640x480;
+    PutInt32(bytes, kCountOffset, 3);
+    bytes.insert(bytes.end(), {0x09, 0, 0, 0});  // record 2: kind 9
+    bytes.insert(bytes.end(), kOneLine640x480.begin() + kHeaderSize, kOneLine640x480.end());
+    EXPECT_FALSE(OpenBytes(doc, bytes));
+    EXPECT_EQ(doc.GetLoadProblem(), "shape record 2 has the unknown kind code 9");
+    ExpectNothingKept(doc);
+}
+
+TEST_F(DocFixture, QuestionIsAskedOncePerFile) {
+    Bytes bytes = kOneLine640x480;
+    PutInt32(bytes, kCountOffset, 3);
+    bytes.insert(bytes.begin() + kHeaderSize, {0x07, 0, 0, 0, 0x00, 0, 0, 0});  // kinds 7 and 0 first
+    services.messageBox.answers = {IDOK, IDYES};  // the factory's box, then the question
+    ASSERT_TRUE(OpenBytes(doc, bytes));
+    EXPECT_EQ(Shown(), (std::vector<std::string>{kNoMemory, kQuestion, kNoMemory}));
+    EXPECT_EQ(doc.m_shapes.GetCount(), 1);
+}
+
+struct DamagedCase {
+    const char* what;
+    std::size_t offset;
+    std::int32_t value;
+    const char* problem;  ///< empty: the file loads
+};
+class DamagedFile : public DocFixture, public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedFile, IsRefusedNamingTheProblem) {
+    const DamagedCase c = GetParam();
+    Bytes bytes = kOneLine640x480;
+    PutInt32(bytes, c.offset, c.value);
+    const bool opened = OpenBytes(doc, bytes, "damaged.zrv");
+    if (std::string(c.problem).empty()) {
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(Shown().empty());
+        return;
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(doc.GetLoadProblem(), c.problem);
+    EXPECT_EQ(Shown(), std::vector<std::string>{std::string("Cannot open \"damaged.zrv\": ") + c.problem + "."});
+    ExpectNothingKept(doc);
+}
+constexpr std::size_t kWidthOffset = 0;
+constexpr std::size_t kHeightOffset = 4;
+constexpr std::size_t kVertexCountOffset = kHeaderSize + 28;
+INSTANTIATE_TEST_SUITE_P(
+    Fields, DamagedFile,
+    ::testing::Values(
+        DamagedCase{"zero width", kWidthOffset, 0, "the canvas size 0 x 480 is outside 1 to 2048 pixels"},
+        DamagedCase{"wide", kWidthOffset, 5000, "the canvas size 5000 x 480 is outside 1 to 2048 pixels"},
+        DamagedCase{"negative height", kHeightOffset, -1, "the canvas size 640 x -1 is outside 1 to 2048 pixels"},
+        DamagedCase{"tall", kHeightOffset, 2049, "the canvas size 640 x 2049 is outside 1 to 2048 pixels"},
+        DamagedCase{"smallest", kHeightOffset, 1, ""}, DamagedCase{"largest", kWidthOffset, 2048, ""},
+        DamagedCase{"negative count", kCountOffset, -1, "the shape count -1 is not valid"},
+        DamagedCase{"huge count", kCountOffset, INT32_MAX,
+                    "the file announces 2147483647 shapes but holds only 48 more bytes"},
+        DamagedCase{"count past the records", kCountOffset, 2,
+                    "the file ends before the drawing it announces is complete"},
+        DamagedCase{"huge vertex count", kVertexCountOffset, INT32_MAX,
+                    "shape record holds 2147483647 vertices but only 16 bytes remain"},
+        DamagedCase{"negative vertex count", kVertexCountOffset, -2,
+                    "shape record holds a negative vertex count (-2)"}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (ch == ' ') ch = '_';
+        return name;
+    });
+
+TEST_F(DocFixture, NonFiniteNumbersLoadWithoutHarm) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    doc.m_nWidth = 640;
+    doc.m_nHeight = 480;
+    ShapePtr line = MakeShape(SHAPE_LINE, {{nan, 1}, {inf, -inf}});
+    line->m_dAngle = std::numeric_limits<double>::quiet_NaN();
+    line->m_fHitTolerance = inf;
+    ShapePtr ellipse = MakeShape(SHAPE_ELLIPSE, {{nan, nan}, {inf, 0}, {0, -inf}, {1e38f, -1e38f}});
+    static_cast<CEllipseShape*>(ellipse.get())->m_nSegments = INT32_MAX;
+    ShapePtr polygon = MakeShape(SHAPE_POLYGON, {{inf, inf}, {-inf, nan}, {3e38f, 3e38f}});
+    doc.m_shapes.AddHead(line);
+    doc.m_shapes.AddHead(ellipse);
+    doc.m_shapes.AddHead(polygon);
+
+    CZarvoDoc loaded;
+    ASSERT_TRUE(OpenBytes(loaded, Store(doc), "odd.zrv"));
+    ASSERT_EQ(loaded.m_shapes.GetCount(), 3);
+    const ShapePtr back = loaded.m_shapes.GetTail();
+    EXPECT_TRUE(std::isnan(back->m_dAngle));
+    EXPECT_TRUE(std::isnan(back->m_vertices.GetAt(0)->x));
+    EXPECT_EQ(back->m_vertices.GetAt(1)->y, -inf);
+    // Hit tests on such shapes answer without crashing.
+    for (const auto& s : loaded.m_shapes) {
+        s->HitTest(0, 0);
+        s->HitTestRect(RECT{0, 0, 10, 10});
+    }
+}
+
+TEST_F(DocFixture, RemoveShapeCountsOnlyRealRemovals) {
+    const ShapePtr line = MakeShape(SHAPE_LINE, {{0, 0}, {1, 1}});
+    doc.m_shapes.AddHead(line);
+    EXPECT_TRUE(doc.RemoveShape(line.get()));
+    EXPECT_EQ(doc.GetRemovalCount(), 1u);
+    EXPECT_FALSE(doc.RemoveShape(line.get()));
+    EXPECT_EQ(doc.GetRemovalCount(), 1u);
+    EXPECT_TRUE(doc.m_shapes.IsEmpty());
+}
+
+}  // namespace
