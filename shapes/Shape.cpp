@@ -1,0 +1,293 @@
+#include "shapes/Shape.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "framework/core/Archive.h"
+
+namespace {
+
+constexpr double kDefaultAngle = 0.0;
+constexpr COLORREF kDefaultBorder = RGB(0, 0, 0);
+constexpr COLORREF kDefaultFill = RGB(255, 0, 0);
+constexpr float kDefaultHitTolerance = 3.0f;
+constexpr float kMinLineWidth = 1.0f;
+constexpr std::int32_t kDefaultHandleSize = 3;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr float kHalf = 0.5f;
+/// Bytes of one stored vertex: two 32-bit floats.
+constexpr std::size_t kVertexBytes = 8;
+
+}  // namespace
+
+CShape::CShape()
+    : m_dAngle(kDefaultAngle),
+      m_fHitTolerance(kDefaultHitTolerance),
+      m_fLineWidth(kMinLineWidth),
+      m_nVertexCount(0),
+      m_nHandleSize(kDefaultHandleSize),
+      m_bClosed(true),
+      m_bTracking(false),
+      m_crFill(kDefaultFill),
+      m_crBorder(kDefaultBorder),
+      m_nFillStyle(FILL_SOLID),
+      m_nKind(SHAPE_NONE) {
+    CopyFrom(nullptr);
+}
+
+CShape::~CShape() = default;
+
+void CShape::AddPoint(int x, int y) {
+    const CPointF p{static_cast<float>(x), static_cast<float>(y)};
+    m_vertices.AddTail(p);
+    m_nVertexCount = m_vertices.GetCount();
+    m_ptTrack = p;
+    m_bTracking = false;
+}
+
+int CShape::HitTestHandle(int x, int y) {
+    // 64-bit so that a vertex near the int32 limits cannot overflow its square.
+    const std::int64_t h = m_nHandleSize;
+    int index = 0;
+    for (const CPointF& v : m_vertices) {
+        const POINT p = ToInt(v);
+        const std::int64_t left = std::int64_t(p.x) - h;
+        const std::int64_t top = std::int64_t(p.y) - h;
+        if (left <= x && x < left + 2 * h && top <= y && y < top + 2 * h) return index;
+        ++index;
+    }
+    return -1;
+}
+
+bool CShape::HitTest(int x, int y) { return m_rgnHit && m_rgnHit->Contains(x, y); }
+
+void CShape::TrackPoint(int x, int y) {
+    m_ptTrack = {static_cast<float>(x), static_cast<float>(y)};
+    m_bTracking = true;
+}
+
+void CShape::RecalcBounds() {
+    auto it = m_vertices.begin();
+    if (it == m_vertices.end()) return;
+    m_ptBoundsMin = m_ptBoundsMax = *it;
+    for (++it; it != m_vertices.end(); ++it) {
+        if (it->x < m_ptBoundsMin.x) m_ptBoundsMin.x = it->x;
+        if (it->y < m_ptBoundsMin.y) m_ptBoundsMin.y = it->y;
+        if (it->x > m_ptBoundsMax.x) m_ptBoundsMax.x = it->x;
+        if (it->y > m_ptBoundsMax.y) m_ptBoundsMax.y = it->y;
+    }
+}
+
+void CShape::RebuildRegion() {
+    m_rgnHit.reset();
+    std::vector<POINT> points;
+    points.reserve(static_cast<std::size_t>(m_vertices.GetCount()));
+    for (const CPointF& v : m_vertices) points.push_back(ToInt(v));
+
+    if (m_nFillStyle == FILL_SOLID || m_nFillStyle == FILL_TEXTURE) {
+        m_rgnHit = CreatePolygonRegion(points);
+        return;
+    }
+    if (m_nFillStyle != FILL_EMPTY) return;  // unknown style: no region, never hit
+
+    // The outline: one band of half-width t per segment, all combined even-odd.
+    const std::size_t n = points.size();
+    std::size_t segments = n >= 2 ? n - 1 : 0;
+    if (m_bClosed && n >= 1) ++segments;
+    const float t = m_fHitTolerance;
+    std::vector<std::vector<POINT>> bands;
+    bands.reserve(segments);
+    for (std::size_t i = 0; i < segments; ++i) {
+        const CPointF a{static_cast<float>(points[i].x), static_cast<float>(points[i].y)};
+        const POINT pb = points[(i + 1) % n];
+        const CPointF b{static_cast<float>(pb.x), static_cast<float>(pb.y)};
+        const CPointF d = b - a;
+        const float len = std::sqrt(d.x * d.x + d.y * d.y);
+        if (len == 0.0f) {
+            // No direction: a square of the band's width keeps a single-click shape pickable.
+            bands.push_back({ToInt({a.x - t, a.y - t}), ToInt({a.x + t, a.y - t}),
+                             ToInt({a.x + t, a.y + t}), ToInt({a.x - t, a.y + t})});
+            continue;
+        }
+        const CPointF offset{t * (d.y / len), t * (-d.x / len)};
+        bands.push_back({ToInt(a + offset), ToInt(b + offset), ToInt(b - offset), ToInt(a - offset)});
+    }
+    m_rgnHit = CreatePolyPolygonRegion(bands);
+}
+
+bool CShape::HitTestRect(RECT rect) { return m_rgnHit && m_rgnHit->IntersectsRect(rect); }
+
+void CShape::Rotate(double angle) {
+    const CPointF c = BoundsCentre();
+    const double delta = (angle - m_dAngle) * kRadiansPerDegree;
+    if (m_vertices.GetCount() > 0) {
+        const double cosD = std::cos(delta);
+        const double sinD = std::sin(delta);
+        for (CPointF& v : m_vertices) {
+            const CPointF d = v - c;
+            v.x = static_cast<float>(d.x * cosD - d.y * sinD + c.x);
+            v.y = static_cast<float>(d.x * sinD + d.y * cosD + c.y);
+        }
+    }
+    m_dAngle = angle;
+}
+
+void CShape::Move(int dx, int dy) {
+    const CPointF offset{static_cast<float>(dx), static_cast<float>(dy)};
+    for (CPointF& v : m_vertices) v = v + offset;
+    m_ptBoundsMin = m_ptBoundsMin + offset;
+    m_ptBoundsMax = m_ptBoundsMax + offset;
+}
+
+void CShape::SetVertex(int index, int x, int y) {
+    if (CPointF* v = m_vertices.GetAt(index)) *v = {static_cast<float>(x), static_cast<float>(y)};
+}
+
+void CShape::GetSize(float& width, float& height) {
+    width = m_ptBoundsMax.x - m_ptBoundsMin.x;
+    height = m_ptBoundsMax.y - m_ptBoundsMin.y;
+}
+
+void CShape::Resize(float width, float height) {
+    const float hw = (m_ptBoundsMax.x - m_ptBoundsMin.x) * kHalf;
+    const float hh = (m_ptBoundsMax.y - m_ptBoundsMin.y) * kHalf;
+    const CPointF c = BoundsCentre();
+    const float nw = width * kHalf;
+    const float nh = height * kHalf;
+    if (nw == hw && nh == hh) return;
+    // A flat box has no extent to scale on that axis; it keeps it and scales the other.
+    const float sx = hw == 0.0f ? 1.0f : nw / hw;
+    const float sy = hh == 0.0f ? 1.0f : nh / hh;
+    for (CPointF& v : m_vertices) {
+        v.x = c.x + sx * (v.x - c.x);
+        v.y = c.y + sy * (v.y - c.y);
+    }
+    RecalcBounds();
+    RebuildRegion();
+}
+
+int CShape::SetFillStyle(int style) {
+    const int previous = m_nFillStyle;
+    m_nFillStyle = style;
+    RebuildRegion();
+    return previous;
+}
+
+void CShape::CopyFrom(const CShape* source) {
+    if (!source) {
+        m_dAngle = kDefaultAngle;
+        m_crBorder = kDefaultBorder;
+        m_crFill = kDefaultFill;
+        m_nFillStyle = FILL_SOLID;
+        m_fHitTolerance = kDefaultHitTolerance;
+        m_fLineWidth = kMinLineWidth;
+        m_nHandleSize = kDefaultHandleSize;
+        m_nVertexCount = 0;
+        m_nKind = SHAPE_NONE;
+        m_bClosed = true;
+        m_bTracking = false;
+        return;
+    }
+    // The kinds differ in their own fields and region rules; a cross-kind copy would
+    // leave a shape whose class and data disagree.
+    if (typeid(*source) != typeid(*this)) return;
+    m_dAngle = source->m_dAngle;
+    m_crBorder = source->m_crBorder;
+    m_crFill = source->m_crFill;
+    m_nFillStyle = source->m_nFillStyle;
+    m_fHitTolerance = source->m_fHitTolerance;
+    m_fLineWidth = source->m_fLineWidth;
+    m_nHandleSize = source->m_nHandleSize;
+    m_nKind = source->m_nKind;
+    m_bClosed = source->m_bClosed;
+    m_bTracking = false;
+    if (source != this) {
+        m_vertices.RemoveAll();
+        m_vertices.Reserve(static_cast<std::size_t>(source->m_vertices.GetCount()));
+        for (const CPointF& v : source->m_vertices) m_vertices.AddTail(v);
+    }
+    m_nVertexCount = m_vertices.GetCount();
+    RecalcBounds();
+    RebuildRegion();
+}
+
+void CShape::Load(CArchive& ar) {
+    double angle = 0.0;
+    COLORREF fill = 0;
+    COLORREF border = 0;
+    float tolerance = 0.0f;
+    std::int32_t fillStyle = 0;
+    std::int32_t count = 0;
+    ar.ReadDouble(angle);
+    ar.ReadUInt32(fill);
+    ar.ReadUInt32(border);
+    ar.ReadFloat(tolerance);
+    ar.ReadInt32(fillStyle);
+    ar.ReadInt32(count);
+    if (ar.Failed()) return;
+    if (count < 0) {
+        ar.Fail("shape record holds a negative vertex count (" + std::to_string(count) + ")");
+        return;
+    }
+    const std::size_t remaining = ar.Remaining();
+    if (static_cast<std::size_t>(count) > remaining / kVertexBytes) {
+        ar.Fail("shape record holds " + std::to_string(count) + " vertices but only " +
+                std::to_string(remaining) + " bytes remain");
+        return;
+    }
+    std::vector<CPointF> stored(static_cast<std::size_t>(count));
+    for (CPointF& p : stored) {
+        if (!ReadPoint(ar, p)) return;
+    }
+
+    m_dAngle = angle;
+    m_crFill = fill;
+    m_crBorder = border;
+    m_fHitTolerance = tolerance;
+    m_nFillStyle = fillStyle;
+    // The record runs from the last vertex to the first; filling from the back equals
+    // inserting each at the front, without the quadratic cost.
+    m_vertices.RemoveAll();
+    m_vertices.Reserve(stored.size());
+    for (auto it = stored.rbegin(); it != stored.rend(); ++it) m_vertices.AddTail(*it);
+    m_nVertexCount = m_vertices.GetCount();
+    RecalcBounds();
+    RebuildRegion();
+}
+
+void CShape::Store(CArchive& ar) {
+    ar.WriteInt32(m_nKind);
+    ar.WriteDouble(m_dAngle);
+    ar.WriteUInt32(m_crFill);
+    ar.WriteUInt32(m_crBorder);
+    ar.WriteFloat(m_fHitTolerance);
+    ar.WriteInt32(m_nFillStyle);
+    // The list is the authority, so the record always holds as many vertices as it says.
+    ar.WriteInt32(m_vertices.GetCount());
+    for (int i = m_vertices.GetCount() - 1; i >= 0; --i) WritePoint(ar, *m_vertices.GetAt(i));
+}
+
+COLORREF CShape::SetBorderColor(COLORREF color) {
+    const COLORREF previous = m_crBorder;
+    m_crBorder = color;
+    return previous;
+}
+
+COLORREF CShape::SetFillColor(COLORREF color) {
+    const COLORREF previous = m_crFill;
+    m_crFill = color;
+    return previous;
+}
+
+float CShape::SetLineWidth(float width) {
+    const float previous = m_fLineWidth;
+    m_fLineWidth = width < kMinLineWidth ? kMinLineWidth : width;
+    return previous;
+}
+
+CPointF CShape::BoundsCentre() const {
+    return {(m_ptBoundsMin.x + m_ptBoundsMax.x) * kHalf, (m_ptBoundsMin.y + m_ptBoundsMax.y) * kHalf};
+}

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <new>
+#include <typeinfo>
+
+#include "shapes/EllipseShape.h"
+#include "shapes/LineShape.h"
+#include "shapes/PolygonShape.h"
+#include "shapes/PolylineShape.h"
+#include "shapes/RectShape.h"
+#include "shapes/ShapeFactory.h"
+#include "shapes/ShapeTestUtil.h"
+#include "support/ScriptedServices.h"
+
+namespace {
+bool g_failNothrowNew = false;
+}
+
+// Lets a test make the factory's allocation fail; otherwise the ordinary allocator serves.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (g_failNothrowNew) return nullptr;
+    return ::operator new(size);
+}
+
+namespace {
+
+constexpr const char* kNoMemory = "Not enough memory to create the object";
+
+class Factory : public ::testing::Test {
+protected:
+    void ExpectOneFailureMessage() {
+        ASSERT_EQ(services.messageBox.shown.size(), 1u);
+        const ShownMessage& m = services.messageBox.shown[0];
+        EXPECT_EQ(m.text, kNoMemory);
+        EXPECT_EQ(m.caption, "Error");
+        EXPECT_EQ(m.type, unsigned(MB_OK | MB_ICONWARNING));
+        EXPECT_FALSE(m.hadOwner);
+    }
+    ScriptedServices services;
+};
+
+TEST_F(Factory, MakesTheClassOfEachKind) {
+    const std::type_info* classes[] = {&typeid(CLineShape), &typeid(CPolylineShape), &typeid(CRectShape),
+                                       &typeid(CPolygonShape), &typeid(CEllipseShape)};
+    for (int kind = SHAPE_LINE; kind <= SHAPE_ELLIPSE; ++kind) {
+        const auto shape = CreateShape(kind);
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(typeid(*shape), *classes[kind - 1]);
+    }
+    EXPECT_TRUE(services.messageBox.shown.empty());
+}
+
+class UnknownKind : public Factory, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UnknownKind, ShowsTheMessageAndGivesNothing) {
+    EXPECT_EQ(CreateShape(GetParam()), nullptr);
+    ExpectOneFailureMessage();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnknownKind,
+                         ::testing::Values(0, 6, 7, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()));
+
+TEST_F(Factory, SourceOfAnotherKindIsRefusedLikeAnUnknownKind) {
+    CEllipseShape ellipse;
+    EXPECT_EQ(CreateShape(SHAPE_RECTANGLE, &ellipse), nullptr);
+    ExpectOneFailureMessage();
+    CRectShape rect;
+    EXPECT_EQ(CreateShape(SHAPE_ELLIPSE, &rect), nullptr);
+    EXPECT_EQ(CreateShape(SHAPE_LINE, &rect), nullptr);
+    EXPECT_EQ(CreateShape(SHAPE_NONE, &rect), nullptr);
+    EXPECT_EQ(services.messageBox.shown.size(), 4u);
+}
+
+TEST_F(Factory, FailedAllocationShowsTheMessage) {
+    g_failNothrowNew = true;
+    const auto shape = CreateShape(SHAPE_POLYGON);
+    g_failNothrowNew = false;
+    EXPECT_EQ(shape, nullptr);
+    ExpectOneFailureMessage();
+}
+
+TEST_F(Factory, CopyIsIndependentWithItsOwnRegion) {
+    CRectShape source;
+    source.AddPoint(0, 0);
+    source.AddPoint(40, 30);
+    source.RecalcBounds();
+    source.RebuildRegion();
+    source.m_crBorder = RGB(9, 8, 7);
+    source.m_dAngle = 15;
+    const auto copy = CreateShape(SHAPE_RECTANGLE, &source);
+    ASSERT_NE(copy, nullptr);
+    auto& rect = static_cast<CRectShape&>(*copy);
+    EXPECT_EQ(Vertices(rect), Vertices(source));
+    EXPECT_EQ(rect.m_nCreationStep, 2);
+    EXPECT_EQ(rect.m_crBorder, RGB(9, 8, 7));
+    EXPECT_DOUBLE_EQ(rect.m_dAngle, 15);
+    ASSERT_TRUE(rect.HasRegion());
+    EXPECT_NE(rect.m_rgnHit.get(), source.m_rgnHit.get());
+    EXPECT_TRUE(rect.HitTest(20, 15));
+    rect.Move(100, 0);
+    rect.RebuildRegion();
+    EXPECT_TRUE(source.HitTest(20, 15));
+    EXPECT_FALSE(rect.HitTest(20, 15));
+    EXPECT_TRUE(services.messageBox.shown.empty());
+}
+
+TEST_F(Factory, EllipseCopyUsesTheEllipticRegion) {
+    CEllipseShape source;
+    source.AddPoint(0, 0);
+    source.AddPoint(40, 40);
+    source.RecalcBounds();
+    const auto copy = CreateShape(SHAPE_ELLIPSE, &source);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(static_cast<CEllipseShape&>(*copy).m_nSegments, kEllipseSegments);
+    EXPECT_TRUE(copy->HitTest(20, 20));
+    EXPECT_FALSE(copy->HitTest(1, 1));  // a filled rectangle would hold its corner
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "shapes/EllipseShape.h"
+#include "shapes/PolygonShape.h"
+#include "shapes/PolylineShape.h"
+#include "shapes/RectShape.h"
+#include "shapes/ShapeTestUtil.h"
+
+namespace {
+
+TEST(ShapeBuilding, AddPointAppendsAndTrackPointOnlyMovesTheRubberBand) {
+    CPolylineShape s;
+    s.AddPoint(1, 2);
+    s.TrackPoint(5, 6);
+    EXPECT_TRUE(s.m_bTracking);
+    EXPECT_EQ(s.m_ptTrack, (CPointF{5, 6}));
+    EXPECT_EQ(s.m_nVertexCount, 1);
+    s.AddPoint(3, 4);
+    EXPECT_FALSE(s.m_bTracking);
+    EXPECT_EQ(s.m_ptTrack, (CPointF{3, 4}));
+    EXPECT_EQ(Vertices(s), (std::vector<CPointF>{{1, 2}, {3, 4}}));
+    EXPECT_EQ(s.m_nVertexCount, 2);
+    // Neither the box nor the region follows until the caller asks.
+    EXPECT_EQ(s.m_ptBoundsMax, (CPointF{0, 0}));
+    EXPECT_FALSE(s.HasRegion());
+    EXPECT_FALSE(s.HitTest(1, 2));
+}
+
+/// Hit tests on the outline region of shapes without fill.
+struct BandCase {
+    const char* name;
+    std::vector<CPointF> vertices;
+    bool closed;
+    std::vector<std::pair<POINT, bool>> probes;
+};
+class OutlineBand : public ::testing::TestWithParam<BandCase> {};
+
+TEST_P(OutlineBand, HitsExactlyTheBandsUnderEvenOdd) {
+    const BandCase& c = GetParam();
+    CPolygonShape s;
+    SetVertices(s, c.vertices);
+    s.m_bClosed = c.closed;
+    s.SetFillStyle(FILL_EMPTY);
+    ASSERT_TRUE(s.HasRegion());
+    for (const auto& [p, hit] : c.probes) {
+        EXPECT_EQ(s.HitTest(p.x, p.y), hit) << p.x << "," << p.y;
+        EXPECT_EQ(s.HitTestRect({p.x, p.y, p.x + 1, p.y + 1}), hit) << p.x << "," << p.y;
+    }
+}
+
+const std::vector<CPointF> kSquare50 = {{0, 0}, {50, 0}, {50, 50}, {0, 50}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutlineBand,
+    ::testing::Values(
+        BandCase{"straight", {{0, 0}, {100, 0}}, false,
+                 {{{50, 2}, true}, {{50, -3}, true}, {{50, 3}, false}, {{50, 5}, false},
+                  {{0, 0}, true}, {{99, 0}, true}, {{100, 0}, false}, {{-1, 0}, false}}},
+        BandCase{"joint_overlap_is_out", {{0, 0}, {100, 0}, {100, 100}}, false,
+                 {{{99, 1}, false}, {{97, 0}, false}, {{98, 2}, false}, {{99, -1}, true},
+                  {{50, 0}, true}, {{101, 1}, true}, {{99, 3}, true}, {{100, 50}, true}}},
+        BandCase{"closed_has_closing_band_but_no_inside", kSquare50, true,
+                 {{{1, 25}, true}, {{25, 25}, false}, {{25, 0}, true}, {{49, 25}, true}}},
+        BandCase{"open_has_no_closing_band", kSquare50, false, {{{1, 25}, false}, {{25, 0}, true}}},
+        BandCase{"zero_length_segment_is_a_square", {{10, 10}, {10, 10}}, false,
+                 {{{10, 10}, true}, {{7, 7}, true}, {{12, 12}, true}, {{13, 10}, false},
+                  {{6, 10}, false}, {{10, 13}, false}, {{10, 6}, false}}},
+        BandCase{"ends_coincide_after_truncation", {{10.2f, 10.9f}, {10.8f, 10.1f}}, false,
+                 {{{7, 7}, true}, {{12, 12}, true}, {{13, 12}, false}}},
+        BandCase{"closed_single_vertex", {{10, 10}}, true, {{{7, 7}, true}, {{12, 12}, true}, {{13, 13}, false}}},
+        BandCase{"open_single_vertex", {{10, 10}}, false, {{{10, 10}, false}}},
+        BandCase{"diagonal_truncates_corners", {{0, 0}, {10, 10}}, false,
+                 {{{5, 5}, true}, {{2, 8}, false}, {{7, 4}, true}, {{0, 0}, true}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShapeRegion, FilledStylesHitTheInsideAndUnknownStylesHitNothing) {
+    CPolygonShape s;
+    SetVertices(s, kSquare50);
+    s.RebuildRegion();
+    EXPECT_TRUE(s.HitTest(25, 25));
+    EXPECT_EQ(s.SetFillStyle(FILL_TEXTURE), FILL_SOLID);
+    EXPECT_TRUE(s.HitTest(25, 25));
+    EXPECT_TRUE(s.HitTestRect({20, 20, 21, 21}));
+    EXPECT_EQ(s.SetFillStyle(5), FILL_TEXTURE);
+    EXPECT_EQ(s.m_nFillStyle, 5);
+    EXPECT_FALSE(s.HasRegion());
+    EXPECT_FALSE(s.HitTest(25, 25));
+    EXPECT_FALSE(s.HitTestRect({-100, -100, 100, 100}));
+    EXPECT_EQ(s.SetFillStyle(FILL_EMPTY), 5);
+    EXPECT_TRUE(s.HitTest(25, 0));
+    EXPECT_FALSE(s.HitTest(25, 25));
+}
+
+TEST(ShapeRegion, BoxQueryMatchesItsPixels) {
+    CPolylineShape s;
+    SetVertices(s, {{0, 0}, {100, 0}, {100, 100}});
+    s.RebuildRegion();
+    EXPECT_TRUE(s.HitTestRect({-50, -50, 200, 200}));
+    EXPECT_FALSE(s.HitTestRect({10, 10, 90, 90}));       // inside the bend, clear of both bands
+    EXPECT_FALSE(s.HitTestRect({97, 0, 100, 3}));        // only the joint square
+    EXPECT_TRUE(s.HitTestRect({97, 0, 101, 3}));
+}
+
+TEST(ShapeHandles, GrabSquareIsCentredOnTheTruncatedVertex) {
+    CPolygonShape s;
+    SetVertices(s, {{10.7f, 20.2f}, {11, 21}, {-2.9f, -2.9f}, {3e9f, -3e9f}});
+    struct Probe { int x, y, index; };
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    for (const Probe p : {Probe{7, 17, 0}, Probe{12, 22, 0}, Probe{13, 20, 1}, Probe{13, 23, 1}, Probe{6, 20, -1},
+                          Probe{10, 16, -1}, Probe{15, 20, -1}, Probe{-5, -5, 2}, Probe{0, 0, 2}, Probe{1, -2, -1},
+                          Probe{kMax, kMin, 3}, Probe{kMax - 3, kMin + 2, 3}, Probe{kMax - 4, kMin, -1}}) {
+        EXPECT_EQ(s.HitTestHandle(p.x, p.y), p.index) << p.x << "," << p.y;
+    }
+}
+
+TEST(ShapeGeometry, RotateTurnsAboutTheBoxCentreAndBack) {
+    CPolygonShape s;
+    const std::vector<CPointF> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    SetVertices(s, square);
+    s.Rotate(90);
+    EXPECT_DOUBLE_EQ(s.m_dAngle, 90);
+    ExpectNear(Vertices(s), {{10, 0}, {10, 10}, {0, 10}, {0, 0}});
+    EXPECT_EQ(s.m_ptBoundsMin, (CPointF{0, 0}));
+    EXPECT_EQ(s.m_ptBoundsMax, (CPointF{10, 10}));
+    s.Rotate(45);
+    s.Rotate(-30);
+    s.Rotate(0);
+    ExpectNear(Vertices(s), square);
+    // Counter-clockwise with y upward.
+    SetVertices(s, {{10, 5}, {0, 5}});
+    s.m_dAngle = 0;
+    s.Rotate(90);
+    ExpectNear(Vertices(s), {{5, 10}, {5, 0}});
+}
+
+TEST(ShapeGeometry, RotateWithoutVerticesStillTakesTheAngle) {
+    CPolygonShape s;
+    s.Rotate(33.5);
+    EXPECT_DOUBLE_EQ(s.m_dAngle, 33.5);
+    EXPECT_EQ(s.m_nVertexCount, 0);
+}
+
+TEST(ShapeGeometry, MoveShiftsTheBoxWithoutRecomputingIt) {
+    CPolygonShape s;
+    SetVertices(s, {{0, 0}, {10, 0}, {10, 10}});
+    s.RebuildRegion();
+    const CRegion* region = s.m_rgnHit.get();
+    s.m_ptBoundsMin = {-100, -100};  // stale on purpose
+    s.Move(3, -2);
+    EXPECT_EQ(Vertices(s), (std::vector<CPointF>{{3, -2}, {13, -2}, {13, 8}}));
+    EXPECT_EQ(s.m_ptBoundsMin, (CPointF{-97, -102}));
+    EXPECT_EQ(s.m_ptBoundsMax, (CPointF{13, 8}));
+    EXPECT_EQ(s.m_rgnHit.get(), region);
+}
+
+TEST(ShapeGeometry, SetVertexChangesOneVertexInRangeOnly) {
+    CPolygonShape s;
+    SetVertices(s, {{0, 0}, {10, 0}, {10, 10}});
+    s.SetVertex(1, 7, 8);
+    s.SetVertex(-1, 50, 50);
+    s.SetVertex(3, 50, 50);
+    EXPECT_EQ(Vertices(s), (std::vector<CPointF>{{0, 0}, {7, 8}, {10, 10}}));
+    EXPECT_EQ(s.m_ptBoundsMax, (CPointF{10, 10}));
+}
+
+struct ResizeCase {
+    const char* name;
+    std::vector<CPointF> vertices;
+    float width, height;
+    std::vector<CPointF> expected;
+};
+class ShapeResize : public ::testing::TestWithParam<ResizeCase> {};
+
+TEST_P(ShapeResize, ScalesAboutTheBoxCentre) {
+    const ResizeCase& c = GetParam();
+    CPolygonShape s;
+    SetVertices(s, c.vertices);
+    s.RebuildRegion();
+    s.Resize(c.width, c.height);
+    ExpectNear(Vertices(s), c.expected);
+    CPolygonShape reference;
+    SetVertices(reference, c.expected);
+    EXPECT_EQ(s.m_ptBoundsMin, reference.m_ptBoundsMin);
+    EXPECT_EQ(s.m_ptBoundsMax, reference.m_ptBoundsMax);
+    for (const CPointF& v : Vertices(s)) EXPECT_FALSE(std::isnan(v.x) || std::isnan(v.y));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShapeResize,
+    ::testing::Values(
+        ResizeCase{"wider", {{0, 0}, {10, 0}, {10, 10}, {2, 7}}, 20, 10, {{-5, 0}, {15, 0}, {15, 10}, {-1, 7}}},
+        ResizeCase{"both_axes", {{0, 0}, {10, 0}, {10, 20}}, 5, 40, {{2.5f, -10}, {7.5f, -10}, {7.5f, 30}}},
+        ResizeCase{"zero_width_keeps_x", {{5, 0}, {5, 10}}, 4, 20, {{5, -5}, {5, 15}}},
+        ResizeCase{"zero_height_keeps_y", {{0, 2}, {10, 2}}, 20, 7, {{-5, 2}, {15, 2}}},
+        ResizeCase{"single_point_stays", {{3, 4}}, 10, 10, {{3, 4}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ShapeGeometry, ResizeRebuildsTheRegionUnlessTheSizeIsUnchanged) {
+    CPolygonShape s;
+    SetVertices(s, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    s.RebuildRegion();
+    const CRegion* region = s.m_rgnHit.get();
+    s.Resize(10, 10);
+    EXPECT_EQ(s.m_rgnHit.get(), region);
+    EXPECT_FALSE(s.HitTest(14, 5));
+    s.Resize(20, 10);
+    EXPECT_TRUE(s.HitTest(14, 5));
+    EXPECT_TRUE(s.HitTest(-5, 5));
+    float w = 0, h = 0;
+    s.GetSize(w, h);
+    EXPECT_FLOAT_EQ(w, 20);
+    EXPECT_FLOAT_EQ(h, 10);
+}
+
+TEST(ShapeAttributes, SettersReturnThePreviousValueAndClampTheWidth) {
+    CPolygonShape s;
+    struct WidthCase { float in, stored; };
+    float previous = 1.0f;
+    for (const WidthCase c : {WidthCase{0.5f, 1.0f}, WidthCase{2.5f, 2.5f}, WidthCase{1.0f, 1.0f}, WidthCase{-3, 1.0f}}) {
+        EXPECT_FLOAT_EQ(s.SetLineWidth(c.in), previous);
+        EXPECT_FLOAT_EQ(s.m_fLineWidth, c.stored);
+        previous = c.stored;
+    }
+    EXPECT_EQ(s.SetBorderColor(RGB(1, 2, 3)), RGB(0, 0, 0));
+    EXPECT_EQ(s.SetBorderColor(RGB(4, 5, 6)), RGB(1, 2, 3));
+    EXPECT_EQ(s.SetFillColor(RGB(7, 8, 9)), COLORREF{0x0000FF});
+    EXPECT_EQ(s.m_crFill, RGB(7, 8, 9));
+    EXPECT_FALSE(s.HasRegion());
+}
+
+class ShapeCopy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetVertices(source, {{1.5f, 2}, {40, 3}, {20, 30.25f}});
+        source.m_dAngle = 12.5;
+        source.m_crBorder = RGB(1, 2, 3);
+        source.m_crFill = RGB(4, 5, 6);
+        source.m_nFillStyle = FILL_EMPTY;
+        source.m_fHitTolerance = 4.5f;
+        source.m_fLineWidth = 3;
+        source.m_nHandleSize = 5;
+        source.m_bClosed = false;
+        source.m_bTracking = true;
+        source.m_ptTrack = {9, 9};
+        source.RebuildRegion();
+    }
+    CPolygonShape source;
+};
+
+TEST_F(ShapeCopy, CopiesAttributesAndVerticesAndBuildsItsOwnRegion) {
+    CPolygonShape copy;
+    copy.m_ptTrack = {7, 7};
+    copy.CopyFrom(&source);
+    EXPECT_EQ(Vertices(copy), Vertices(source));
+    EXPECT_EQ(copy.m_nVertexCount, 3);
+    EXPECT_DOUBLE_EQ(copy.m_dAngle, 12.5);
+    EXPECT_EQ(copy.m_crBorder, source.m_crBorder);
+    EXPECT_EQ(copy.m_crFill, source.m_crFill);
+    EXPECT_EQ(copy.m_nFillStyle, FILL_EMPTY);
+    EXPECT_FLOAT_EQ(copy.m_fHitTolerance, 4.5f);
+    EXPECT_FLOAT_EQ(copy.m_fLineWidth, 3);
+    EXPECT_EQ(copy.m_nHandleSize, 5);
+    EXPECT_FALSE(copy.m_bClosed);
+    EXPECT_FALSE(copy.m_bTracking);
+    EXPECT_EQ(copy.m_ptTrack, (CPointF{7, 7}));
+    EXPECT_EQ(copy.m_ptBoundsMin, (CPointF{1.5f, 2}));
+    EXPECT_EQ(copy.m_ptBoundsMax, (CPointF{40, 30.25f}));
+    ASSERT_TRUE(copy.HasRegion());
+    EXPECT_NE(copy.m_rgnHit.get(), source.m_rgnHit.get());
+    for (int x = 0; x < 45; x += 3)
+        for (int y = 0; y < 35; y += 3) EXPECT_EQ(copy.HitTest(x, y), source.HitTest(x, y));
+    source.m_vertices.GetAt(0)->x = 99;
+    EXPECT_FLOAT_EQ(copy.m_vertices.GetAt(0)->x, 1.5f);
+}
+
+TEST_F(ShapeCopy, WithoutSourceResetsAttributesAndKeepsGeometry) {
+    const CRegion* region = source.m_rgnHit.get();
+    source.CopyFrom(nullptr);
+    EXPECT_DOUBLE_EQ(source.m_dAngle, 0);
+    EXPECT_EQ(source.m_crBorder, 0u);
+    EXPECT_EQ(source.m_crFill, 255u);
+    EXPECT_EQ(source.m_nFillStyle, FILL_SOLID);
+    EXPECT_FLOAT_EQ(source.m_fHitTolerance, 3);
+    EXPECT_FLOAT_EQ(source.m_fLineWidth, 1);
+    EXPECT_EQ(source.m_nHandleSize, 3);
+    EXPECT_EQ(source.m_nKind, SHAPE_NONE);
+    EXPECT_EQ(source.m_nVertexCount, 0);
+    EXPECT_TRUE(source.m_bClosed);
+    EXPECT_FALSE(source.m_bTracking);
+    EXPECT_EQ(source.m_vertices.GetCount(), 3);
+    EXPECT_EQ(source.m_ptTrack, (CPointF{9, 9}));
+    EXPECT_EQ(source.m_rgnHit.get(), region);
+}
+
+TEST_F(ShapeCopy, SelfCopyKeepsTheVertices) {
+    source.CopyFrom(&source);
+    EXPECT_EQ(Vertices(source), (std::vector<CPointF>{{1.5f, 2}, {40, 3}, {20, 30.25f}}));
+    EXPECT_FALSE(source.m_bTracking);
+    EXPECT_TRUE(source.HitTest(20, 3));
+}
+
+TEST_F(ShapeCopy, SourceOfAnotherKindIsRefused) {
+    CPolylineShape polyline;
+    SetVertices(polyline, {{0, 0}, {5, 5}});
+    polyline.CopyFrom(&source);
+    EXPECT_EQ(polyline.m_nKind, SHAPE_POLYLINE);
+    EXPECT_EQ(Vertices(polyline), (std::vector<CPointF>{{0, 0}, {5, 5}}));
+    EXPECT_FALSE(polyline.HasRegion());
+
+    CRectShape rect;
+    CEllipseShape ellipse;
+    ellipse.AddPoint(1, 1);
+    ellipse.AddPoint(9, 9);
+    rect.CopyFrom(&ellipse);
+    EXPECT_EQ(rect.m_nKind, SHAPE_RECTANGLE);
+    EXPECT_EQ(rect.m_vertices.GetAt(2)->x, 0);
+    ellipse.CopyFrom(&rect);
+    EXPECT_EQ(ellipse.m_nKind, SHAPE_ELLIPSE);
+    EXPECT_EQ(ellipse.m_vertices.GetAt(2)->x, 9);
+}
+
+}  // namespace
