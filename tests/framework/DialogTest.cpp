@@ -161,10 +161,12 @@ TEST_F(SizeDialog, OpensWithTheValuesAndTheFocusOnOK) {
 TEST_F(SizeDialog, RefusesInTheExchangeOrderAndStaysOpen) {
     services.dialogs.scripts.push_back({DialogStep::Type(IDC_DOC_WIDTH, "0"), DialogStep::Type(IDC_DOC_HEIGHT, "x"),
                                         DialogStep::OK()});
-    services.dialogs.onOpen = [](CDialog&) {};
+    std::string heightWhenOpened;
+    services.dialogs.onOpen = [&](CDialog& d) { heightWhenOpened = d.GetDlgItemText(IDC_DOC_HEIGHT); };
     CRecordingSite site;
     dlg.SetSite(&site);
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);  // the script runs out with the dialog still open
+    EXPECT_EQ(heightWhenOpened, "480");  // seen before the steps typed over it
     EXPECT_EQ(Messages(), std::vector<std::string>{"Please enter a whole number."});
     EXPECT_EQ(dlg.GetFocusItem(), IDC_DOC_HEIGHT);
     EXPECT_EQ(site.focused.back(), IDC_DOC_HEIGHT);
