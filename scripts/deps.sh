@@ -5,6 +5,7 @@ ZARVO_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils fonts-dejavu-core libxkbcommon-x11-0 libxcb-cursor0 xkb-data
 )

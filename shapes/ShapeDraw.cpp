@@ -1,8 +1,120 @@
-// Placeholder bodies until the drawing code lands.
+// Shape drawing with OpenGL 1.1 immediate mode, in canvas coordinates (one unit per
+// pixel, y upward). Nothing here allocates or caches: every frame recomputes what it
+// draws from the shape's fields, so a frame costs the same whatever was edited.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
 #include "shapes/EllipseShape.h"
 #include "shapes/Shape.h"
 
-void CShape::Draw() {}
-void CShape::DrawHandles() {}
-void CShape::DrawHandle(float, float) {}
-void CEllipseShape::Draw() {}
+namespace {
+
+/// The float nearest 1/255; each colour byte is multiplied by it.
+constexpr float kColorScale = 0.003921569f;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr float kHalf = 0.5f;
+constexpr float kHandleFrameWidth = 1.0f;
+/// The ellipse is framed by the rectangle's four corners.
+constexpr int kEllipseCorners = 4;
+
+void SetColor(COLORREF color) {
+    glColor3f(float(GetRValue(color)) * kColorScale, float(GetGValue(color)) * kColorScale,
+              float(GetBValue(color)) * kColorScale);
+}
+
+void Vertex(float x, float y) {
+    const GLfloat v[2] = {x, y};
+    glVertex2fv(v);
+}
+
+float Distance(CPointF a, CPointF b) {
+    // In double so that huge coordinates give a huge length rather than an overflow.
+    return float(std::hypot(double(b.x) - double(a.x), double(b.y) - double(a.y)));
+}
+
+}  // namespace
+
+void CShape::Draw() {
+    // The rubber-band point of a polyline or polygon under construction follows the
+    // last vertex in the fill and in the outline alike.
+    auto emitVertices = [this] {
+        for (const CPointF& p : m_vertices) Vertex(p.x, p.y);
+        if (m_bTracking) Vertex(m_ptTrack.x, m_ptTrack.y);
+    };
+    if (m_nFillStyle == FILL_SOLID) {
+        SetColor(m_crFill);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBegin(GL_POLYGON);
+        emitVertices();
+        glEnd();
+    }
+    // The outline keeps whatever texture binding it finds.
+    SetColor(m_crBorder);
+    glLineWidth(m_fLineWidth);
+    glBegin(m_bClosed ? GL_LINE_LOOP : GL_LINE_STRIP);
+    emitVertices();
+    glEnd();
+}
+
+void CShape::DrawHandles() {
+    for (const CPointF& p : m_vertices) DrawHandle(p.x, p.y);
+}
+
+void CShape::DrawHandle(float x, float y) {
+    const float h = float(m_nHandleSize);
+    const GLfloat corners[4][2] = {{x - h, y + h}, {x + h, y + h}, {x + h, y - h}, {x - h, y - h}};
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glColor3f(0.0f, 0.0f, 1.0f);
+    glBegin(GL_POLYGON);
+    for (const auto& c : corners) glVertex2fv(c);
+    glEnd();
+    glColor3f(0.0f, 0.0f, 0.0f);
+    glLineWidth(kHandleFrameWidth);
+    glBegin(GL_LINE_LOOP);
+    for (const auto& c : corners) glVertex2fv(c);
+    glEnd();
+}
+
+void CEllipseShape::Draw() {
+    // A record may announce fewer vertices than the frame needs; such an ellipse has no
+    // frame to draw in.
+    if (m_vertices.GetCount() < kEllipseCorners) return;
+    const CPointF c0 = *m_vertices.GetAt(0);
+    const CPointF c1 = *m_vertices.GetAt(1);
+    const CPointF c2 = *m_vertices.GetAt(2);
+    const CPointF c3 = *m_vertices.GetAt(3);
+
+    const float a = Distance(c0, c1) * kHalf;
+    const float b = Distance(c0, c3) * kHalf;
+    const float cx = (c0.x + c2.x) * kHalf;
+    const float cy = (c0.y + c2.y) * kHalf;
+    const double angle = m_dAngle * kRadiansPerDegree;
+    const double cosA = std::cos(angle);
+    const double sinA = std::sin(angle);
+    // Files may hold any count; the clamp keeps a damaged value from stalling a frame.
+    const int n = std::clamp(m_nSegments, 0, kMaxEllipseSegments);
+
+    auto emitPoints = [&] {
+        for (int i = 0; i < n; ++i) {
+            const double t = double(i) * kTwoPi / double(n);
+            const double cosT = std::cos(t);
+            const double sinT = std::sin(t);
+            Vertex(float(cx + a * cosT * cosA - b * sinT * sinA), float(cy + a * cosT * sinA + b * sinT * cosA));
+        }
+    };
+    if (m_nFillStyle == FILL_SOLID) {
+        SetColor(m_crFill);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBegin(GL_POLYGON);
+        emitPoints();
+        glEnd();
+    }
+    SetColor(m_crBorder);
+    glLineWidth(m_fLineWidth);
+    glBegin(GL_LINE_LOOP);
+    emitPoints();
+    glEnd();
+}

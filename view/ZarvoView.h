@@ -58,6 +58,10 @@ public:
     void OnToolEllipse();
     void OnSaveScreenshot();
 
+    /// Centres a canvas of `width` x `height` in a client area, truncating half of each
+    /// difference toward zero; left or bottom is negative when the client area is smaller.
+    static CanvasRect PlaceCanvas(int clientWidth, int clientHeight, int width, int height);
+
     POINT WindowToCanvas(POINT client) const;
     static ShapePtr ShapeAt(int x, int y, const CShapeList& list);
 

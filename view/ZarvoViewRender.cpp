@@ -1,11 +1,222 @@
-// Placeholder bodies until the render pass lands.
+// The view's OpenGL canvas: its context, the background pattern texture, the placement
+// of the canvas in the client area, and the render pass that draws one complete frame.
+// Everything platform-specific goes through the view's IGLBinding, so the editor's
+// windows and the offscreen export run this same code.
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdint>
+
+#include "document/ZarvoDoc.h"
+#include "resources/Resources.h"
 #include "view/ZarvoView.h"
 
-bool CZarvoView::RenderScene() { return true; }
-bool CZarvoView::InitGL() { return false; }
-bool CZarvoView::ReleaseGL() { return true; }
-void CZarvoView::SetupProjection(int, int) {}
-void CZarvoView::DrawBackground() {}
+namespace {
+
+constexpr float kColorScale = 0.003921569f;
+constexpr GLclampf kSurroundGrey = 0.75f;
+constexpr GLclampf kOpaque = 1.0f;
+constexpr GLint kStippleFactor = 1;
+constexpr GLushort kStipplePattern = 0xCCCC;  // two pixels drawn, two skipped
+constexpr GLfloat kBorderWidth = 1.0f;
+constexpr GLfloat kBandWidth = 1.0f;
+constexpr GLfloat kUnpackAlignment = 4.0f;
+constexpr GLint kPatternComponents = 3;
+constexpr int kBandCorners = 4;
+constexpr int kCanvasCorners = 4;
+
+void SetColor(COLORREF color) {
+    glColor3f(float(GetRValue(color)) * kColorScale, float(GetGValue(color)) * kColorScale,
+              float(GetBValue(color)) * kColorScale);
+}
+
+void CanvasProjection(const CanvasRect& canvas, int width, int height) {
+    glViewport(canvas.left, canvas.bottom, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0.0, double(width), 0.0, double(height));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+}  // namespace
+
+CanvasRect CZarvoView::PlaceCanvas(int clientWidth, int clientHeight, int width, int height) {
+    // In 64 bits so that no client or canvas size can overflow the difference; the
+    // results fit 32 bits for any 32-bit inputs.
+    const std::int64_t left = (std::int64_t(clientWidth) - width) / 2;
+    const std::int64_t bottom = (std::int64_t(clientHeight) - height) / 2;
+    CanvasRect rc;
+    rc.left = std::int32_t(left);
+    rc.right = std::int32_t(left + width);
+    rc.bottom = std::int32_t(bottom);
+    rc.top = std::int32_t(bottom + height);
+    return rc;
+}
+
+bool CZarvoView::InitGL() {
+    IGLBinding* binding = GetGLBinding();
+    if (!binding) return false;
+    m_hDC = binding->GetSurface();
+    if (!m_hDC) return false;
+    const GLPixelFormatRequest request;
+    if (!binding->SetPixelFormat(m_hDC, request)) {
+        ReleaseGL();
+        return false;
+    }
+    m_hRC = binding->CreateContext(m_hDC);
+    if (!m_hRC) {
+        ReleaseGL();
+        return false;
+    }
+    if (!binding->MakeCurrent(m_hDC, m_hRC)) {
+        ReleaseGL();
+        return false;
+    }
+    ShowWindow();
+
+    m_bGLReady = true;
+    if (const CZarvoDoc* doc = GetDocument()) SetupProjection(doc->m_nWidth, doc->m_nHeight);
+
+    glClearColor(kSurroundGrey, kSurroundGrey, kSurroundGrey, kOpaque);
+    glLineStipple(kStippleFactor, kStipplePattern);
+    glGenTextures(1, &m_nTexture);
+
+    // Without the pattern, texturing stays off and a transparent background is plain white.
+    BitmapResource pattern;
+    if (!LoadBitmapResource(IDB_PATTERN, pattern)) return true;
+    m_nTexWidth = pattern.width;
+    m_nTexHeight = pattern.height;
+    glPixelStoref(GL_UNPACK_ALIGNMENT, kUnpackAlignment);
+    glBindTexture(GL_TEXTURE_2D, m_nTexture);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, kPatternComponents, pattern.width, pattern.height, GL_BGR_EXT,
+                      GL_UNSIGNED_BYTE, pattern.bits.data());
+    // Stays on for the context's life; shapes and handles bind texture 0 where they fill.
+    glEnable(GL_TEXTURE_2D);
+    return true;
+}
+
+bool CZarvoView::ReleaseGL() {
+    IGLBinding* binding = GetGLBinding();
+    if (m_hDC && binding) {
+        binding->DoneCurrent();
+        if (m_hRC) {
+            binding->DeleteContext(m_hRC);
+            m_hRC = nullptr;
+        }
+        binding->ReleaseSurface(m_hDC);
+        m_hDC = nullptr;
+    }
+    return true;
+}
+
+void CZarvoView::SetupProjection(int width, int height) {
+    if (!m_bGLReady) return;
+    m_rcCanvas = PlaceCanvas(m_rcClient.right - m_rcClient.left, m_rcClient.bottom - m_rcClient.top, width, height);
+    CanvasProjection(m_rcCanvas, width, height);
+}
+
+void CZarvoView::DrawBackground() {
+    const CZarvoDoc* doc = GetDocument();
+    if (!doc) return;
+    // Each frame takes its own context again, so several views can take turns.
+    if (IGLBinding* binding = GetGLBinding()) binding->MakeCurrent(m_hDC, m_hRC);
+
+    const int clientWidth = m_rcClient.right - m_rcClient.left;
+    const int clientHeight = m_rcClient.bottom - m_rcClient.top;
+    glViewport(0, 0, clientWidth, clientHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluOrtho2D(0.0, double(clientWidth), 0.0, double(clientHeight));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    if (doc->m_bTransparent) {
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glBindTexture(GL_TEXTURE_2D, m_nTexture);
+        glColor3f(1.0f, 1.0f, 1.0f);
+    } else {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        SetColor(doc->m_crBackground);
+    }
+
+    // One texel per pixel from the canvas's top-left corner. Without a pattern there is
+    // no texture size, and no texturing either.
+    const float s = m_nTexWidth > 0 ? float(doc->m_nWidth) / float(m_nTexWidth) : 0.0f;
+    const float t = m_nTexHeight > 0 ? float(doc->m_nHeight) / float(m_nTexHeight) : 0.0f;
+    const GLfloat corners[kCanvasCorners][2] = {{float(m_rcCanvas.left), float(m_rcCanvas.bottom)},
+                                   {float(m_rcCanvas.right), float(m_rcCanvas.bottom)},
+                                   {float(m_rcCanvas.right), float(m_rcCanvas.top)},
+                                   {float(m_rcCanvas.left), float(m_rcCanvas.top)}};
+    const GLfloat texCoords[kCanvasCorners][2] = {{0.0f, t}, {s, t}, {s, 0.0f}, {0.0f, 0.0f}};
+    glBegin(GL_POLYGON);
+    for (int i = 0; i < kCanvasCorners; ++i) {
+        glTexCoord2f(texCoords[i][0], texCoords[i][1]);
+        glVertex2fv(corners[i]);
+    }
+    glEnd();
+
+    glColor3f(0.0f, 0.0f, 0.0f);
+    glLineWidth(kBorderWidth);
+    glBegin(GL_LINE_LOOP);
+    for (const auto& corner : corners) glVertex2fv(corner);
+    glEnd();
+
+    CanvasProjection(m_rcCanvas, doc->m_nWidth, doc->m_nHeight);
+}
+
+bool CZarvoView::RenderScene() {
+    // A shape that left the document must not keep its handles on screen.
+    DropRemovedShapes();
+    const CZarvoDoc* doc = GetDocument();
+    IGLBinding* binding = GetGLBinding();
+    // A view whose context failed stays open and draws nothing.
+    if (!m_bGLReady || !doc || !binding) return true;
+
+    glClear(GL_DEPTH_BUFFER_BIT);
+    DrawBackground();
+    for (auto it = doc->m_shapes.rbegin(); it != doc->m_shapes.rend(); ++it) (*it)->Draw();
+
+    switch (m_nState) {
+    case STATE_RUBBER_BAND:
+        // The band keeps the colour the last drawing left.
+        glEnable(GL_LINE_STIPPLE);
+        glLineWidth(kBandWidth);
+        glBegin(GL_LINE_LOOP);
+        for (int i = 0; i < kBandCorners; ++i) {
+            const GLfloat v[2] = {m_band[i].x, m_band[i].y};
+            glVertex2fv(v);
+        }
+        glEnd();
+        glDisable(GL_LINE_STIPPLE);
+        break;
+    case STATE_SELECTED:
+    case STATE_MOVING:
+        for (const ShapePtr& shape : m_selection) shape->DrawHandles();
+        break;
+    case STATE_RESIZING:
+        if (m_pCurShape) m_pCurShape->DrawHandles();
+        break;
+    case STATE_IDLE:
+    case STATE_CREATING:
+        break;
+    }
+
+    glFlush();
+    binding->SwapBuffers(m_hDC);
+    return true;
+}
+
 void CZarvoView::OnDraw() { RenderScene(); }
+
 bool CZarvoView::OnEraseBkgnd() { return true; }
-void CZarvoView::OnSize(unsigned, int cx, int cy) { m_rcClient.right = cx; m_rcClient.bottom = cy; }
+
+void CZarvoView::OnSize(unsigned, int cx, int cy) {
+    m_rcClient.right = cx;
+    m_rcClient.bottom = cy;
+    if (const CZarvoDoc* doc = GetDocument()) SetupProjection(doc->m_nWidth, doc->m_nHeight);
+}
