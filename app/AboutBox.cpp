@@ -1,0 +1,5 @@
+#include "app/AboutBox.h"
+
+#include "resources/ResourceIds.h"
+
+CAboutBox::CAboutBox(CWnd* parent) : CDialog(IDD_ABOUTBOX, parent) {}

@@ -1,0 +1,118 @@
+#include "framework/qt/DocManager.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+
+#include "framework/core/Document.h"
+#include "framework/core/Services.h"
+#include "framework/qt/MDIChildWnd.h"
+#include "framework/qt/MultiDocTemplate.h"
+#include "framework/qt/QtWindowHost.h"
+
+namespace {
+
+const QString kAllFiles = QStringLiteral("All Files (*)");
+
+void UpdateTitles(const std::vector<std::unique_ptr<CMultiDocTemplate>>& templates, CDocument* doc) {
+    for (const auto& t : templates)
+        for (CMDIChildWnd* frame : t->FramesOf(doc)) frame->OnUpdateFrameTitle();
+}
+
+QString Canonical(const std::string& path) {
+    const QFileInfo info(QString::fromStdString(path));
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+}  // namespace
+
+CDocManager::CDocManager() = default;
+CDocManager::~CDocManager() = default;
+
+void CDocManager::AddDocTemplate(std::unique_ptr<CMultiDocTemplate> docTemplate) {
+    m_templates.push_back(std::move(docTemplate));
+}
+
+std::vector<CDocument*> CDocManager::Documents() const {
+    std::vector<CDocument*> docs;
+    for (const auto& t : m_templates) docs.insert(docs.end(), t->Documents().begin(), t->Documents().end());
+    return docs;
+}
+
+void CDocManager::OnFileNew() {
+    if (!m_templates.empty()) m_templates.front()->OpenDocumentFile(std::string());
+}
+
+void CDocManager::OnFileOpen() {
+    QFileDialog dialog(CQtWindowHost::ParentFor(nullptr), QStringLiteral("Open"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(kAllFiles);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    OpenDocumentFile(dialog.selectedFiles().front().toStdString());
+}
+
+CDocument* CDocManager::OpenDocumentFile(const std::string& path) {
+    if (m_templates.empty()) return nullptr;
+    // The same file twice would give two documents that overwrite each other's saves.
+    const QString wanted = Canonical(path);
+    for (const auto& t : m_templates) {
+        for (CDocument* doc : t->Documents()) {
+            if (doc->GetPathName().empty() || Canonical(doc->GetPathName()) != wanted) continue;
+            const auto frames = t->FramesOf(doc);
+            if (!frames.empty() && frames.front()->mdiArea()) frames.front()->mdiArea()->setActiveSubWindow(frames.front());
+            return doc;
+        }
+    }
+    return m_templates.front()->OpenDocumentFile(path);
+}
+
+bool CDocManager::SaveModified(CDocument* doc) {
+    if (!doc || !doc->IsModified()) return true;
+    const int answer = AfxMessageBox("Save changes to " + doc->GetTitle() + "?", MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDCANCEL) return false;
+    if (answer == IDYES) return DoFileSave(doc);
+    return true;
+}
+
+bool CDocManager::DoFileSave(CDocument* doc) {
+    if (!doc) return false;
+    const std::string& path = doc->GetPathName();
+    const QFileInfo info(QString::fromStdString(path));
+    // An untitled drawing, or one whose file became read-only, gets a name first.
+    const bool needName = path.empty() || (info.exists() && !info.isWritable());
+    return DoSave(doc, needName);
+}
+
+bool CDocManager::DoSave(CDocument* doc, bool askName) {
+    if (!doc) return false;
+    std::string path = doc->GetPathName();
+    if (askName || path.empty()) {
+        QFileDialog dialog(CQtWindowHost::ParentFor(nullptr), QStringLiteral("Save As"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(kAllFiles);
+        if (path.empty()) dialog.selectFile(QString::fromStdString(doc->GetTitle()));
+        else dialog.selectFile(QString::fromStdString(path));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        path = dialog.selectedFiles().front().toStdString();
+    }
+    if (!doc->OnSaveDocument(path)) return false;
+    UpdateTitles(m_templates, doc);
+    return true;
+}
+
+bool CDocManager::SaveAllModified() {
+    for (CDocument* doc : Documents())
+        if (!SaveModified(doc)) return false;
+    return true;
+}
+
+void CDocManager::CloseAllDocuments() {
+    for (const auto& t : m_templates) t->CloseAllDocuments();
+}
+
+void CDocManager::CloseDocument(CDocument* doc) {
+    if (doc) doc->OnCloseDocument();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The document manager: the registered templates, File New and File Open with the open
+// dialog, the save prompt, Save and Save As with the save dialog, and closing everything.
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDocument;
+class CMultiDocTemplate;
+
+class CDocManager {
+public:
+    CDocManager();
+    ~CDocManager();
+
+    void AddDocTemplate(std::unique_ptr<CMultiDocTemplate> docTemplate);
+    const std::vector<std::unique_ptr<CMultiDocTemplate>>& Templates() const { return m_templates; }
+
+    void OnFileNew();
+    void OnFileOpen();
+    /// Opens a file; a document that already shows it is brought forward instead.
+    CDocument* OpenDocumentFile(const std::string& path);
+    std::vector<CDocument*> Documents() const;
+
+    /// Asks whether to save a modified document: true when it may close.
+    bool SaveModified(CDocument* doc);
+    bool DoFileSave(CDocument* doc);
+    /// Save As: asks for a name (all files shown); false when cancelled or failed.
+    bool DoSave(CDocument* doc, bool replace);
+    bool SaveAllModified();
+    void CloseAllDocuments();
+    /// The document's close step, after SaveModified agreed.
+    void CloseDocument(CDocument* doc);
+
+private:
+    std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
+};

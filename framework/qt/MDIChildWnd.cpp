@@ -1,0 +1,193 @@
+#include "framework/qt/MDIChildWnd.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include "framework/core/CmdTarget.h"
+#include "framework/core/Document.h"
+#include "framework/core/View.h"
+#include "framework/qt/DocManager.h"
+#include "framework/qt/MDIFrameWnd.h"
+#include "framework/qt/MultiDocTemplate.h"
+#include "framework/qt/ResourceImages.h"
+#include "framework/qt/ViewWidget.h"
+#include "framework/qt/WinApp.h"
+#include "resources/ResourceIds.h"
+
+namespace {
+
+constexpr int kDefaultWidthPercent = 75;
+constexpr int kPercent = 100;
+
+CDocManager* DocManager() {
+    CWinApp* app = AfxGetApp();
+    return app ? app->GetDocManager() : nullptr;
+}
+
+}  // namespace
+
+CMDIChildWnd::CMDIChildWnd() : m_host(this) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    SetHost(&m_host);
+    MapCommand(ID_FILE_CLOSE, [this] {
+        CDocument* doc = GetActiveDocument();
+        CDocManager* docs = DocManager();
+        if (doc && docs && docs->SaveModified(doc)) docs->CloseDocument(doc);
+    });
+    MapCommand(ID_FILE_SAVE, [this] {
+        if (CDocManager* docs = DocManager()) docs->DoFileSave(GetActiveDocument());
+    });
+    MapCommand(ID_FILE_SAVE_AS, [this] {
+        if (CDocManager* docs = DocManager()) docs->DoSave(GetActiveDocument(), true);
+    });
+    MapCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    MapCommand(ID_FILE_PRINT_DIRECT, [this] {
+        QPrinter printer;
+        if (m_pView && m_pView->OnPreparePrinting()) PrintTo(&printer);
+    });
+    MapCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
+}
+
+CMDIChildWnd::~CMDIChildWnd() {
+    if (m_pView) {
+        m_pView.reset();
+        if (m_pViewWidget) m_pViewWidget->Detach();
+    }
+    SetHost(nullptr);
+}
+
+bool CMDIChildWnd::PreCreateWindow(CREATESTRUCT&) { return true; }
+
+bool CMDIChildWnd::Create(CMDIFrameWnd* mainFrame, CMultiDocTemplate* docTemplate, CDocument* doc, CView* view) {
+    m_pMainFrame = mainFrame;
+    m_pTemplate = docTemplate;
+    std::unique_ptr<CView> owned(view);
+    m_cs = CREATESTRUCT{};
+    if (!PreCreateWindow(m_cs)) return false;
+    setWindowTitle(QString::fromStdString(m_cs.lpszName));
+    if (docTemplate) setWindowIcon(CResourceImages::Icon(docTemplate->GetResourceId()));
+    m_pView = std::move(owned);
+    if (doc) doc->AddView(m_pView.get());
+    m_pViewWidget = new CViewWidget(m_pView.get(), this);
+    setWidget(m_pViewWidget);
+    if (m_cs.cx > 0 && m_cs.cy > 0) {
+        resize(m_cs.cx, m_cs.cy);
+    } else if (mainFrame && mainFrame->MdiArea()) {
+        const QSize area = mainFrame->MdiArea()->size();
+        resize(area * kDefaultWidthPercent / kPercent);
+    }
+    return true;
+}
+
+void CMDIChildWnd::InitialUpdateFrame() {
+    if (m_pMainFrame) m_pMainFrame->AddChild(this);
+    if (m_cs.x >= 0 && m_cs.y >= 0) move(m_cs.x, m_cs.y);
+    show();
+    if (m_pView) m_pView->OnInitialUpdate();
+    if (m_pViewWidget && m_pView) m_pView->OnSize(0, m_pViewWidget->width(), m_pViewWidget->height());
+    if (m_pTemplate) {
+        for (CMDIChildWnd* frame : m_pTemplate->FramesOf(GetActiveDocument())) frame->OnUpdateFrameTitle();
+    } else {
+        OnUpdateFrameTitle();
+    }
+    if (m_pMainFrame && m_pMainFrame->MdiArea()) m_pMainFrame->MdiArea()->setActiveSubWindow(this);
+    if (m_pViewWidget) m_pViewWidget->setFocus();
+}
+
+void CMDIChildWnd::DestroyWindow() {
+    if (m_bDestroying) return;
+    m_bDestroying = true;
+    // The view goes first, while its window and GL binding still exist.
+    m_pView.reset();
+    if (m_pViewWidget) m_pViewWidget->Detach();
+    if (m_pMainFrame && m_pMainFrame->MdiArea() && m_pMainFrame->MdiArea()->subWindowList().contains(this)) {
+        m_pMainFrame->MdiArea()->removeSubWindow(this);
+        m_pMainFrame->OnChildDestroyed(this);
+    }
+    hide();
+    deleteLater();
+}
+
+CDocument* CMDIChildWnd::GetActiveDocument() const { return m_pView ? m_pView->GetDocument() : nullptr; }
+
+void CMDIChildWnd::OnUpdateFrameTitle() {
+    CDocument* doc = GetActiveDocument();
+    if (!doc) return;
+    QString title = QString::fromStdString(doc->GetTitle());
+    if (m_pTemplate) {
+        const auto frames = m_pTemplate->FramesOf(doc);
+        if (frames.size() > 1) {
+            int index = 1;
+            for (CMDIChildWnd* f : frames) {
+                if (f == this) break;
+                ++index;
+            }
+            title += QStringLiteral(":%1").arg(index);
+        }
+    }
+    setWindowTitle(title);
+    if (m_pMainFrame) m_pMainFrame->OnUpdateFrameTitle();
+}
+
+bool CMDIChildWnd::RouteCommand(unsigned id) {
+    if (m_pView && m_pView->OnCmdMsg(id)) return true;
+    return CCmdTarget::OnCmdMsg(id);
+}
+
+bool CMDIChildWnd::RouteUpdate(CCmdUI& ui) {
+    if (m_pView && m_pView->OnUpdateCmdMsg(ui)) return true;
+    return CCmdTarget::OnUpdateCmdMsg(ui);
+}
+
+QImage CMDIChildWnd::PageImage() {
+    return m_pViewWidget ? m_pViewWidget->RenderAtSize(m_pViewWidget->size()) : QImage();
+}
+
+void CMDIChildWnd::PrintTo(QPrinter* printer) {
+    const QImage picture = PageImage();
+    QPainter painter;
+    if (picture.isNull() || !painter.begin(printer)) return;
+    const QRect page = painter.viewport();
+    QSize size = picture.size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    const QRect target(page.x() + (page.width() - size.width()) / 2, page.y() + (page.height() - size.height()) / 2,
+                       size.width(), size.height());
+    painter.drawImage(target, picture);
+    painter.end();
+}
+
+void CMDIChildWnd::OnFilePrint() {
+    if (!m_pView || !m_pView->OnPreparePrinting()) return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, window());
+    if (dialog.exec() == QDialog::Accepted) PrintTo(&printer);
+}
+
+void CMDIChildWnd::OnFilePrintPreview() {
+    if (!m_pView || !m_pView->OnPreparePrinting()) return;
+    QPrintPreviewDialog preview(window());
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { PrintTo(printer); });
+    preview.exec();
+}
+
+void CMDIChildWnd::closeEvent(QCloseEvent* e) {
+    // The window goes through the framework's close steps, never by Qt's own.
+    e->ignore();
+    if (m_bDestroying) return;
+    CDocument* doc = GetActiveDocument();
+    CDocManager* docs = DocManager();
+    if (!doc || !docs || !m_pTemplate) {
+        DestroyWindow();
+        return;
+    }
+    if (m_pTemplate->FramesOf(doc).size() > 1) {
+        DestroyWindow();
+        for (CMDIChildWnd* frame : m_pTemplate->FramesOf(doc)) frame->OnUpdateFrameTitle();
+        return;
+    }
+    if (docs->SaveModified(doc)) docs->CloseDocument(doc);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// A document window inside the main frame: one view filling it, the caption from the
+// document's title, and the document commands (Close, Save, Save As, Print) for its
+// document and view.
+#include <QImage>
+#include <QMdiSubWindow>
+#include <memory>
+#include <string>
+
+#include "framework/core/Wnd.h"
+#include "framework/qt/QtWindowHost.h"
+
+class CCmdUI;
+class CDocument;
+class CMDIFrameWnd;
+class CMultiDocTemplate;
+class CView;
+class CViewWidget;
+class QPrinter;
+
+/// Creation parameters a frame may change before its window is made.
+struct CREATESTRUCT {
+    std::string lpszName;
+    int x = -1;  ///< -1: the next cascade position
+    int y = -1;
+    int cx = 0;  ///< 0: the framework's default size
+    int cy = 0;
+};
+
+class CMDIChildWnd : public QMdiSubWindow, public CWnd {
+public:
+    CMDIChildWnd();
+    ~CMDIChildWnd() override;
+
+    /// Base: keeps the parameters; false stops the window from being made.
+    virtual bool PreCreateWindow(CREATESTRUCT& cs);
+    /// Makes the window around a new view of `doc`; the frame owns the view. False when
+    /// PreCreateWindow refused.
+    bool Create(CMDIFrameWnd* mainFrame, CMultiDocTemplate* docTemplate, CDocument* doc, CView* view);
+    /// Shows the window in the main frame, runs the view's initial update and sets the caption.
+    void InitialUpdateFrame();
+    /// Destroys the view and, later, the window. The document stays.
+    void DestroyWindow();
+    bool IsDestroying() const { return m_bDestroying; }
+
+    CView* GetActiveView() const { return m_pView.get(); }
+    CDocument* GetActiveDocument() const;
+    CMultiDocTemplate* GetDocTemplate() const { return m_pTemplate; }
+    CViewWidget* ViewWidget() const { return m_pViewWidget; }
+    void OnUpdateFrameTitle();
+
+    bool RouteCommand(unsigned id);
+    bool RouteUpdate(CCmdUI& ui);
+
+    /// The picture a printed page shows. Base: the view's window as it is now.
+    virtual QImage PageImage();
+    /// Draws PageImage on every page of `printer`, scaled to fit and centred.
+    void PrintTo(QPrinter* printer);
+    void OnFilePrint();
+    void OnFilePrintPreview();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CMDIFrameWnd* m_pMainFrame = nullptr;
+    CMultiDocTemplate* m_pTemplate = nullptr;
+    CQtWindowHost m_host;
+    std::unique_ptr<CView> m_pView;
+    CViewWidget* m_pViewWidget = nullptr;
+    CREATESTRUCT m_cs;
+    bool m_bDestroying = false;
+};

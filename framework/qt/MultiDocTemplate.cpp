@@ -1,0 +1,132 @@
+#include "framework/qt/MultiDocTemplate.h"
+
+#include <algorithm>
+
+#include "framework/core/Document.h"
+#include "framework/core/Services.h"
+#include "framework/core/View.h"
+#include "framework/qt/MDIChildWnd.h"
+#include "framework/qt/MDIFrameWnd.h"
+#include "framework/qt/ViewWidget.h"
+#include "framework/qt/WinApp.h"
+#include "resources/Resources.h"
+
+namespace {
+
+const char* const kCannotCreate = "Failed to create the document window.";
+
+}  // namespace
+
+CMultiDocTemplate::CMultiDocTemplate(unsigned id, DocFactory doc, FrameFactory frame, ViewFactory view)
+    : m_nID(id), m_docFactory(std::move(doc)), m_frameFactory(std::move(frame)), m_viewFactory(std::move(view)) {}
+
+CMultiDocTemplate::~CMultiDocTemplate() { CloseAllDocuments(); }
+
+std::string CMultiDocTemplate::GetDocString(DocStringIndex index) const {
+    const std::string all = LoadString(m_nID);
+    std::size_t start = 0;
+    for (int i = 0; i < int(index); ++i) {
+        start = all.find('\n', start);
+        if (start == std::string::npos) return std::string();
+        ++start;
+    }
+    const std::size_t end = all.find('\n', start);
+    return all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+const MenuResource* CMultiDocTemplate::GetMenu() const { return FindMenu(m_nID); }
+
+CDocument* CMultiDocTemplate::CreateNewDocument() {
+    CDocument* doc = m_docFactory();
+    if (!doc) return nullptr;
+    doc->m_onClose = [this](CDocument* d) { DestroyDocument(d); };
+    m_docs.push_back(doc);
+    return doc;
+}
+
+CMDIChildWnd* CMultiDocTemplate::CreateNewFrame(CDocument* doc) {
+    CMDIChildWnd* frame = m_frameFactory();
+    if (!frame) return nullptr;
+    CMDIFrameWnd* mainFrame = m_pMainFrame;
+    if (!mainFrame && AfxGetApp()) mainFrame = AfxGetApp()->m_pMainWnd;
+    if (!frame->Create(mainFrame, this, doc, m_viewFactory())) {
+        delete frame;
+        return nullptr;
+    }
+    if (mainFrame) mainFrame->SetDocumentMenu(GetMenu());
+    return frame;
+}
+
+void CMultiDocTemplate::DiscardFailed(CDocument* doc, CMDIChildWnd* frame) {
+    // Nothing of a failed New or Open stays: no window, no document, no notice.
+    if (frame) frame->DestroyWindow();
+    m_docs.erase(std::remove(m_docs.begin(), m_docs.end(), doc), m_docs.end());
+    delete doc;
+}
+
+CDocument* CMultiDocTemplate::OpenDocumentFile(const std::string& path) {
+    CDocument* doc = CreateNewDocument();
+    if (!doc) {
+        AfxMessageBox(kCannotCreate, MB_OK | MB_ICONERROR);
+        return nullptr;
+    }
+    CMDIChildWnd* frame = CreateNewFrame(doc);
+    if (!frame) {
+        DiscardFailed(doc, nullptr);
+        AfxMessageBox(kCannotCreate, MB_OK | MB_ICONERROR);
+        return nullptr;
+    }
+    if (path.empty()) {
+        doc->SetTitle(GetDocString(docName) + std::to_string(m_nUntitledCount + 1));
+        if (!doc->OnNewDocument()) {
+            DiscardFailed(doc, frame);
+            return nullptr;
+        }
+        ++m_nUntitledCount;
+    } else if (!doc->OnOpenDocument(path)) {
+        DiscardFailed(doc, frame);
+        return nullptr;
+    }
+    frame->InitialUpdateFrame();
+    return doc;
+}
+
+CMDIChildWnd* CMultiDocTemplate::CreateNewWindow(CDocument* doc) {
+    if (!doc) return nullptr;
+    CMDIChildWnd* frame = CreateNewFrame(doc);
+    if (!frame) {
+        AfxMessageBox(kCannotCreate, MB_OK | MB_ICONERROR);
+        return nullptr;
+    }
+    frame->InitialUpdateFrame();
+    return frame;
+}
+
+std::vector<CMDIChildWnd*> CMultiDocTemplate::FramesOf(const CDocument* doc) const {
+    std::vector<CMDIChildWnd*> frames;
+    if (!doc) return frames;
+    for (CView* view : doc->GetViews()) {
+        QWidget* w = CQtWindowHost::WidgetOf(view);
+        auto* frame = w ? dynamic_cast<CMDIChildWnd*>(w->parentWidget()) : nullptr;
+        if (frame && !frame->IsDestroying()) frames.push_back(frame);
+    }
+    return frames;
+}
+
+void CMultiDocTemplate::DestroyDocument(CDocument* doc) {
+    for (CMDIChildWnd* frame : FramesOf(doc)) frame->DestroyWindow();
+    const auto it = std::find(m_docs.begin(), m_docs.end(), doc);
+    if (it == m_docs.end()) return;
+    m_docs.erase(it);
+    delete doc;
+}
+
+void CMultiDocTemplate::CloseAllDocuments() {
+    const std::vector<CDocument*> docs = m_docs;
+    for (CDocument* doc : docs) {
+        if (std::find(m_docs.begin(), m_docs.end(), doc) == m_docs.end()) continue;
+        doc->OnCloseDocument();
+        // A document whose close step did not come back to us still goes.
+        if (std::find(m_docs.begin(), m_docs.end(), doc) != m_docs.end()) DestroyDocument(doc);
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The document template: a resource number and the document, frame and view classes.
+// It makes all three for New and Open, gives new documents their titles and knows the
+// documents it made and their windows.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDocument;
+class CMDIChildWnd;
+class CMDIFrameWnd;
+class CView;
+struct MenuResource;
+
+class CMultiDocTemplate {
+public:
+    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+
+    using DocFactory = std::function<CDocument*()>;
+    using FrameFactory = std::function<CMDIChildWnd*()>;
+    using ViewFactory = std::function<CView*()>;
+
+    CMultiDocTemplate(unsigned id, DocFactory doc, FrameFactory frame, ViewFactory view);
+    ~CMultiDocTemplate();
+
+    /// The template for classes D (document), F (child frame) and V (view).
+    template <class D, class F, class V>
+    static std::unique_ptr<CMultiDocTemplate> Make(unsigned id) {
+        return std::make_unique<CMultiDocTemplate>(
+            id, [] { return static_cast<CDocument*>(new D); }, [] { return static_cast<CMDIChildWnd*>(new F); },
+            [] { return static_cast<CView*>(new V); });
+    }
+
+    unsigned GetResourceId() const { return m_nID; }
+    std::string GetDocString(DocStringIndex index) const;
+    const MenuResource* GetMenu() const;
+    void SetMainFrame(CMDIFrameWnd* frame) { m_pMainFrame = frame; }
+
+    /// New document (`path` empty) or the document of a file. Null when it failed; then
+    /// nothing it made is left.
+    CDocument* OpenDocumentFile(const std::string& path);
+    /// Another window on `doc`, shown and updated.
+    CMDIChildWnd* CreateNewWindow(CDocument* doc);
+
+    const std::vector<CDocument*>& Documents() const { return m_docs; }
+    std::vector<CMDIChildWnd*> FramesOf(const CDocument* doc) const;
+    /// Destroys the windows of `doc` and the document (the document's close step).
+    void DestroyDocument(CDocument* doc);
+    /// Closes every document without asking.
+    void CloseAllDocuments();
+
+private:
+    CMDIChildWnd* CreateNewFrame(CDocument* doc);
+    CDocument* CreateNewDocument();
+    void DiscardFailed(CDocument* doc, CMDIChildWnd* frame);
+
+    unsigned m_nID;
+    DocFactory m_docFactory;
+    FrameFactory m_frameFactory;
+    ViewFactory m_viewFactory;
+    CMDIFrameWnd* m_pMainFrame = nullptr;
+    std::vector<CDocument*> m_docs;
+    int m_nUntitledCount = 0;
+};

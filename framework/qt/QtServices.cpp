@@ -1,0 +1,114 @@
+#include "framework/qt/QtServices.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QCursor>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "framework/qt/QtWindowHost.h"
+#include "resources/Resources.h"
+
+namespace {
+
+constexpr unsigned kButtonMask = 0xF;
+constexpr unsigned kIconMask = 0xF0;
+
+bool g_bConfined = false;
+RECT g_rcConfine;
+
+QMessageBox::Icon IconFor(unsigned type) {
+    switch (type & kIconMask) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+/// The buttons of a style, in the order shown; the first is the default.
+std::vector<std::pair<QMessageBox::StandardButton, int>> ButtonsFor(unsigned type) {
+    switch (type & kButtonMask) {
+    case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNOCANCEL:
+        return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    default: return {{QMessageBox::Ok, IDOK}};
+    }
+}
+
+void AddItems(QMenu& menu, const std::vector<MenuResource>& items) {
+    for (const MenuResource& item : items) {
+        if (item.separator) {
+            menu.addSeparator();
+        } else if (!item.items.empty()) {
+            AddItems(*menu.addMenu(QString::fromStdString(item.text)), item.items);
+        } else {
+            QAction* action = menu.addAction(QString::fromStdString(item.text));
+            action->setData(item.id);
+            action->setEnabled(!item.grayed);
+            action->setCheckable(item.checked);
+            action->setChecked(item.checked);
+        }
+    }
+}
+
+}  // namespace
+
+int CQtServices::MessageBox(CWnd* owner, const std::string& text, const std::string& caption, unsigned type) {
+    QMessageBox box(IconFor(type), QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::NoButton, CQtWindowHost::ParentFor(owner));
+    const auto buttons = ButtonsFor(type);
+    for (const auto& [button, result] : buttons) box.addButton(button);
+    box.setDefaultButton(buttons.front().first);
+    box.exec();
+    const auto clicked = box.standardButton(box.clickedButton());
+    for (const auto& [button, result] : buttons)
+        if (button == clicked) return result;
+    // Closed without a button: the answer that changes nothing.
+    return (type & kButtonMask) == MB_OK ? IDOK : ((type & kButtonMask) == MB_YESNO ? IDNO : IDCANCEL);
+}
+
+void CQtServices::ClipCursor(const RECT& screenRect) {
+    g_rcConfine = screenRect;
+    g_bConfined = true;
+    QPoint p = QCursor::pos();
+    if (Confine(p)) QCursor::setPos(p);
+}
+
+void CQtServices::ReleaseCursor() { g_bConfined = false; }
+
+bool CQtServices::IsConfined() { return g_bConfined; }
+
+bool CQtServices::Confine(QPoint& global) {
+    if (!g_bConfined) return false;
+    // The rectangle's right and bottom edges lie just outside it.
+    const int right = std::max(g_rcConfine.left, g_rcConfine.right - 1);
+    const int bottom = std::max(g_rcConfine.top, g_rcConfine.bottom - 1);
+    const QPoint inside(std::clamp(global.x(), g_rcConfine.left, right), std::clamp(global.y(), g_rcConfine.top, bottom));
+    if (inside == global) return false;
+    global = inside;
+    QCursor::setPos(inside);
+    return true;
+}
+
+unsigned CQtServices::TrackPopupMenu(const MenuResource& popup, POINT screen, CWnd* owner) {
+    QMenu menu(CQtWindowHost::ParentFor(owner));
+    AddItems(menu, popup.items);
+    QAction* picked = menu.exec(QPoint(screen.x, screen.y));
+    return picked ? picked->data().toUInt() : 0;
+}
+
+bool CQtServices::ChooseColor(CWnd* owner, COLORREF initial, COLORREF& chosen) {
+    const QColor start(GetRValue(initial), GetGValue(initial), GetBValue(initial));
+    QColorDialog dialog(start, CQtWindowHost::ParentFor(owner));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QColor c = dialog.selectedColor();
+    chosen = RGB(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The desktop services of framework/core on Qt Widgets: message boxes, pointer
+// confinement, popup menus from menu resources and the colour chooser.
+#include <QPoint>
+
+#include "framework/core/Services.h"
+
+class CQtServices : public IMessageBoxService,
+                    public IPointerService,
+                    public IPopupMenuService,
+                    public IColorDialogService {
+public:
+    int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, unsigned type) override;
+    void ClipCursor(const RECT& screenRect) override;
+    void ReleaseCursor() override;
+    unsigned TrackPopupMenu(const MenuResource& popup, POINT screen, CWnd* owner) override;
+    bool ChooseColor(CWnd* owner, COLORREF initial, COLORREF& chosen) override;
+
+    /// Keeps a global pointer position inside the confinement; true when it had to move.
+    /// The pointer itself is put back there, so it cannot leave while a drag lasts.
+    static bool Confine(QPoint& global);
+    static bool IsConfined();
+};

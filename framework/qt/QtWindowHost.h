@@ -1,0 +1,26 @@
+#pragma once
+// The platform side of a CWnd on a Qt widget: screen conversion, visibility, repaint.
+#include <QPointer>
+#include <QWidget>
+
+#include "framework/core/Wnd.h"
+
+class CQtWindowHost : public IWindowHost {
+public:
+    explicit CQtWindowHost(QWidget* widget) : m_pWidget(widget) {}
+
+    POINT ClientToScreen(POINT client) const override;
+    void Show() override;
+    bool IsVisible() const override;
+    void Invalidate() override;
+
+    QWidget* Widget() const { return m_pWidget; }
+    /// The widget behind a CWnd, or null when it has none (tests, headless runs).
+    static QWidget* WidgetOf(const CWnd* wnd);
+    /// The widget a modal window opened for `owner` should sit on: its own widget, else
+    /// the window that is modal or active now.
+    static QWidget* ParentFor(const CWnd* owner);
+
+private:
+    QPointer<QWidget> m_pWidget;
+};

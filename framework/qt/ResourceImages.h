@@ -1,0 +1,12 @@
+#pragma once
+// The program's pictures: tool bar buttons (16 x 15) and the application and document
+// icons, drawn once at start-up so that no image files travel with the program.
+#include <QIcon>
+
+class CResourceImages {
+public:
+    /// The button image of a tool bar command; a null icon for commands without one.
+    static QIcon ToolButton(unsigned command);
+    /// Icon resource 128 (application) or 129 (document).
+    static QIcon Icon(unsigned id);
+};

@@ -1,0 +1,65 @@
+#pragma once
+// The window of one view: it feeds the view its size, paint requests and mouse input,
+// and is the view's OpenGL binding. Each view owns one context; the context draws into
+// a framebuffer object whose picture is shown on the widget at every SwapBuffers.
+#include <QImage>
+#include <QWidget>
+#include <map>
+#include <memory>
+
+#include "framework/core/GLBinding.h"
+#include "framework/qt/QtWindowHost.h"
+
+class CView;
+class QOffscreenSurface;
+class QOpenGLContext;
+class QOpenGLFramebufferObject;
+
+class CViewWidget : public QWidget, public IGLBinding {
+public:
+    CViewWidget(CView* view, QWidget* parent);
+    ~CViewWidget() override;
+
+    CView* View() const { return m_pView; }
+    /// The view is going away: no more calls into it.
+    void Detach();
+
+    /// Renders the view once into a picture of `size` pixels (the view sees that client
+    /// size meanwhile) and returns it; the window keeps its own size and picture.
+    QImage RenderAtSize(QSize size);
+    /// The picture last presented.
+    const QImage& LastFrame() const { return m_frame; }
+
+    // IGLBinding.
+    GLSurface* GetSurface() override;
+    bool SetPixelFormat(GLSurface* surface, const GLPixelFormatRequest& request) override;
+    GLContext* CreateContext(GLSurface* surface) override;
+    bool MakeCurrent(GLSurface* surface, GLContext* context) override;
+    void DoneCurrent() override;
+    void DeleteContext(GLContext* context) override;
+    void ReleaseSurface(GLSurface* surface) override;
+    void SwapBuffers(GLSurface* surface) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QSize RenderSize() const;
+    bool BindFramebuffer(QOpenGLContext* context);
+
+    CView* m_pView;
+    CQtWindowHost m_host;
+    std::unique_ptr<QOffscreenSurface> m_surface;
+    std::map<QOpenGLContext*, std::unique_ptr<QOpenGLFramebufferObject>> m_contexts;
+    QOpenGLContext* m_pCurrent = nullptr;
+    int m_nDepthBits = 16;
+    QImage m_frame;
+    QSize m_renderOverride;
+    bool m_bPainting = false;      ///< inside paintEvent: presenting needs no further repaint
+    bool m_bFramePending = false;  ///< a presented picture waits for its repaint
+};

@@ -1,0 +1,183 @@
+#include "framework/qt/WinApp.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "framework/core/Services.h"
+#include "framework/qt/DocManager.h"
+#include "framework/qt/MDIFrameWnd.h"
+#include "framework/qt/MultiDocTemplate.h"
+#include "framework/qt/QtDialogRunner.h"
+#include "framework/qt/QtServices.h"
+#include "resources/ResourceIds.h"
+
+namespace {
+
+CWinApp* g_pApp = nullptr;
+const QEvent::Type kIdleRequest = static_cast<QEvent::Type>(QEvent::registerEventType());
+constexpr int kStartupFailed = 1;
+
+}  // namespace
+
+/// Watches every event the application delivers; after an idle message it queues one
+/// idle pass, which runs once the queue has drained to it.
+class CIdleFilter : public QObject {
+public:
+    explicit CIdleFilter(CWinApp* app) : m_pApp(app) {}
+
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (m_pApp->IsIdleMessage(e)) m_pApp->NoteIdleMessage();
+        return false;
+    }
+
+    bool event(QEvent* e) override {
+        if (e->type() != kIdleRequest) return QObject::event(e);
+        m_pApp->RunIdlePass();
+        return true;
+    }
+
+private:
+    CWinApp* m_pApp;
+};
+
+CWinApp* AfxGetApp() { return g_pApp; }
+
+CWinApp::CWinApp() : m_pDocManager(std::make_unique<CDocManager>()) {
+    g_pApp = this;
+    MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    MapCommand(ID_APP_EXIT, [this] { OnAppExit(); });
+}
+
+CWinApp::~CWinApp() {
+    ShutDown();
+    if (m_pServices) AfxResetServices();
+    if (g_pApp == this) g_pApp = nullptr;
+}
+
+int CWinApp::Run() {
+    if (m_args.empty()) {
+        const QStringList all = QCoreApplication::arguments();
+        for (int i = 1; i < all.size(); ++i) m_args.push_back(all[i].toStdString());
+    }
+    if (!InitInstance()) {
+        ExitInstance();
+        return kStartupFailed;
+    }
+    m_bInLoop = true;
+    const int status = QApplication::exec();
+    m_bInLoop = false;
+    const int exitStatus = ExitInstance();
+    return status != 0 ? status : exitStatus;
+}
+
+bool CWinApp::InitInstance() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_pServices = std::make_unique<CQtServices>();
+    m_pDialogRunner = std::make_unique<CQtDialogRunner>();
+    CServices& services = AfxServices();
+    services.messageBox = m_pServices.get();
+    services.pointer = m_pServices.get();
+    services.popupMenu = m_pServices.get();
+    services.colorDialog = m_pServices.get();
+    services.dialogs = m_pDialogRunner.get();
+    m_pIdleFilter = std::make_unique<CIdleFilter>(this);
+    qApp->installEventFilter(m_pIdleFilter.get());
+    return true;
+}
+
+int CWinApp::ExitInstance() {
+    ShutDown();
+    return 0;
+}
+
+void CWinApp::ShutDown() {
+    if (m_pIdleFilter && qApp) qApp->removeEventFilter(m_pIdleFilter.get());
+    m_pIdleFilter.reset();
+    m_bIdlePosted = false;
+    if (m_pDocManager) m_pDocManager->CloseAllDocuments();
+    delete m_pMainWnd;
+    m_pMainWnd = nullptr;
+    // Windows of closed documents are deleted later by Qt; let that happen now.
+    if (qApp) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool CWinApp::IsIdleMessage(const QEvent* e) const {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Close:
+    case QEvent::ContextMenu:
+    case QEvent::ActionChanged:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+        return true;
+    default:
+        // Posted notices of the frame and everything the program defines count too;
+        // the timer, repaints and the idle request itself do not.
+        return e->type() >= QEvent::User && e->type() != kIdleRequest;
+    }
+}
+
+void CWinApp::NoteIdleMessage() {
+    if (m_bIdlePosted || !m_pIdleFilter) return;
+    m_bIdlePosted = true;
+    QCoreApplication::postEvent(m_pIdleFilter.get(), new QEvent(kIdleRequest), Qt::LowEventPriority);
+}
+
+void CWinApp::RunIdlePass() {
+    m_bIdlePosted = false;
+    if (m_pMainWnd) m_pMainWnd->OnIdleUpdateCmdUI();
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) const {
+    info = CCommandLineInfo{};
+    for (const std::string& arg : m_args) {
+        // Switches are left to whoever reads them (Qt takes its own); the first plain
+        // argument names the file.
+        if (arg.empty() || arg[0] == '-') continue;
+        info.m_strFileName = arg;
+        info.m_nShellCommand = CCommandLineInfo::FileOpen;
+        return;
+    }
+}
+
+bool CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
+    switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FileNew: OnFileNew(); return true;
+    case CCommandLineInfo::FileOpen: return OpenDocumentFile(info.m_strFileName) != nullptr;
+    case CCommandLineInfo::FileNothing: return true;
+    }
+    return true;
+}
+
+void CWinApp::AddDocTemplate(std::unique_ptr<CMultiDocTemplate> docTemplate) {
+    m_pDocManager->AddDocTemplate(std::move(docTemplate));
+}
+
+CDocument* CWinApp::OpenDocumentFile(const std::string& path) { return m_pDocManager->OpenDocumentFile(path); }
+
+void CWinApp::OnFileNew() { m_pDocManager->OnFileNew(); }
+
+void CWinApp::OnFileOpen() { m_pDocManager->OnFileOpen(); }
+
+void CWinApp::OnAppExit() {
+    if (m_pMainWnd) m_pMainWnd->close();
+}
+
+void CWinApp::OnMainWindowClosed() {
+    if (m_bInLoop) QCoreApplication::quit();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The application: one object for the program's life, its start-up hook, the message
+// loop with its idle pass, the command line and the document manager.
+#include <QObject>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/CmdTarget.h"
+
+class CDocManager;
+class CDocument;
+class CMDIFrameWnd;
+class CMultiDocTemplate;
+class CQtDialogRunner;
+class CQtServices;
+class QEvent;
+
+class CCommandLineInfo {
+public:
+    enum { FileNew, FileOpen, FileNothing } m_nShellCommand = FileNew;
+    std::string m_strFileName;
+};
+
+class CWinApp : public CCmdTarget {
+public:
+    CWinApp();
+    ~CWinApp() override;
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    /// The arguments after the program's name; Run takes them from the real command line.
+    void SetCommandLine(std::vector<std::string> args) { m_args = std::move(args); }
+    /// Start-up, the message loop, the end. The exit status.
+    int Run();
+
+    /// Base: the framework's own start-up (installs the desktop services).
+    virtual bool InitInstance();
+    virtual int ExitInstance();
+    /// After an idle message the idle pass runs; timer ticks and repaints are not idle messages.
+    virtual bool IsIdleMessage(const QEvent* event) const;
+    void RunIdlePass();
+
+    void ParseCommandLine(CCommandLineInfo& info) const;
+    bool ProcessShellCommand(CCommandLineInfo& info);
+    bool AfxOleInit() { return true; }
+    void AfxEnableControlContainer() {}
+    void AddDocTemplate(std::unique_ptr<CMultiDocTemplate> docTemplate);
+    CDocManager* GetDocManager() const { return m_pDocManager.get(); }
+    CDocument* OpenDocumentFile(const std::string& path);
+
+    void OnFileNew();
+    void OnFileOpen();
+    void OnAppExit();
+    /// Closes every document without asking and destroys the main window.
+    void ShutDown();
+    /// The main window closed: the message loop ends.
+    void OnMainWindowClosed();
+
+    CMDIFrameWnd* m_pMainWnd = nullptr;
+    bool m_bShowMaximized = false;
+
+private:
+    friend class CIdleFilter;
+    void NoteIdleMessage();
+
+    std::vector<std::string> m_args;
+    std::unique_ptr<CDocManager> m_pDocManager;
+    std::unique_ptr<CQtServices> m_pServices;
+    std::unique_ptr<CQtDialogRunner> m_pDialogRunner;
+    std::unique_ptr<QObject> m_pIdleFilter;
+    bool m_bIdlePosted = false;
+    bool m_bInLoop = false;
+};
+
+CWinApp* AfxGetApp();
