@@ -172,7 +172,11 @@ private:
         if (!c.tabStop && c.kind != DialogControl::Label && c.kind != DialogControl::Icon)
             w->setFocusPolicy(Qt::ClickFocus);
         if (c.disabled) w->setEnabled(false);
-        if (c.id != kStaticId) m_widgets.insert(c.id, w);
+        if (c.id != kStaticId) {
+            // Named by control number, so scripts and tests can find each control.
+            w->setObjectName(QStringLiteral("IDC_%1").arg(c.id));
+            m_widgets.insert(c.id, w);
+        }
     }
 
     CDialog& m_model;
