@@ -81,8 +81,16 @@ private:
     /// fell off since the document was created, opened or saved, and no other view of
     /// the document holds edits of its own.
     bool MayClearModifiedFlag() const;
+    /// A record fell off this view's stack (or a closed view left edits behind) since
+    /// the save that `saveCount` counts.
+    bool HasUnsavedLoss(unsigned saveCount) const;
+    /// Applies the undo (or redo) step of one record.
+    void UndoStep(const CEditAction& action);
+    void RedoStep(const CEditAction& action);
 
-    bool m_bHistoryLost = false;        ///< a record fell off the back of the undo stack
-    unsigned m_nHistoryLostAtSave = 0;  ///< the document's save count when it did
+    /// Edits that no Undo of this view can take back are in the document: a record fell
+    /// off the back of the undo stack, or another view closed with unsaved edits.
+    bool m_bHistoryLost = false;
+    unsigned m_nHistoryLostAtSave = 0;  ///< the document's save count when that happened
     std::uint64_t m_nSeenRemovals = 0;
 };

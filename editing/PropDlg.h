@@ -28,4 +28,8 @@ public:
     bool m_bWidthBoxEnabled = true;
     bool m_bHeightBoxEnabled = true;
     std::string m_strWidthLabel = "Width:";
+    /// The shape has no extent on that axis (its size truncates to 0): the box shows the
+    /// true 0 and accepts it unchanged; any other entry must be a valid size.
+    bool m_bWidthBoxMayStayZero = false;
+    bool m_bHeightBoxMayStayZero = false;
 };

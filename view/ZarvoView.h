@@ -82,5 +82,23 @@ protected:
     CWnd* EditOwner() override { return this; }
 
 private:
+    /// Positions of "ObjPopup" and "BkgndPopup" in menu resource 145.
+    static constexpr int kObjectPopup = 0;
+    static constexpr int kBackgroundPopup = 1;
+
+    /// Opens one popup of menu 145 at a client point and runs the picked command.
     void ShowPopup(int submenu, POINT client);
+    void ChooseTool(ShapeKind kind);
+    /// Confines the pointer to the canvas's area on the screen until the left release.
+    void ConfinePointer();
+    void LeftPressSelected(unsigned flags, int cx, int cy, int selectedBefore);
+    /// Moves the selection from band corner 2 to (cx, cy).
+    void MoveSelectionTo(int cx, int cy);
+
+    /// A creation press made the shape in m_pCurShape and its release is still to come.
+    /// Choosing a tool clears it: until the next press nothing is under construction.
+    bool m_bShapeUnderConstruction = false;
+    /// Where the dragged vertex was at the press (truncated): what its Undo restores. The
+    /// press point itself lies anywhere in the handle square, up to 3 pixels off.
+    CPointF m_ptVertexAtPress;
 };

@@ -1,0 +1,222 @@
+// The selection state machine, one gesture per case, on a fixed scene:
+//   C = rectangle (400,300)-(500,400), bottom of the stack
+//   A = rectangle (100,100)-(200,200)
+//   B = rectangle (150,150)-(250,250), topmost, overlapping A around (175,175)
+#include <map>
+
+#include "view/CanvasFixture.h"
+
+namespace {
+
+struct Ev {
+    enum Kind { LDown, LMove, LUp, RDown, RUp };
+    Kind kind;
+    unsigned flags;
+    int x, y;
+};
+
+constexpr unsigned L = MK_LBUTTON;
+constexpr unsigned CTRL = MK_CONTROL;
+constexpr unsigned SHIFT = MK_SHIFT;
+
+// Points of the scene.
+constexpr int kInA[] = {110, 110};
+constexpr int kOverlap[] = {175, 175};
+constexpr int kInC[] = {450, 350};
+constexpr int kEmpty[] = {50, 400};
+
+std::vector<Ev> ClickAt(const int* p, unsigned extra = 0) {
+    return {{Ev::LDown, L | extra, p[0], p[1]}, {Ev::LUp, extra, p[0], p[1]}};
+}
+
+struct GestureCase {
+    const char* name;
+    const char* selection;  ///< before, head first, by shape letter
+    ViewState state;
+    char current;           ///< '-' for none
+    std::vector<Ev> events;
+    ViewState wantState;
+    const char* wantSelection;
+    char wantCurrent;
+    std::vector<int> wantRecords;   ///< newest first
+    std::vector<unsigned> wantPopups;  ///< first command of each popup shown
+};
+
+void PrintTo(const GestureCase& c, std::ostream* os) { *os << c.name; }
+
+class MouseGesture : public CanvasFixture, public ::testing::WithParamInterface<GestureCase> {
+protected:
+    void SetUp() override {
+        m_shapes['C'] = PlaceRect(400, 300, 500, 400);
+        m_shapes['A'] = PlaceRect(100, 100, 200, 200);
+        m_shapes['B'] = PlaceRect(150, 150, 250, 250);
+    }
+    ShapePtr Named(char c) { return c == '-' ? nullptr : m_shapes.at(c); }
+    std::string Letters(const CShapeList& list) {
+        std::string out;
+        for (const ShapePtr& s : list)
+            for (const auto& [letter, shape] : m_shapes)
+                if (shape == s) out += letter;
+        return out;
+    }
+    std::map<char, ShapePtr> m_shapes;
+};
+
+TEST_P(MouseGesture, EndsInExpectedState) {
+    const GestureCase& c = GetParam();
+    for (const char* p = c.selection; *p; ++p) view->m_selection.AddTail(Named(*p));
+    view->m_nState = c.state;
+    view->m_pCurShape = Named(c.current);
+
+    for (const Ev& e : c.events) {
+        const POINT at = Client(e.x, e.y);
+        switch (e.kind) {
+        case Ev::LDown: view->OnLButtonDown(e.flags, at); break;
+        case Ev::LMove: view->OnMouseMove(e.flags, at); break;
+        case Ev::LUp: view->OnLButtonUp(e.flags, at); break;
+        case Ev::RDown: view->OnRButtonDown(e.flags, at); break;
+        case Ev::RUp: view->OnRButtonUp(e.flags, at); break;
+        }
+    }
+
+    EXPECT_EQ(view->m_nState, c.wantState);
+    EXPECT_EQ(Letters(view->m_selection), c.wantSelection);
+    EXPECT_EQ(view->m_pCurShape, Named(c.wantCurrent));
+    EXPECT_EQ(Kinds(view->m_undoStack), c.wantRecords);
+    std::vector<unsigned> popups;
+    for (const ShownPopup& p : services.popupMenu.shown) popups.push_back(p.ids.front());
+    EXPECT_EQ(popups, c.wantPopups);
+    EXPECT_EQ(doc->IsModified(), !c.wantRecords.empty());
+}
+
+const std::vector<Ev> kBandOverAB = {{Ev::LDown, L, 90, 90}, {Ev::LMove, L, 260, 260}, {Ev::LUp, 0, 260, 260}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Scene, MouseGesture,
+    ::testing::Values(
+        GestureCase{"ClickOnShapeFromIdleSelectsIt", "", STATE_IDLE, '-', ClickAt(kInA), STATE_SELECTED, "A", 'A', {}, {}},
+        GestureCase{"ClickOnSelectedTopmostRecordsZeroMove", "A", STATE_SELECTED, 'A', ClickAt(kInA), STATE_SELECTED,
+                    "A", 'A', {EDIT_MOVE}, {}},
+        GestureCase{"ClickOnEmptyCanvasDropsSelection", "A", STATE_SELECTED, 'A', ClickAt(kEmpty), STATE_IDLE, "", 'A',
+                    {}, {}},
+        GestureCase{"ClickOnOtherShapeSelectsItAlone", "C", STATE_SELECTED, 'C', ClickAt(kInA), STATE_SELECTED, "A",
+                    'A', {}, {}},
+        GestureCase{"CtrlClickOnSelectedRemovesIt", "BA", STATE_SELECTED, 'B', ClickAt(kInA, CTRL), STATE_SELECTED, "B",
+                    'B', {}, {}},
+        GestureCase{"CtrlClickOnUnselectedAddsAtHead", "A", STATE_SELECTED, 'A', ClickAt(kInC, CTRL), STATE_SELECTED,
+                    "CA", 'A', {}, {}},
+        GestureCase{"CtrlClickCanEmptySelectionAndStaySelected", "A", STATE_SELECTED, 'A', ClickAt(kInA, CTRL),
+                    STATE_SELECTED, "", 'A', {}, {}},
+        GestureCase{"CtrlClickOnEmptyCanvasIsPlainPress", "A", STATE_SELECTED, 'A', ClickAt(kEmpty, CTRL), STATE_IDLE,
+                    "", 'A', {}, {}},
+        GestureCase{"ShiftCtrlClickIsPlainClick", "A", STATE_SELECTED, 'A', ClickAt(kInC, CTRL | SHIFT),
+                    STATE_SELECTED, "C", 'C', {}, {}},
+        GestureCase{"LowerShapeFirstInSelectionPicksTopmost", "AB", STATE_SELECTED, 'A', ClickAt(kOverlap),
+                    STATE_SELECTED, "B", 'B', {}, {}},
+        GestureCase{"TwoSelectedHandleSquareOutsideShapesStartsBand", "BA", STATE_SELECTED, 'B',
+                    {{Ev::LDown, L, 98, 98}}, STATE_RUBBER_BAND, "", 'B', {}, {}},
+        GestureCase{"OneSelectedHandleInsideShapeReshapes", "A", STATE_SELECTED, 'A',
+                    {{Ev::LDown, L, 101, 101}, {Ev::LMove, L, 90, 90}, {Ev::LUp, 0, 90, 90}}, STATE_SELECTED, "A", 'A',
+                    {EDIT_VERTEX}, {}},
+        GestureCase{"OneSelectedBecomesCurrentBeforeHandleTest", "A", STATE_SELECTED, 'C', ClickAt(kInA),
+                    STATE_SELECTED, "A", 'A', {EDIT_MOVE}, {}},
+        GestureCase{"RubberBandKeepsDocumentOrderCurrentIsLowest", "", STATE_IDLE, '-', kBandOverAB, STATE_SELECTED,
+                    "BA", 'A', {}, {}},
+        GestureCase{"RubberBandCatchingNothingEndsIdle", "", STATE_IDLE, '-',
+                    {{Ev::LDown, L, 20, 20}, {Ev::LMove, L, 60, 60}, {Ev::LUp, 0, 60, 60}}, STATE_IDLE, "", '-', {},
+                    {}},
+        GestureCase{"PressOnUnselectedThenDragMovesIt", "", STATE_IDLE, '-',
+                    {{Ev::LDown, L, 450, 350}, {Ev::LMove, L, 460, 360}, {Ev::LUp, 0, 460, 360}}, STATE_SELECTED, "C",
+                    'C', {EDIT_MOVE}, {}},
+        GestureCase{"MotionBackOnPressPointChangesNothing", "", STATE_IDLE, '-',
+                    {{Ev::LDown, L, 450, 350}, {Ev::LMove, L, 450, 350}, {Ev::LUp, 0, 450, 350}}, STATE_SELECTED, "C",
+                    'C', {}, {}},
+        GestureCase{"MotionWithoutLeftButtonDoesNotMove", "", STATE_IDLE, '-',
+                    {{Ev::LDown, L, 450, 350}, {Ev::LMove, 0, 470, 370}, {Ev::LUp, 0, 450, 350}}, STATE_SELECTED, "C",
+                    'C', {}, {}},
+        GestureCase{"RightPressOnShapeFromIdleSelectsIt", "", STATE_IDLE, '-', {{Ev::RDown, MK_RBUTTON, 110, 110}},
+                    STATE_SELECTED, "A", 'A', {}, {ID_PROPERTIES}},
+        GestureCase{"RightPressOnSelectedKeepsSelection", "BA", STATE_SELECTED, 'B',
+                    {{Ev::RDown, MK_RBUTTON, 110, 110}}, STATE_SELECTED, "BA", 'B', {}, {ID_PROPERTIES}},
+        GestureCase{"RightPressOnUnselectedReselects", "A", STATE_SELECTED, 'A', {{Ev::RDown, MK_RBUTTON, 450, 350}},
+                    STATE_SELECTED, "C", 'C', {}, {ID_PROPERTIES}},
+        GestureCase{"RightPressOnEmptyFromSelectedGoesIdle", "A", STATE_SELECTED, 'A',
+                    {{Ev::RDown, MK_RBUTTON, 50, 400}}, STATE_IDLE, "", 'A', {}, {ID_TRANSPARENT_BACKGROUND}},
+        GestureCase{"RightPressOnEmptyFromIdleShowsBackgroundMenu", "", STATE_IDLE, '-',
+                    {{Ev::RDown, MK_RBUTTON, 50, 400}}, STATE_IDLE, "", '-', {}, {ID_TRANSPARENT_BACKGROUND}},
+        GestureCase{"RightPressDuringBandKeepsBand", "", STATE_IDLE, '-',
+                    {{Ev::LDown, L, 20, 20}, {Ev::LMove, L, 30, 30}, {Ev::RDown, L | MK_RBUTTON, 120, 120}},
+                    STATE_RUBBER_BAND, "", '-', {}, {ID_TRANSPARENT_BACKGROUND}},
+        GestureCase{"RightPressWhileMovingShowsBackgroundMenu", "A", STATE_SELECTED, 'A',
+                    {{Ev::LDown, L, 110, 110}, {Ev::RDown, L | MK_RBUTTON, 110, 110}}, STATE_MOVING, "A", 'A', {},
+                    {ID_TRANSPARENT_BACKGROUND}}),
+    [](const ::testing::TestParamInfo<GestureCase>& info) { return std::string(info.param.name); });
+
+class MouseMove : public CanvasFixture {
+protected:
+    void SetUp() override { a = PlaceRect(100, 100, 200, 200); }
+    std::vector<CPointF> Vertices() { return {a->m_vertices.begin(), a->m_vertices.end()}; }
+    ShapePtr a;
+};
+
+TEST_F(MouseMove, FreshSelectionFollowsPointerAndUndoReturnsExactly) {
+    const std::vector<CPointF> before = Vertices();
+    LDown(100, 100);
+    LMove(115, 95);
+    LMove(130, 90);
+    LUp(130, 90);
+
+    ASSERT_EQ(view->m_undoStack.size(), 1u);
+    const CEditAction& record = *view->m_undoStack.front();
+    EXPECT_EQ(record.m_nKind, EDIT_MOVE);
+    EXPECT_EQ(record.m_ptOld, (CPointF{100, 100}));
+    EXPECT_EQ(record.m_ptNew, (CPointF{130, 90}));
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(Vertices()[i], before[i] + (CPointF{30, -10}));
+    EXPECT_TRUE(a->HitTest(225, 95));
+
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_EQ(Vertices(), before);
+    EXPECT_TRUE(a->HitTest(105, 105));
+    EXPECT_FALSE(a->HitTest(225, 95));
+}
+
+TEST_F(MouseMove, ReleaseAwayFromLastMotionStillUndoesExactly) {
+    const std::vector<CPointF> before = Vertices();
+    LDown(110, 110);
+    LMove(120, 120);
+    LUp(130, 125);  // no motion reported at the release point
+
+    EXPECT_EQ(Vertices()[0], before[0] + (CPointF{20, 15}));
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_EQ(Vertices(), before);
+}
+
+TEST_F(MouseMove, VertexDragRecordsHandleAndPointsAndUndoesExactly) {
+    const std::vector<CPointF> before = Vertices();
+    view->m_selection.AddHead(a);
+    view->m_pCurShape = a;
+    view->m_nState = STATE_SELECTED;
+    LDown(201, 201);  // handle 2, the corner (200, 200)
+    EXPECT_EQ(view->m_nState, STATE_RESIZING);
+    EXPECT_EQ(view->m_nHandle, 2);
+    LMove(240, 230);
+    LUp(240, 230);
+
+    ASSERT_EQ(view->m_undoStack.size(), 1u);
+    const CEditAction& record = *view->m_undoStack.front();
+    EXPECT_EQ(record.m_nKind, EDIT_VERTEX);
+    EXPECT_EQ(record.m_dOldValue, 2.0);
+    // The vertex's own place, not the press point inside its handle square.
+    EXPECT_EQ(record.m_ptOld, (CPointF{200, 200}));
+    EXPECT_EQ(record.m_ptNew, (CPointF{240, 230}));
+    EXPECT_EQ(*a->m_vertices.GetAt(2), (CPointF{240, 230}));
+    EXPECT_TRUE(a->HitTest(235, 225));
+
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_EQ(Vertices(), before);
+    EXPECT_FALSE(a->HitTest(235, 225));
+    Cmd(ID_EDIT_REDO);
+    EXPECT_EQ(*a->m_vertices.GetAt(2), (CPointF{240, 230}));
+}
+
+}  // namespace
