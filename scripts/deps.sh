@@ -8,6 +8,8 @@ ZARVO_PACKAGES=(
   libpng-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils fonts-dejavu-core libxkbcommon-x11-0 libxcb-cursor0 xkb-data
+  libx11-dev fontconfig fonts-dejavu-extra libxcb-icccm4 libxcb-image0 libxcb-keysyms1 libxcb-render-util0
+  libxcb-xkb1 libxcb-randr0 libxcb-shape0
 )
 
 zarvo_install_deps() {
