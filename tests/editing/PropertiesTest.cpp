@@ -1,0 +1,291 @@
+// The Properties command through the scripted dialog runner, and CPropDlg's own logic.
+#include "editing/PropDlg.h"
+#include "shapes/LineShape.h"
+#include "view/CanvasFixture.h"
+
+namespace {
+
+constexpr COLORREF kBlack = 0x00000000;
+constexpr COLORREF kRed = 0x000000FF;
+constexpr COLORREF kGreen = 0x0000FF00;
+constexpr COLORREF kBlue = 0x00FF0000;
+
+class Properties : public CanvasFixture {
+public:
+    ShapePtr PlaceLine(int x0, int y0, int x1, int y1) {
+        ShapePtr s = CreateShape(SHAPE_LINE);
+        s->AddPoint(x0, y0);
+        s->AddPoint(x1, y1);
+        s->RecalcBounds();
+        s->RebuildRegion();
+        doc->m_shapes.AddHead(s);
+        return s;
+    }
+    ShapePtr PlacePolyline(std::vector<POINT> points) {
+        ShapePtr s = CreateShape(SHAPE_POLYLINE);
+        for (POINT p : points) s->AddPoint(p.x, p.y);
+        s->RecalcBounds();
+        s->RebuildRegion();
+        doc->m_shapes.AddHead(s);
+        return s;
+    }
+    void Select(std::initializer_list<ShapePtr> shapes, ShapePtr current) {
+        for (const ShapePtr& s : shapes) view->m_selection.AddTail(s);
+        view->m_pCurShape = std::move(current);
+        view->m_nState = STATE_SELECTED;
+    }
+    /// Runs Properties with the steps; OK is pressed last unless `ok` is false.
+    void Run(std::vector<DialogStep> steps, bool ok = true) {
+        if (ok) steps.push_back(DialogStep::OK());
+        services.dialogs.scripts.push_back(std::move(steps));
+        Cmd(ID_PROPERTIES);
+    }
+    const CDlgItem& Opened(unsigned id) { return services.dialogs.opened.back().at(id); }
+    static float Length(const ShapePtr& s) { return float(dynamic_cast<CLineShape&>(*s).GetLength()); }
+};
+
+TEST_F(Properties, LineShowsItsLengthAndSetsANewOne) {
+    ShapePtr line = PlaceLine(0, 0, 3, 4);
+    Select({line}, line);
+    Run({DialogStep::Type(IDC_WIDTH, "10")});
+
+    EXPECT_EQ(Opened(IDC_WIDTH_LABEL).text, "Length:");
+    EXPECT_EQ(Opened(IDC_WIDTH).text, "5");
+    EXPECT_EQ(Opened(IDC_HEIGHT).text, "1");
+    EXPECT_FALSE(Opened(IDC_HEIGHT).enabled);
+    EXPECT_FALSE(Opened(IDC_HEIGHT_LABEL).enabled);
+    EXPECT_EQ(services.dialogs.openedFocus.back(), unsigned(IDOK));
+
+    EXPECT_FLOAT_EQ(Length(line), 10.0f);
+    EXPECT_FLOAT_EQ(line->m_vertices.GetAt(0)->x + line->m_vertices.GetAt(1)->x, 3.0f);  // same midpoint
+    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_LENGTH});
+    // The region follows: the line is hit beyond its old ends.
+    int hitsBeyond = 0;
+    for (int x = -3; x <= 6; ++x)
+        for (int y = -4; y <= 8; ++y)
+            if ((x < 0 || x > 3) && line->HitTest(x, y)) ++hitsBeyond;
+    EXPECT_GT(hitsBeyond, 0);
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_NEAR(Length(line), 5.0f, 1e-4f);
+}
+
+TEST_F(Properties, OkWithoutChangesChangesAndRecordsNothing) {
+    ShapePtr line = PlaceLine(0, 0, 3, 5);  // length 5.83
+    ShapePtr rect = PlaceRect(100, 100, 200, 180);
+    rect->Rotate(30.0);
+    rect->RebuildRegion();
+    for (const ShapePtr& s : {line, rect}) {
+        view->m_selection.RemoveAll();
+        Select({s}, s);
+        const std::vector<CPointF> before(s->m_vertices.begin(), s->m_vertices.end());
+        Run({});
+        EXPECT_EQ(std::vector<CPointF>(s->m_vertices.begin(), s->m_vertices.end()), before);
+    }
+    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(Properties, UnchangedDimensionKeepsItsExactValue) {
+    ShapePtr rect = CreateShape(SHAPE_RECTANGLE);
+    rect->m_vertices.RemoveAll();
+    for (CPointF p : {CPointF{0, 0}, CPointF{120.5f, 0}, CPointF{120.5f, 80}, CPointF{0, 80}}) rect->m_vertices.AddTail(p);
+    rect->RecalcBounds();
+    rect->RebuildRegion();
+    doc->m_shapes.AddHead(rect);
+    Select({rect}, rect);
+    Run({DialogStep::Type(IDC_HEIGHT, "100")});
+
+    EXPECT_EQ(Opened(IDC_WIDTH).text, "120");
+    EXPECT_EQ(Opened(IDC_HEIGHT).text, "80");
+    float w = 0, h = 0;
+    rect->GetSize(w, h);
+    EXPECT_EQ(w, 120.5f);
+    EXPECT_EQ(h, 100.0f);
+    ASSERT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_RESIZE});
+    EXPECT_EQ(view->m_undoStack.front()->m_ptOld, (CPointF{120.5f, 80}));
+    EXPECT_EQ(view->m_undoStack.front()->m_ptNew, (CPointF{120.5f, 100}));
+}
+
+TEST_F(Properties, TwoShapesGetTheFixedValuesAndUndoInThreeSteps) {
+    ShapePtr a = PlaceRect(100, 100, 200, 200);
+    ShapePtr b = PlaceRect(300, 100, 400, 200);
+    for (const ShapePtr& s : {a, b}) {
+        s->Rotate(45.0);
+        s->RebuildRegion();
+        s->SetBorderColor(kBlack);
+        s->SetFillColor(kGreen);
+        s->SetLineWidth(1.0f);
+        s->SetFillStyle(FILL_SOLID);
+    }
+    Select({a, b}, a);
+    services.colorDialog.answers = {{true, kBlue}};
+    Run({DialogStep::ClickButton(IDC_BORDER_COLOR)});
+
+    EXPECT_FALSE(Opened(IDC_WIDTH).enabled);
+    EXPECT_FALSE(Opened(IDC_HEIGHT).enabled);
+    EXPECT_EQ(Opened(IDC_WIDTH_LABEL).text, "Width:");
+    EXPECT_EQ(Opened(IDC_ANGLE).text, "0");
+    EXPECT_EQ(services.colorDialog.initials, std::vector<COLORREF>{kBlack});
+    for (const ShapePtr& s : {a, b}) {
+        EXPECT_EQ(s->m_dAngle, 0.0);
+        EXPECT_EQ(s->m_crBorder, kBlue);
+        EXPECT_EQ(s->m_crFill, kRed);
+    }
+    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_FILL_COLOR, EDIT_BORDER_COLOR, EDIT_ANGLE}));
+
+    Cmd(ID_EDIT_UNDO);
+    for (const ShapePtr& s : {a, b}) EXPECT_EQ(s->m_crFill, kGreen);
+    Cmd(ID_EDIT_UNDO);
+    for (const ShapePtr& s : {a, b}) EXPECT_EQ(s->m_crBorder, kBlack);
+    Cmd(ID_EDIT_UNDO);
+    for (const ShapePtr& s : {a, b}) EXPECT_EQ(s->m_dAngle, 45.0);
+}
+
+TEST_F(Properties, AngleIsAbsolute) {
+    ShapePtr rect = PlaceRect(100, 100, 200, 200);
+    rect->Rotate(30.0);
+    Select({rect}, rect);
+    Run({DialogStep::Type(IDC_ANGLE, "90")});
+    EXPECT_EQ(rect->m_dAngle, 90.0);
+    EXPECT_EQ(view->m_undoStack.front()->m_dOldValue, 30.0);
+}
+
+struct EntryCase {
+    unsigned id;
+    const char* text;
+    bool accepted;
+};
+
+class PropertiesEntry : public Properties, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(PropertiesEntry, OutOfRangeKeepsTheDialogOpenAndAppliesNothing) {
+    const EntryCase& c = GetParam();
+    ShapePtr rect = PlaceRect(100, 100, 200, 200);
+    Select({rect}, rect);
+    const std::vector<CPointF> before(rect->m_vertices.begin(), rect->m_vertices.end());
+    // OK, then Cancel: a refused OK leaves the dialog open for the Cancel.
+    Run({DialogStep::Type(c.id, c.text), DialogStep::OK(), DialogStep::Cancel()}, false);
+
+    EXPECT_EQ(view->m_undoStack.empty(), !c.accepted);
+    EXPECT_EQ(services.messageBox.shown.size(), c.accepted ? 0u : 1u);
+    if (!c.accepted) {
+        EXPECT_EQ(services.messageBox.shown[0].caption, kAppTitle);
+        EXPECT_EQ(std::vector<CPointF>(rect->m_vertices.begin(), rect->m_vertices.end()), before);
+        EXPECT_EQ(rect->m_fLineWidth, 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, PropertiesEntry,
+                         ::testing::Values(EntryCase{IDC_ANGLE, "360", true}, EntryCase{IDC_ANGLE, "361", false},
+                                           EntryCase{IDC_ANGLE, "-1", false}, EntryCase{IDC_LINE_WIDTH, "5.0", true},
+                                           EntryCase{IDC_LINE_WIDTH, "0.5", false},
+                                           EntryCase{IDC_WIDTH, "0", false}, EntryCase{IDC_WIDTH, "2001", false},
+                                           EntryCase{IDC_HEIGHT, "2000", true}, EntryCase{IDC_HEIGHT, "abc", false}));
+
+TEST_F(Properties, WiderThanTheRangeIsRefusedUntilCorrected) {
+    ShapePtr rect = PlaceRect(10, 10, 2110, 50);
+    Select({rect}, rect);
+    Run({DialogStep::OK(), DialogStep::Type(IDC_WIDTH, "1500")});
+    EXPECT_EQ(Opened(IDC_WIDTH).text, "2100");
+    EXPECT_EQ(services.messageBox.shown.size(), 1u);
+    float w = 0, h = 0;
+    rect->GetSize(w, h);
+    EXPECT_EQ(w, 1500.0f);
+    EXPECT_EQ(h, 40.0f);
+}
+
+TEST_F(Properties, ColourIsAppliedOnlyWhenThePropertiesDialogIsConfirmed) {
+    ShapePtr rect = PlaceRect(100, 100, 200, 200);
+    Select({rect}, rect);
+    services.colorDialog.answers = {{true, kBlue}, {false, kGreen}};
+    // Chosen blue, then a chooser cancelled: blue stays chosen, but the dialog is cancelled.
+    Run({DialogStep::ClickButton(IDC_BORDER_COLOR), DialogStep::ClickButton(IDC_BORDER_COLOR), DialogStep::Cancel()},
+        false);
+    EXPECT_EQ(services.colorDialog.initials, (std::vector<COLORREF>{kBlack, kBlue}));
+    EXPECT_EQ(rect->m_crBorder, kBlack);
+    EXPECT_TRUE(view->m_undoStack.empty());
+}
+
+// A straight polyline has no height: the box shows 0, takes 0 back, and the other
+// properties still change; a number typed there cannot scale what is not there.
+TEST_F(Properties, FlatShapeKeepsItsZeroDimension) {
+    ShapePtr flat = PlacePolyline({{10, 50}, {60, 50}, {110, 50}});
+    Select({flat}, flat);
+    Run({DialogStep::Type(IDC_LINE_WIDTH, "2")});
+    EXPECT_EQ(Opened(IDC_WIDTH).text, "100");
+    EXPECT_EQ(Opened(IDC_HEIGHT).text, "0");
+    EXPECT_TRUE(services.messageBox.shown.empty());
+    EXPECT_EQ(flat->m_fLineWidth, 2.0f);
+    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_LINE_WIDTH});
+
+    Run({DialogStep::Type(IDC_HEIGHT, "30")});
+    float w = 0, h = 0;
+    flat->GetSize(w, h);
+    EXPECT_EQ(h, 0.0f);
+    EXPECT_EQ(w, 100.0f);
+    EXPECT_EQ(view->m_undoStack.size(), 1u);
+
+    // Only a box that opened at 0 may keep it.
+    Run({DialogStep::Type(IDC_WIDTH, "0"), DialogStep::OK(), DialogStep::Cancel()}, false);
+    EXPECT_EQ(services.messageBox.shown.size(), 1u);
+}
+
+TEST_F(Properties, OneSelectedShapeThatIsNotCurrentIsTheOneShown) {
+    ShapePtr picked = PlaceRect(100, 100, 200, 200);
+    ShapePtr selected = PlaceRect(300, 300, 340, 320);
+    Select({selected}, picked);
+    Run({DialogStep::Type(IDC_WIDTH, "80")});
+    EXPECT_EQ(Opened(IDC_WIDTH).text, "40");
+    EXPECT_EQ(view->m_pCurShape, selected);
+    float w = 0, h = 0;
+    selected->GetSize(w, h);
+    EXPECT_EQ(w, 80.0f);
+    picked->GetSize(w, h);
+    EXPECT_EQ(w, 100.0f);
+}
+
+TEST_F(Properties, StyleOutsideTheListIsKept) {
+    ShapePtr rect = PlaceRect(100, 100, 200, 200);
+    rect->m_nFillStyle = 7;  // as a damaged file may hold it
+    Select({rect}, rect);
+    Run({});
+    EXPECT_EQ(Opened(IDC_FILL_STYLE).curSel, -1);
+    EXPECT_EQ(rect->m_nFillStyle, 7);
+    EXPECT_TRUE(view->m_undoStack.empty());
+}
+
+TEST_F(Properties, NothingWithoutACurrentShape) {
+    Cmd(ID_PROPERTIES);
+    EXPECT_TRUE(services.dialogs.opened.empty());
+}
+
+struct FillCase {
+    int index;
+    bool fillColour, texture;
+};
+
+class PropDlgFillStyle : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(PropDlgFillStyle, EnablesTheMatchingControls) {
+    const FillCase& c = GetParam();
+    ScriptedServices services;
+    CPropDlg dialog;
+    dialog.m_nFillStyle = FILL_SOLID;
+    dialog.OnInitDialog();
+    dialog.SetComboSel(IDC_FILL_STYLE, c.index);
+    dialog.OnCommand(IDC_FILL_STYLE, CBN_SELCHANGE);
+    EXPECT_EQ(dialog.m_nFillStyle, c.index);
+    EXPECT_EQ(dialog.IsItemEnabled(IDC_FILL_COLOR), c.fillColour);
+    EXPECT_EQ(dialog.IsItemEnabled(IDC_FILL_COLOR_LABEL), c.fillColour);
+    EXPECT_EQ(dialog.IsItemEnabled(IDC_TEXTURE), c.texture);
+    EXPECT_EQ(dialog.IsItemEnabled(IDC_TEXTURE_LABEL), c.texture);
+    dialog.OnCommand(IDC_TEXTURE, BN_CLICKED);  // has no action
+    EXPECT_FALSE(dialog.IsEnded());
+    EXPECT_TRUE(services.colorDialog.initials.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, PropDlgFillStyle,
+                         ::testing::Values(FillCase{FILL_EMPTY, false, false}, FillCase{FILL_SOLID, true, false},
+                                           FillCase{FILL_TEXTURE, false, true}));
+
+}  // namespace
