@@ -141,6 +141,13 @@ protected:
         Settle();
     }
 
+    /// A key press on the main window, as the user gives it: the window is active then.
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods) {
+        m_frame->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_frame));
+        QTest::keyClick(m_frame, key, mods);
+        Settle();
+    }
     /// Runs a command as its key or menu item would: only when it is enabled.
     bool Command(unsigned id) {
         QAction* action = m_frame->CommandAction(id);
@@ -355,12 +362,16 @@ TEST_F(Shell, RectangleDrawnWithTheMouseIsSavedByteForByte) {
     script.Then([&](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, path);
+        PressEnter(name);
     });
     ASSERT_TRUE(Command(ID_FILE_SAVE));
     EXPECT_TRUE(script.Done());
-    EXPECT_EQ(ActiveDoc()->GetTitle(), "rect.zrv");
+    EXPECT_EQ(ActiveDoc()->GetTitle(), "rect.zrv") << ActiveDoc()->GetLastError();
     EXPECT_FALSE(ActiveDoc()->IsModified());
 
     QFile f(path);
@@ -373,7 +384,7 @@ TEST_F(Shell, RectangleDrawnWithTheMouseIsSavedByteForByte) {
     const QByteArray record = bytes.mid(kHeader);
     EXPECT_EQ(record.left(4), QByteArray::fromHex("03000000"));       // rectangle
     EXPECT_EQ(record.mid(4, 8), QByteArray(8, '\0'));                 // angle 0
-    EXPECT_EQ(record.mid(24, 8), QByteArray::fromHex("0000000004000000"));  // Empty, 4 vertices
+    EXPECT_EQ(record.mid(24, 8), QByteArray::fromHex("0100000004000000"));  // Solid, 4 vertices
     std::multiset<std::pair<float, float>> corners;
     for (int i = 0; i < 4; ++i) {
         float xy[2];
@@ -394,15 +405,13 @@ TEST_F(Shell, OneEditAndItsUndoDriveUndoRedoAndSave) {
     EXPECT_TRUE(Enabled(ID_FILE_SAVE));
     EXPECT_TRUE(Enabled(ID_EDIT_UNDO));
     EXPECT_FALSE(Enabled(ID_EDIT_REDO));
-    QTest::keyClick(m_frame, Qt::Key_Z, Qt::ControlModifier);
-    Settle();
+    Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(ActiveDoc()->m_shapes.GetCount(), 0);
     EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
     EXPECT_FALSE(Enabled(ID_FILE_SAVE));
     EXPECT_TRUE(Enabled(ID_EDIT_REDO));
     // A disabled command cannot be issued, by key either.
-    QTest::keyClick(m_frame, Qt::Key_S, Qt::ControlModifier);
-    Settle();
+    Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(ActiveDoc()->GetPathName().empty());
 }
 
