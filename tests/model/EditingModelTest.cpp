@@ -1,0 +1,612 @@
+// Randomized editing over two views of one document. Each seed plays a few hundred
+// gestures and commands (drawing, picking, toggling, rubber bands, moves, handle drags,
+// clipboard, stacking, Properties with valid and invalid entries, undo and redo, a view
+// closed and another opened) and after every single event checks what must always hold:
+// selections only name shapes of the document, the document holds no shape twice, the
+// undo and redo flags follow their stacks, the undo stack keeps its limit, and saving
+// then opening reproduces the drawing.
+//
+// A failing seed prints itself with the events that led there. To replay one seed:
+//   ZARVO_MODEL_SEED=<seed> test_model --gtest_filter='EditingModel*'
+// ZARVO_MODEL_SEEDS=<n> and ZARVO_MODEL_FIRST_SEED=<s> choose the seeds of a longer hunt.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "document/ZarvoDoc.h"
+#include "framework/core/Archive.h"
+#include "framework/core/FrameTarget.h"
+#include "model/DocumentComparison.h"
+#include "resources/ResourceIds.h"
+#include "support/ScriptedServices.h"
+#include "view/ZarvoView.h"
+
+namespace {
+
+constexpr std::int32_t kCanvasWidth = 640;
+constexpr std::int32_t kCanvasHeight = 480;
+constexpr int kClientWidth = 800;
+constexpr int kClientHeight = 600;
+constexpr int kViewCount = 2;
+constexpr int kStepsPerSeed = 300;
+constexpr int kProbePercent = 8;
+constexpr float kVertexSlack = 0.01f;       ///< absolute, for float moves and turns there and back
+constexpr float kVertexRelSlack = 1e-4f;    ///< relative to the coordinate
+constexpr int kDefaultSeeds = 150;
+constexpr int kLogLinesShown = 60;
+constexpr int kNearVertex = 4;       ///< how far from a vertex a "near" point may fall
+constexpr int kOffCanvas = 40;       ///< how far outside the canvas a stray point may fall
+constexpr int kMaxDragMotions = 6;
+constexpr int kMaxRightClicks = 3;
+constexpr int kMaxAngle = 360;
+constexpr int kMaxBox = 2000;
+constexpr int kLineWidthTenths = 10;
+constexpr int kMinLineWidthTenths = 10;
+constexpr int kMaxLineWidthTenths = 50;
+constexpr COLORREF kColourMask = 0x00FFFFFF;
+
+/// splitmix64: the same sequence on every platform, so a seed means the same run everywhere.
+class CRandom {
+public:
+    explicit CRandom(std::uint64_t seed) : m_state(seed) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    }
+    int Below(int n) { return n <= 0 ? 0 : static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+    int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
+    bool Percent(int p) { return Below(100) < p; }
+    template <class T>
+    const T& Pick(const std::vector<T>& v) { return v[static_cast<std::size_t>(Below(static_cast<int>(v.size())))]; }
+
+private:
+    std::uint64_t m_state;
+};
+
+/// The notices a document posts go nowhere; the stand-in queue would keep them all.
+class CDiscardNotices : public CFrameTarget {
+public:
+    void PostMessage(unsigned, std::uintptr_t, std::intptr_t) override {}
+};
+
+struct ModelEvent {
+    enum Kind { LeftDown, LeftUp, Motion, RightDown, RightUp, DoubleClick, Command, ReopenView, SaveAndOpenFile, UndoRedoProbe };
+    Kind kind;
+    int view = 0;
+    unsigned flags = 0;
+    POINT client;
+    unsigned command = 0;
+};
+
+const std::vector<unsigned> kToolCommands = {ID_TOOL_SELECT, ID_TOOL_LINE, ID_TOOL_POLYLINE,
+                                             ID_TOOL_RECTANGLE, ID_TOOL_POLYGON, ID_TOOL_ELLIPSE};
+const std::vector<unsigned> kDrawingTools = {ID_TOOL_LINE, ID_TOOL_POLYLINE, ID_TOOL_RECTANGLE,
+                                             ID_TOOL_POLYGON, ID_TOOL_ELLIPSE};
+const std::vector<unsigned> kEditCommands = {
+    ID_EDIT_UNDO,       ID_EDIT_UNDO,      ID_EDIT_REDO,         ID_EDIT_CUT,          ID_EDIT_COPY,
+    ID_EDIT_PASTE,      ID_EDIT_PASTE,     ID_EDIT_DELETE,       ID_EDIT_SELECT_ALL,   ID_BRING_TO_FRONT,
+    ID_SEND_TO_BACK,    ID_PROPERTIES,     ID_PROPERTIES,        ID_TRANSPARENT_BACKGROUND,
+    ID_BACKGROUND_COLOR, ID_FILE_SAVE_SCREENSHOT};
+const std::vector<unsigned> kPopupPicks = {0, ID_PROPERTIES, ID_BRING_TO_FRONT, ID_SEND_TO_BACK, ID_EDIT_DELETE,
+                                           ID_TRANSPARENT_BACKGROUND, ID_BACKGROUND_COLOR};
+
+std::string Describe(const ModelEvent& e) {
+    static const char* const names[] = {"left-down", "left-up", "motion", "right-down", "right-up",
+                                        "double-click", "command", "reopen-view", "save-and-open-file",
+                                        "undo-redo-probe"};
+    std::ostringstream out;
+    out << "view " << e.view << ' ' << names[e.kind];
+    if (e.kind == ModelEvent::Command) out << ' ' << e.command;
+    if (e.kind <= ModelEvent::DoubleClick) out << " flags " << e.flags << " at (" << e.client.x << ", " << e.client.y << ')';
+    return out.str();
+}
+
+/// One seed's run: the document, its views, the scripted desktop, and the event log.
+class CModelRun {
+public:
+    /// Two views share the document; one view alone also checks, now and then, that an
+    /// Undo followed by a Redo gives back the drawing it started from. (With two views a
+    /// record may name shapes the other view took out, and its redo brings them back.)
+    enum Mode { TwoViews, OneViewWithUndoRedoProbe };
+
+    CModelRun(std::uint64_t seed, Mode mode)
+        : m_rng(seed), m_nViews(mode == TwoViews ? kViewCount : 1), m_bProbe(mode == OneViewWithUndoRedoProbe) {
+        AfxSetMainTarget(&m_notices);
+        m_notices.m_nNewDocWidth = kCanvasWidth;
+        m_notices.m_nNewDocHeight = kCanvasHeight;
+        m_doc.OnNewDocument();
+        m_doc.m_nWidth = kCanvasWidth;
+        m_doc.m_nHeight = kCanvasHeight;
+        for (int i = 0; i < m_nViews; ++i) OpenView(i);
+    }
+    ~CModelRun() {
+        for (auto& view : m_views) view.reset();
+        AfxSetMainTarget(nullptr);
+        std::error_code ignored;
+        if (!m_savePath.empty()) std::filesystem::remove(m_savePath, ignored);
+    }
+
+    /// Plays one event (planning a new gesture when the last one is done) and checks.
+    ::testing::AssertionResult Step() {
+        if (m_pending.empty()) Plan();
+        const ModelEvent event = m_pending.front();
+        m_pending.pop_front();
+        ScriptDesktop();
+        std::string line = Describe(event);
+        const ::testing::AssertionResult played = Play(event);
+        if (!m_services.dialogs.opened.empty()) {
+            line += "  [properties: " + m_dialogScript + "]";
+            ++m_coverage.dialogsOpened;
+        }
+        if (event.kind == ModelEvent::ReopenView) ++m_coverage.viewsReopened;
+        if (event.kind == ModelEvent::SaveAndOpenFile) ++m_coverage.fileRoundTrips;
+        m_coverage.maxShapes = std::max(m_coverage.maxShapes, m_doc.m_shapes.GetCount());
+        m_coverage.maxUndo = std::max(m_coverage.maxUndo, int(View(event.view).m_undoStack.size()));
+        ++m_coverage.states[View(event.view).m_nState];
+        m_log.push_back(line);
+        UnscriptDesktop();
+        if (!played) return played;
+        return Check();
+    }
+
+    /// What the run got to do, so that a change that starves a part of the model shows.
+    struct Coverage {
+        int maxShapes = 0;
+        int maxUndo = 0;
+        int dialogsOpened = 0;
+        int viewsReopened = 0;
+        int fileRoundTrips = 0;
+        int states[STATE_RESIZING + 1] = {};
+    };
+    const Coverage& GetCoverage() const { return m_coverage; }
+
+    std::string Log() const {
+        std::ostringstream out;
+        const std::size_t first = m_log.size() > std::size_t(kLogLinesShown) ? m_log.size() - kLogLinesShown : 0;
+        for (std::size_t i = first; i < m_log.size(); ++i) out << "  " << i << ": " << m_log[i] << '\n';
+        return out.str();
+    }
+
+private:
+    // Building the views.
+
+    void OpenView(int i) {
+        m_views[i] = std::make_unique<CZarvoView>();
+        m_doc.AddView(m_views[i].get());
+        m_views[i]->OnSize(0, kClientWidth, kClientHeight);
+        // No GL context here, so the projection step does not place the canvas; do it as it would.
+        CanvasRect canvas;
+        canvas.left = (kClientWidth - kCanvasWidth) / 2;
+        canvas.bottom = (kClientHeight - kCanvasHeight) / 2;
+        canvas.right = canvas.left + kCanvasWidth;
+        canvas.top = canvas.bottom + kCanvasHeight;
+        m_views[i]->m_rcCanvas = canvas;
+        m_plannedLeftHeld[i] = false;
+    }
+
+    CZarvoView& View(int i) { return *m_views[i]; }
+
+    // Choosing points.
+
+    POINT ToClient(int cx, int cy) const {
+        const CanvasRect& c = m_views[0]->m_rcCanvas;
+        return {cx + c.left, c.top - cy};
+    }
+
+    /// Mostly points on or near shapes, so that picks, toggles, handles and moves happen.
+    POINT RandomPoint() {
+        const int roll = m_rng.Below(100);
+        if (roll < 55 && !m_doc.m_shapes.IsEmpty()) {
+            const ShapePtr shape = m_doc.m_shapes.GetAt(m_rng.Below(m_doc.m_shapes.GetCount()));
+            const int n = shape->m_vertices.GetCount();
+            if (n > 0) {
+                const POINT v = ToInt(*shape->m_vertices.GetAt(m_rng.Below(n)));
+                const bool exact = m_rng.Percent(50);
+                return ToClient(v.x + (exact ? 0 : m_rng.Between(-kNearVertex, kNearVertex)),
+                                v.y + (exact ? 0 : m_rng.Between(-kNearVertex, kNearVertex)));
+            }
+        }
+        if (roll < 90) return ToClient(m_rng.Below(kCanvasWidth), m_rng.Below(kCanvasHeight));
+        return ToClient(m_rng.Between(-kOffCanvas, kCanvasWidth + kOffCanvas),
+                        m_rng.Between(-kOffCanvas, kCanvasHeight + kOffCanvas));
+    }
+
+    unsigned PressModifiers() {
+        unsigned flags = 0;
+        if (m_rng.Percent(20)) flags |= MK_CONTROL;
+        if (m_rng.Percent(5)) flags |= MK_SHIFT;
+        return flags;
+    }
+
+    // Planning gestures.
+
+    /// Queues an event. The pointer moves continuously, as a real one does: a button event
+    /// away from the last pointer position comes after a motion there, so a release always
+    /// happens where the last motion left the pointer.
+    void Push(ModelEvent::Kind kind, int view, unsigned flags = 0, POINT p = {}, unsigned command = 0) {
+        const bool pointerEvent = kind <= ModelEvent::DoubleClick;
+        if (pointerEvent && kind != ModelEvent::Motion && !(p == m_plannedPointer[view]))
+            m_pending.push_back({ModelEvent::Motion, view, m_plannedLeftHeld[view] ? unsigned(MK_LBUTTON) : 0U, p, 0});
+        if (pointerEvent) m_plannedPointer[view] = p;
+        if (kind == ModelEvent::LeftDown) m_plannedLeftHeld[view] = true;
+        if (kind == ModelEvent::LeftUp) m_plannedLeftHeld[view] = false;
+        m_pending.push_back({kind, view, flags, p, command});
+    }
+
+    void PushDrag(int view, unsigned modifiers, bool polyRightClicks) {
+        Push(ModelEvent::LeftDown, view, MK_LBUTTON | modifiers, RandomPoint());
+        const int motions = m_rng.Below(kMaxDragMotions + 1);
+        int rightClicks = polyRightClicks ? m_rng.Below(kMaxRightClicks + 1) : 0;
+        for (int i = 0; i < motions; ++i) {
+            Push(ModelEvent::Motion, view, MK_LBUTTON | modifiers, RandomPoint());
+            if (rightClicks > 0 && m_rng.Percent(50)) {
+                const POINT p = RandomPoint();
+                Push(ModelEvent::RightDown, view, MK_LBUTTON | MK_RBUTTON, p);
+                Push(ModelEvent::RightUp, view, MK_LBUTTON, p);
+                --rightClicks;
+            }
+        }
+        Push(ModelEvent::LeftUp, view, modifiers, RandomPoint());
+    }
+
+    void Plan() {
+        const int view = m_rng.Below(m_nViews);
+        if (m_bProbe && m_rng.Percent(kProbePercent)) {
+            Push(ModelEvent::UndoRedoProbe, view);
+            return;
+        }
+        const int roll = m_rng.Below(100);
+        if (roll < 18) {  // draw a shape with a tool
+            const unsigned tool = m_rng.Pick(kDrawingTools);
+            Push(ModelEvent::Command, view, 0, {}, tool);
+            PushDrag(view, 0, tool == ID_TOOL_POLYLINE || tool == ID_TOOL_POLYGON);
+        } else if (roll < 36) {  // click, Ctrl+click, drag: picks, toggles, moves, handle drags, bands
+            PushDrag(view, PressModifiers(), false);
+        } else if (roll < 42) {  // a click where nothing may be, starting a rubber band
+            Push(ModelEvent::LeftDown, view, MK_LBUTTON,
+                 ToClient(m_rng.Below(kCanvasWidth), m_rng.Below(kCanvasHeight)));
+            Push(ModelEvent::Motion, view, MK_LBUTTON, RandomPoint());
+            Push(ModelEvent::LeftUp, view, 0, RandomPoint());
+        } else if (roll < 50) {  // a lone event, in whatever state the view is
+            static const std::vector<ModelEvent::Kind> lone = {
+                ModelEvent::LeftDown, ModelEvent::LeftUp,    ModelEvent::Motion,
+                ModelEvent::RightDown, ModelEvent::RightUp, ModelEvent::DoubleClick};
+            const ModelEvent::Kind kind = m_rng.Pick(lone);
+            unsigned flags = PressModifiers();
+            if (kind == ModelEvent::LeftDown || kind == ModelEvent::DoubleClick || m_rng.Percent(50)) flags |= MK_LBUTTON;
+            if (kind == ModelEvent::RightDown) flags |= MK_RBUTTON;
+            Push(kind, view, flags, RandomPoint());
+        } else if (roll < 56) {  // right click: the popup picks a command
+            const POINT p = RandomPoint();
+            Push(ModelEvent::RightDown, view, MK_RBUTTON, p);
+            Push(ModelEvent::RightUp, view, 0, p);
+        } else if (roll < 59) {
+            Push(ModelEvent::Command, view, 0, {}, m_rng.Pick(kToolCommands));
+        } else if (roll < 95) {
+            Push(ModelEvent::Command, view, 0, {}, m_rng.Pick(kEditCommands));
+        } else if (roll < 97) {
+            Push(ModelEvent::DoubleClick, view, MK_LBUTTON, RandomPoint());
+        } else if (roll < 99) {
+            Push(ModelEvent::ReopenView, view);
+        } else {
+            Push(ModelEvent::SaveAndOpenFile, view);
+        }
+    }
+
+    // Scripting what the desktop answers during one event.
+
+    std::string AngleText() {
+        if (m_rng.Percent(80)) return std::to_string(m_rng.Between(0, kMaxAngle));
+        static const std::vector<std::string> bad = {"361", "-1", "abc", "", "12x", "99999999999"};
+        return m_rng.Pick(bad);
+    }
+    std::string LineWidthText() {
+        if (m_rng.Percent(80)) {
+            const int tenths = m_rng.Between(kMinLineWidthTenths, kMaxLineWidthTenths);
+            return std::to_string(tenths / kLineWidthTenths) + "." + std::to_string(tenths % kLineWidthTenths);
+        }
+        static const std::vector<std::string> bad = {"0.5", "5.1", "x", "", "-2"};
+        return m_rng.Pick(bad);
+    }
+    std::string BoxText() {
+        if (m_rng.Percent(80)) return std::to_string(m_rng.Between(1, m_rng.Percent(70) ? kCanvasWidth : kMaxBox));
+        static const std::vector<std::string> bad = {"0", "2001", "-5", "wide", ""};
+        return m_rng.Pick(bad);
+    }
+
+    COLORREF RandomColour() { return static_cast<COLORREF>(m_rng.Next()) & kColourMask; }
+
+    std::vector<DialogStep> PropertiesScript() {
+        std::vector<DialogStep> steps;
+        std::ostringstream text;
+        const int rounds = m_rng.Percent(30) ? 2 : 1;  // a refused OK, then a second try
+        for (int round = 0; round < rounds; ++round) {
+            if (m_rng.Percent(50)) { steps.push_back(DialogStep::Type(IDC_ANGLE, AngleText())); text << "angle '" << steps.back().text << "' "; }
+            if (m_rng.Percent(40)) { steps.push_back(DialogStep::Type(IDC_LINE_WIDTH, LineWidthText())); text << "width '" << steps.back().text << "' "; }
+            if (m_rng.Percent(40)) { steps.push_back(DialogStep::Type(IDC_WIDTH, BoxText())); text << "w '" << steps.back().text << "' "; }
+            if (m_rng.Percent(40)) { steps.push_back(DialogStep::Type(IDC_HEIGHT, BoxText())); text << "h '" << steps.back().text << "' "; }
+            if (m_rng.Percent(40)) { steps.push_back(DialogStep::Select(IDC_FILL_STYLE, m_rng.Between(0, 2))); text << "style " << steps.back().index << ' '; }
+            if (m_rng.Percent(30)) { steps.push_back(DialogStep::ClickButton(IDC_BORDER_COLOR)); text << "border "; }
+            if (m_rng.Percent(30)) { steps.push_back(DialogStep::ClickButton(IDC_FILL_COLOR)); text << "fill "; }
+            if (m_rng.Percent(10)) { steps.push_back(DialogStep::ClickButton(IDC_TEXTURE)); text << "texture "; }
+            if (m_rng.Percent(85)) { steps.push_back(DialogStep::OK()); text << "OK "; }
+            else { steps.push_back(DialogStep::Cancel()); text << "Cancel "; }
+        }
+        m_dialogScript = text.str();
+        return steps;
+    }
+
+    void ScriptDesktop() {
+        m_services.dialogs.scripts.push_back(PropertiesScript());
+        for (int i = 0; i < 2; ++i) m_services.colorDialog.answers.push_back({m_rng.Percent(70), RandomColour()});
+        m_services.popupMenu.picks.push_back(m_rng.Pick(kPopupPicks));
+    }
+
+    /// What an event did not use must not leak into the next one; the records grow otherwise.
+    void UnscriptDesktop() {
+        m_services.dialogs.scripts.clear();
+        m_services.dialogs.opened.clear();
+        m_services.dialogs.openedFocus.clear();
+        m_services.colorDialog.answers.clear();
+        m_services.colorDialog.initials.clear();
+        m_services.popupMenu.picks.clear();
+        m_services.popupMenu.shown.clear();
+        m_services.pointer.clips.clear();
+        m_services.messageBox.shown.clear();
+        m_services.messageBox.answers.clear();
+    }
+
+    // Playing an event.
+
+    ::testing::AssertionResult Play(const ModelEvent& e) {
+        CZarvoView& view = View(e.view);
+        switch (e.kind) {
+        case ModelEvent::LeftDown: view.OnLButtonDown(e.flags, e.client); break;
+        case ModelEvent::LeftUp: view.OnLButtonUp(e.flags, e.client); break;
+        case ModelEvent::Motion: view.OnMouseMove(e.flags, e.client); break;
+        case ModelEvent::RightDown: view.OnRButtonDown(e.flags, e.client); break;
+        case ModelEvent::RightUp: view.OnRButtonUp(e.flags, e.client); break;
+        case ModelEvent::DoubleClick: view.OnLButtonDblClk(e.flags, e.client); break;
+        case ModelEvent::Command:
+            if (!view.OnCmdMsg(e.command))
+                return ::testing::AssertionFailure() << "the view does not answer command " << e.command;
+            break;
+        case ModelEvent::ReopenView: OpenView(e.view); break;
+        case ModelEvent::SaveAndOpenFile: return SaveAndOpenFile();
+        case ModelEvent::UndoRedoProbe: return UndoRedoProbe(view);
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult SaveAndOpenFile() {
+        if (m_savePath.empty())
+            m_savePath = std::filesystem::temp_directory_path() /
+                         ("zarvo-model-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".zrv");
+        if (!m_doc.OnSaveDocument(m_savePath.string()))
+            return ::testing::AssertionFailure() << "save failed: " << m_doc.GetLastError();
+        if (m_doc.IsModified()) return ::testing::AssertionFailure() << "a save left the document modified";
+        CZarvoDoc reopened;
+        if (!reopened.OnOpenDocument(m_savePath.string()))
+            return ::testing::AssertionFailure() << "the saved file does not open: " << reopened.GetLastError();
+        return SameDrawing(m_doc, reopened);
+    }
+
+    /// The drawing as the probe compares it: which shape objects, in which order, with
+    /// their attributes exactly and their vertices up to float rounding.
+    struct ShapeState {
+        const CShape* shape;
+        double angle;
+        COLORREF fill, border;
+        std::int32_t style;
+        float lineWidth;
+        std::vector<CPointF> vertices;
+    };
+    std::vector<ShapeState> Snapshot() const {
+        std::vector<ShapeState> out;
+        for (const ShapePtr& s : m_doc.m_shapes)
+            out.push_back({s.get(), s->m_dAngle, s->m_crFill, s->m_crBorder, s->m_nFillStyle, s->m_fLineWidth,
+                           std::vector<CPointF>(s->m_vertices.begin(), s->m_vertices.end())});
+        return out;
+    }
+    static bool Near(float a, float b) {
+        return std::fabs(a - b) <= kVertexSlack + kVertexRelSlack * std::max(std::fabs(a), std::fabs(b));
+    }
+
+    static std::string Vertices(const std::vector<CPointF>& vertices) {
+        std::ostringstream out;
+        for (const CPointF& p : vertices) out << '(' << p.x << ", " << p.y << ") ";
+        return out.str();
+    }
+    static std::string DescribeRecord(const CEditAction& r) {
+        std::ostringstream out;
+        out << "a kind " << r.m_nKind << " record (values " << r.m_dOldValue << " -> " << r.m_dNewValue << ", points ("
+            << r.m_ptOld.x << ", " << r.m_ptOld.y << ") -> (" << r.m_ptNew.x << ", " << r.m_ptNew.y << "), "
+            << r.m_nTargets << " shapes)";
+        return out.str();
+    }
+
+    /// A shape may refuse a vertex position (a rectangle side under 2 pixels), and the
+    /// record still names the release point; redo is only comparable when it was taken.
+    static bool VertexWhereDragEnded(const CEditAction& record) {
+        if (record.m_targets.empty()) return false;
+        const CPointF* v = record.m_targets.front()->m_vertices.GetAt(TruncToInt(record.m_dOldValue));
+        return v && ToInt(*v) == ToInt(record.m_ptNew);
+    }
+
+    /// Resize scales by the current box, which a rotation leaves as it was; from such a
+    /// stale box the result does not have the requested size, and its undo and redo start
+    /// from a recomputed box. Only a resize that reached its size is comparable.
+    static bool BoxHasRecordedSize(const CEditAction& record) {
+        if (record.m_targets.empty()) return false;
+        const CShape& s = *record.m_targets.front();
+        return Near(s.m_ptBoundsMax.x - s.m_ptBoundsMin.x, record.m_ptNew.x) &&
+               Near(s.m_ptBoundsMax.y - s.m_ptBoundsMin.y, record.m_ptNew.y);
+    }
+
+    /// Position of `shape` among the record's targets; the others sort after them all.
+    static std::size_t TargetIndex(const CEditAction& record, const CShape* shape) {
+        for (std::size_t i = 0; i < record.m_targets.size(); ++i)
+            if (record.m_targets[i].get() == shape) return i;
+        return record.m_targets.size();
+    }
+
+    ::testing::AssertionResult UndoRedoProbe(CZarvoView& view) {
+        if (view.m_undoStack.empty() || view.m_nState == STATE_CREATING || view.m_nState == STATE_MOVING ||
+            view.m_nState == STATE_RESIZING || view.m_nState == STATE_RUBBER_BAND)
+            return ::testing::AssertionSuccess();  // only between gestures, with something to undo
+        const CEditAction& record = *view.m_undoStack.front();
+        const int kind = record.m_nKind;
+        if (kind == EDIT_VERTEX && !VertexWhereDragEnded(record))
+            return ::testing::AssertionSuccess();  // the last step of the drag was refused; redo tries it anew
+        if (kind == EDIT_RESIZE && !BoxHasRecordedSize(record))
+            return ::testing::AssertionSuccess();  // resized from a box a rotation had left stale
+        std::vector<ShapeState> before = Snapshot();
+        if (kind == EDIT_ADD || kind == EDIT_PASTE_CUT) {
+            // The redo puts the shapes back at the front, wherever a stacking command had
+            // moved them since (those make no record).
+            std::stable_partition(before.begin(), before.end(), [&](const ShapeState& st) {
+                return std::any_of(record.m_targets.begin(), record.m_targets.end(),
+                                   [&](const ShapePtr& t) { return t.get() == st.shape; });
+            });
+            std::stable_sort(before.begin(), before.end(), [&](const ShapeState& a, const ShapeState& b) {
+                return TargetIndex(record, a.shape) < TargetIndex(record, b.shape);
+            });
+        }
+        view.OnEditUndo();
+        view.OnEditRedo();
+        const std::vector<ShapeState> after = Snapshot();
+        const std::string recordText = DescribeRecord(record);
+        auto failure = [&] { return ::testing::AssertionFailure() << "undo then redo of " << recordText << ": "; };
+        if (before.size() != after.size()) return failure() << before.size() << " shapes became " << after.size();
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            const ShapeState& a = before[i];
+            const ShapeState& b = after[i];
+            if (a.shape != b.shape) return failure() << "another shape object at position " << i;
+            if (a.angle != b.angle || a.fill != b.fill || a.border != b.border || a.style != b.style ||
+                a.lineWidth != b.lineWidth)
+                return failure() << "attributes of shape " << i << " changed";
+            if (a.vertices.size() != b.vertices.size()) return failure() << "vertex count of shape " << i << " changed";
+            for (std::size_t v = 0; v < a.vertices.size(); ++v) {
+                if (!Near(a.vertices[v].x, b.vertices[v].x) || !Near(a.vertices[v].y, b.vertices[v].y))
+                    return failure() << "shape " << i << " (kind " << a.shape->m_nKind << ", angle " << a.angle
+                                     << ") vertex " << v << " moved; vertices " << Vertices(a.vertices)
+                                     << " became " << Vertices(b.vertices);
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // What must hold after every event.
+
+    ::testing::AssertionResult Check() {
+        std::unordered_set<const CShape*> inDocument;
+        for (const ShapePtr& s : m_doc.m_shapes) {
+            if (!inDocument.insert(s.get()).second)
+                return ::testing::AssertionFailure() << "the document holds a shape twice";
+        }
+        if (int(inDocument.size()) != m_doc.m_shapes.GetCount())
+            return ::testing::AssertionFailure() << "the document's count disagrees with its walk";
+
+        for (int i = 0; i < m_nViews; ++i) {
+            CZarvoView& view = View(i);
+            view.DropRemovedShapes();
+            for (const ShapePtr& s : view.m_selection) {
+                if (!inDocument.count(s.get()))
+                    return ::testing::AssertionFailure() << "view " << i << " has a selected shape that is not in the document";
+            }
+            if (view.m_bCanUndo != !view.m_undoStack.empty())
+                return ::testing::AssertionFailure() << "view " << i << ": m_bCanUndo is " << view.m_bCanUndo
+                                                     << " with " << view.m_undoStack.size() << " undo records";
+            if (view.m_bCanRedo != !view.m_redoStack.empty())
+                return ::testing::AssertionFailure() << "view " << i << ": m_bCanRedo is " << view.m_bCanRedo
+                                                     << " with " << view.m_redoStack.size() << " redo records";
+            if (view.m_undoStack.size() > std::size_t(kHistoryLimit))
+                return ::testing::AssertionFailure() << "view " << i << " holds " << view.m_undoStack.size()
+                                                     << " undo records";
+        }
+
+        const std::vector<std::uint8_t> bytes = SaveToBytes(m_doc);
+        CZarvoDoc reopened;
+        CArchive in{std::span<const std::uint8_t>(bytes)};
+        reopened.Serialize(in);
+        if (in.Failed() || reopened.m_bLoadAbandoned)
+            return ::testing::AssertionFailure() << "the saved bytes do not load: " << in.FailReason() << ' '
+                                                 << reopened.GetLoadProblem();
+        return SameDrawing(m_doc, reopened);
+    }
+
+    CRandom m_rng;
+    int m_nViews;
+    bool m_bProbe;
+    ScriptedServices m_services;
+    CDiscardNotices m_notices;
+    CZarvoDoc m_doc;  // before the views: they detach from it as they go
+    std::unique_ptr<CZarvoView> m_views[kViewCount];
+    POINT m_plannedPointer[kViewCount] = {};
+    bool m_plannedLeftHeld[kViewCount] = {};
+    std::deque<ModelEvent> m_pending;
+    std::vector<std::string> m_log;
+    std::string m_dialogScript;
+    Coverage m_coverage;
+    std::filesystem::path m_savePath;
+};
+
+std::uint64_t EnvNumber(const char* name, std::uint64_t fallback) {
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtoull(text, nullptr, 10) : fallback;
+}
+
+/// Plays one seed; on the first broken rule reports the seed, the step and the events.
+::testing::AssertionResult PlaySeed(std::uint64_t seed, CModelRun::Mode mode, CModelRun::Coverage& total) {
+    CModelRun run(seed, mode);
+    for (int step = 0; step < kStepsPerSeed; ++step) {
+        const ::testing::AssertionResult ok = run.Step();
+        if (!ok)
+            return ::testing::AssertionFailure() << "seed " << seed << " broke at step " << step << ": "
+                                                 << ok.message() << "\nlast events:\n" << run.Log()
+                                                 << "replay with ZARVO_MODEL_SEED=" << seed;
+    }
+    const CModelRun::Coverage& c = run.GetCoverage();
+    total.maxShapes = std::max(total.maxShapes, c.maxShapes);
+    total.maxUndo = std::max(total.maxUndo, c.maxUndo);
+    total.dialogsOpened += c.dialogsOpened;
+    total.viewsReopened += c.viewsReopened;
+    total.fileRoundTrips += c.fileRoundTrips;
+    for (int i = 0; i <= STATE_RESIZING; ++i) total.states[i] += c.states[i];
+    return ::testing::AssertionSuccess();
+}
+
+void PlaySeeds(CModelRun::Mode mode) {
+    CModelRun::Coverage total;
+    if (const char* one = std::getenv("ZARVO_MODEL_SEED"); one && *one) {
+        EXPECT_TRUE(PlaySeed(std::strtoull(one, nullptr, 10), mode, total));
+    } else {
+        const std::uint64_t first = EnvNumber("ZARVO_MODEL_FIRST_SEED", 1);
+        const std::uint64_t seeds = EnvNumber("ZARVO_MODEL_SEEDS", kDefaultSeeds);
+        for (std::uint64_t seed = first; seed < first + seeds; ++seed) ASSERT_TRUE(PlaySeed(seed, mode, total));
+    }
+    std::printf("model: up to %d shapes and %d undo records; %d Properties dialogs, %d views reopened, "
+                "%d file round trips; events per state idle/band/selected/creating/moving/resizing:",
+                total.maxShapes, total.maxUndo, total.dialogsOpened, total.viewsReopened, total.fileRoundTrips);
+    for (int n : total.states) std::printf(" %d", n);
+    std::printf("\n");
+}
+
+}  // namespace
+
+TEST(EditingModel, TwoViewsKeepDocumentSelectionsAndHistoriesConsistent) { PlaySeeds(CModelRun::TwoViews); }
+
+TEST(EditingModel, OneViewUndoThenRedoGivesBackTheDrawing) { PlaySeeds(CModelRun::OneViewWithUndoRedoProbe); }
