@@ -1,0 +1,168 @@
+// Delete, Select All, Copy, Cut, Paste, the stacking order and the background commands.
+#include "view/CanvasFixture.h"
+
+namespace {
+
+class Clipboard : public CanvasFixture {
+public:
+    void SetUp() override {
+        c = PlaceRect(300, 300, 350, 350);
+        b = PlaceRect(200, 200, 250, 250);
+        a = PlaceRect(100, 100, 150, 150);  // frontmost
+    }
+    void SelectAB() {
+        Click(110, 110);
+        Click(210, 210, MK_LBUTTON | MK_CONTROL);  // selection b, a
+    }
+    static CPointF Corner(const ShapePtr& s) { return *s->m_vertices.GetAt(0); }
+    ShapePtr a, b, c;
+};
+
+TEST_F(Clipboard, CopyPasteTwiceOffsetsEachTimeOneStepEach) {
+    SelectAB();
+    Cmd(ID_EDIT_COPY);
+    EXPECT_TRUE(view->m_undoStack.empty());
+    Cmd(ID_EDIT_PASTE);
+    ASSERT_EQ(doc->m_shapes.GetCount(), 5);
+    const ShapePtr copyB = doc->m_shapes.GetAt(0);
+    const ShapePtr copyA = doc->m_shapes.GetAt(1);
+    EXPECT_EQ(Corner(copyB), Corner(b) + (CPointF{10, -10}));
+    EXPECT_EQ(Corner(copyA), Corner(a) + (CPointF{10, -10}));
+    EXPECT_EQ(Shapes(view->m_selection), (std::vector<CShape*>{copyB.get(), copyA.get()}));
+    EXPECT_EQ(view->m_pCurShape, copyB);
+    EXPECT_EQ(view->m_nState, STATE_SELECTED);
+    EXPECT_TRUE(copyB->HitTest(215, 195));
+
+    Cmd(ID_EDIT_PASTE);
+    ASSERT_EQ(doc->m_shapes.GetCount(), 7);
+    EXPECT_EQ(Corner(doc->m_shapes.GetAt(0)), Corner(b) + (CPointF{20, -20}));
+    EXPECT_EQ(Corner(doc->m_shapes.GetAt(1)), Corner(a) + (CPointF{20, -20}));
+    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_ADD, EDIT_ADD}));
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_EQ(doc->m_shapes.GetCount(), 5);
+}
+
+TEST_F(Clipboard, CutThenPasteBringsTheSameShapesBackThenCopies) {
+    SelectAB();
+    const CPointF where = Corner(b);
+    Cmd(ID_EDIT_CUT);
+    EXPECT_EQ(Shapes(doc->m_shapes), std::vector<CShape*>{c.get()});
+    EXPECT_TRUE(view->m_bClipboardCut);
+    EXPECT_EQ(view->m_nState, STATE_IDLE);
+    EXPECT_EQ(view->m_pCurShape, a);
+
+    Cmd(ID_EDIT_PASTE);
+    EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{b.get(), a.get(), c.get()}));
+    EXPECT_EQ(Corner(b), where);
+    EXPECT_FALSE(view->m_bClipboardCut);
+    EXPECT_EQ(view->m_pCurShape, b);
+    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_PASTE_CUT, EDIT_CUT}));
+
+    Cmd(ID_EDIT_PASTE);
+    ASSERT_EQ(doc->m_shapes.GetCount(), 5);
+    EXPECT_EQ(Corner(doc->m_shapes.GetHead()), where + (CPointF{10, -10}));
+}
+
+TEST_F(Clipboard, CutPasteUndoUndoTakesOutThenPutsBack) {
+    Cmd(ID_EDIT_SELECT_ALL);
+    Cmd(ID_EDIT_CUT);
+    Cmd(ID_EDIT_PASTE);
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_TRUE(doc->m_shapes.IsEmpty());
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{a.get(), b.get(), c.get()}));
+}
+
+TEST_F(Clipboard, RedoOfCutRefillsTheClipboardForAPasteOfTheSameShapes) {
+    SelectAB();
+    Cmd(ID_EDIT_CUT);
+    Cmd(ID_EDIT_COPY);  // nothing selected: the clipboard empties
+    EXPECT_TRUE(view->m_clipboard.IsEmpty());
+    Cmd(ID_EDIT_UNDO);
+    Cmd(ID_EDIT_REDO);
+    EXPECT_EQ(Shapes(view->m_clipboard), (std::vector<CShape*>{b.get(), a.get()}));
+    EXPECT_TRUE(view->m_bClipboardCut);
+    EXPECT_EQ(view->m_nState, STATE_IDLE);
+    Cmd(ID_EDIT_PASTE);
+    EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{b.get(), a.get(), c.get()}));
+}
+
+// After the cut was undone the clipboard's shapes are in the document again; pasting
+// the same objects would list them twice, so copies come instead.
+TEST_F(Clipboard, PasteOfCutShapesBackInTheDocumentPastesCopies) {
+    SelectAB();
+    Cmd(ID_EDIT_CUT);
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_TRUE(view->m_bClipboardCut);
+    Cmd(ID_EDIT_PASTE);
+    ASSERT_EQ(doc->m_shapes.GetCount(), 5);
+    EXPECT_NE(doc->m_shapes.GetHead(), b);
+    EXPECT_EQ(Corner(doc->m_shapes.GetHead()), Corner(b) + (CPointF{10, -10}));
+    EXPECT_FALSE(view->m_bClipboardCut);
+    EXPECT_EQ(view->m_undoStack.front()->m_nKind, EDIT_ADD);
+}
+
+TEST_F(Clipboard, PasteOfEmptyClipboardOnlyEmptiesTheSelection) {
+    SelectAB();
+    Cmd(ID_EDIT_PASTE);
+    EXPECT_TRUE(view->m_selection.IsEmpty());
+    EXPECT_EQ(view->m_pCurShape, nullptr);
+    EXPECT_EQ(view->m_nState, STATE_SELECTED);
+    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_EQ(doc->m_shapes.GetCount(), 3);
+}
+
+TEST_F(Clipboard, CutWithNothingSelectedIsAnEmptyStep) {
+    SelectAB();
+    Cmd(ID_EDIT_COPY);
+    Click(500, 50);
+    Cmd(ID_EDIT_CUT);
+    EXPECT_TRUE(view->m_clipboard.IsEmpty());
+    EXPECT_TRUE(view->m_bClipboardCut);
+    EXPECT_EQ(view->m_undoStack.front()->m_nTargets, 0);
+    EXPECT_TRUE(doc->IsModified());
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_EQ(doc->m_shapes.GetCount(), 3);
+}
+
+TEST_F(Clipboard, SelectAllTakesEveryShapeFrontmostCurrent) {
+    Cmd(ID_EDIT_SELECT_ALL);
+    EXPECT_EQ(Shapes(view->m_selection), (std::vector<CShape*>{a.get(), b.get(), c.get()}));
+    EXPECT_EQ(view->m_pCurShape, a);
+    EXPECT_EQ(view->m_nState, STATE_SELECTED);
+}
+
+TEST_F(Clipboard, SelectAllOnEmptyDocumentChangesNothing) {
+    doc->m_shapes.RemoveAll();
+    view->m_pCurShape = a;
+    Cmd(ID_EDIT_SELECT_ALL);
+    EXPECT_EQ(view->m_nState, STATE_IDLE);
+    EXPECT_EQ(view->m_pCurShape, a);
+}
+
+TEST_F(Clipboard, StackingFollowsSelectionOrder) {
+    view->m_selection.AddTail(a);
+    view->m_selection.AddTail(b);
+    view->m_nState = STATE_SELECTED;
+    Cmd(ID_BRING_TO_FRONT);
+    EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{b.get(), a.get(), c.get()}));
+    Cmd(ID_SEND_TO_BACK);
+    EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{c.get(), a.get(), b.get()}));
+    EXPECT_EQ(Shapes(view->m_selection), (std::vector<CShape*>{a.get(), b.get()}));
+    EXPECT_TRUE(view->m_undoStack.empty());
+}
+
+TEST_F(Clipboard, BackgroundColourFromTheChooserOnlyOnOk) {
+    doc->m_crBackground = 0x00FFFFFF;
+    services.colorDialog.answers = {{false, 0x000000FF}, {true, 0x000000FF}};
+    Cmd(ID_BACKGROUND_COLOR);
+    EXPECT_EQ(doc->m_crBackground, 0x00FFFFFFu);
+    Cmd(ID_BACKGROUND_COLOR);
+    EXPECT_EQ(doc->m_crBackground, 0x000000FFu);
+    EXPECT_EQ(services.colorDialog.initials, (std::vector<COLORREF>{0x00FFFFFF, 0x00FFFFFF}));
+    const bool transparent = doc->m_bTransparent;
+    Cmd(ID_TRANSPARENT_BACKGROUND);
+    EXPECT_EQ(doc->m_bTransparent, !transparent);
+}
+
+}  // namespace

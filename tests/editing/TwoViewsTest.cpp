@@ -1,0 +1,173 @@
+// Two windows on one document editing the same shapes. Each keeps its own selection,
+// clipboard and history; none may ever reach a destroyed shape, the document never holds
+// a shape twice, and every shape goes exactly when nothing holds it (the sanitizer build
+// checks the "never reach" and "goes" parts).
+#include <unordered_set>
+
+#include "view/CanvasFixture.h"
+
+namespace {
+
+class TwoViews : public CanvasFixture {
+public:
+    void SetUp() override { other = OpenView(); }
+
+    ::testing::AssertionResult Consistent() {
+        for (CZarvoView* v : {view.get(), other.get()}) {
+            if (!v) continue;
+            v->DropRemovedShapes();
+            for (const ShapePtr& s : v->m_selection)
+                if (!doc->m_shapes.Contains(s.get()))
+                    return ::testing::AssertionFailure() << "a selection names a shape outside the document";
+            if (v->m_bCanUndo != !v->m_undoStack.empty() || v->m_bCanRedo != !v->m_redoStack.empty())
+                return ::testing::AssertionFailure() << "flags disagree with the stacks";
+        }
+        std::unordered_set<const CShape*> seen;
+        for (const ShapePtr& s : doc->m_shapes)
+            if (!seen.insert(s.get()).second) return ::testing::AssertionFailure() << "a shape is listed twice";
+        return ::testing::AssertionSuccess();
+    }
+
+    /// Every shape ever made: those in the document live, the others are gone.
+    ::testing::AssertionResult OnlyDocumentShapesLive() {
+        for (const std::weak_ptr<CShape>& w : made) {
+            const ShapePtr s = w.lock();
+            if (s && !doc->m_shapes.Contains(s.get()))
+                return ::testing::AssertionFailure() << "a shape outside the document outlived every view";
+        }
+        for (const ShapePtr& s : doc->m_shapes)
+            if (s.use_count() != 1) return ::testing::AssertionFailure() << "a document shape is still held elsewhere";
+        return ::testing::AssertionSuccess();
+    }
+    void Remember() {
+        for (const ShapePtr& s : doc->m_shapes) made.push_back(s);
+    }
+    std::vector<std::weak_ptr<CShape>> made;
+};
+
+class TwoViewsConflict : public TwoViews, public ::testing::WithParamInterface<bool> {};
+
+// One view cuts what the other has selected, copied and in its history; then both go
+// on working with their own lists, and both are closed, in either order.
+TEST_P(TwoViewsConflict, ListsStayValidAndShapesGoOnce) {
+    const bool cutterClosesFirst = GetParam();
+    DrawRect(10, 10, 60, 60);
+    const std::weak_ptr<CShape> s2 = DrawRect(100, 100, 160, 160);
+    DrawRect(300, 300, 360, 360);
+    Remember();
+    CZarvoView* b = other.get();
+    Cmd(ID_EDIT_SELECT_ALL, b);
+    Cmd(ID_EDIT_COPY, b);
+    Drag(110, 110, 120, 100, b);  // b moves all three: one record naming them
+    ASSERT_EQ(Kinds(b->m_undoStack), std::vector<int>{EDIT_MOVE});
+    ASSERT_TRUE(Consistent());
+
+    Click(115, 105);
+    Cmd(ID_EDIT_CUT);  // s2 leaves the document
+    EXPECT_FALSE(doc->m_shapes.Contains(s2.lock().get()));
+    EXPECT_TRUE(Consistent());
+    EXPECT_EQ(b->m_selection.GetCount(), 2);
+
+    Cmd(ID_EDIT_UNDO, b);  // moves s2 as well, outside the document
+    EXPECT_EQ(*s2.lock()->m_vertices.GetAt(0), (CPointF{100, 100}));
+    Cmd(ID_EDIT_PASTE, b);  // b's clipboard still holds s2: copies of all three
+    EXPECT_EQ(doc->m_shapes.GetCount(), 5);
+    Remember();
+    EXPECT_TRUE(Consistent());
+
+    Cmd(ID_EDIT_UNDO);  // the cut: s2 back
+    EXPECT_TRUE(doc->m_shapes.Contains(s2.lock().get()));
+    Cmd(ID_EDIT_UNDO, b);  // b's paste: the copies leave
+    Cmd(ID_EDIT_SELECT_ALL, b);
+    Cmd(ID_EDIT_DELETE, b);  // b deletes everything the cutter has in its history
+    EXPECT_TRUE(doc->m_shapes.IsEmpty());
+    EXPECT_TRUE(Consistent());
+    Cmd(ID_EDIT_REDO);  // the cut again: s2 is not in the document, nothing to take out
+    Cmd(ID_EDIT_PASTE);
+    EXPECT_EQ(Shapes(doc->m_shapes), std::vector<CShape*>{s2.lock().get()});
+    EXPECT_TRUE(Consistent());
+
+    (cutterClosesFirst ? view : other).reset();
+    EXPECT_TRUE(Consistent());
+    CZarvoView* left = cutterClosesFirst ? other.get() : view.get();
+    Cmd(ID_EDIT_UNDO, left);
+    EXPECT_TRUE(Consistent());
+    EXPECT_EQ(doc->m_shapes.GetCount(), cutterClosesFirst ? 3 : 0);
+    (cutterClosesFirst ? other : view).reset();
+
+    EXPECT_TRUE(OnlyDocumentShapesLive());
+    doc.reset();
+    for (const std::weak_ptr<CShape>& w : made) EXPECT_TRUE(w.expired());
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseOrder, TwoViewsConflict, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "CutterClosesFirst" : "OtherClosesFirst");
+                         });
+
+TEST_F(TwoViews, HistoriesAreSeparate) {
+    DrawRect(10, 10, 60, 60);
+    DrawRect(100, 100, 160, 160, other.get());
+    EXPECT_EQ(view->m_undoStack.size(), 1u);
+    EXPECT_EQ(other->m_undoStack.size(), 1u);
+    Cmd(ID_EDIT_UNDO, other.get());
+    EXPECT_EQ(doc->m_shapes.GetCount(), 1);
+    EXPECT_TRUE(view->m_bCanUndo);
+    EXPECT_FALSE(view->m_bCanRedo);
+}
+
+TEST_F(TwoViews, RemovalByTheOtherViewLeavesTheSelectionAtOnce) {
+    const ShapePtr s = DrawRect(10, 10, 60, 60);
+    Click(20, 20, MK_LBUTTON, other.get());
+    Cmd(ID_EDIT_DELETE);
+    // Every entry point drops it first: a right press on the empty spot finds no selection.
+    other->OnRButtonDown(MK_RBUTTON, Client(20, 20, other.get()));
+    EXPECT_TRUE(other->m_selection.IsEmpty());
+    EXPECT_EQ(other->m_nState, STATE_IDLE);
+}
+
+// A redo that puts a shape back while another view has already done so skips it.
+TEST_F(TwoViews, ShapeBackInTheDocumentIsNotInsertedAgain) {
+    const ShapePtr s = DrawRect(10, 10, 60, 60);
+    const ShapePtr t = DrawRect(100, 100, 160, 160);
+    Click(20, 20, MK_LBUTTON, other.get());
+    Cmd(ID_EDIT_CUT, other.get());  // other: cut s
+    Cmd(ID_EDIT_UNDO, other.get());  // s back
+    Click(20, 20);
+    Cmd(ID_EDIT_DELETE);  // view: delete s
+    Cmd(ID_EDIT_REDO, other.get());  // other: cut again, s already out
+    Cmd(ID_EDIT_PASTE, other.get());  // other: s back as the same object
+    EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{s.get(), t.get()}));
+    Cmd(ID_SEND_TO_BACK, other.get());
+    Cmd(ID_EDIT_UNDO);  // view: undo the delete, s is there already
+    EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{t.get(), s.get()}));
+    EXPECT_EQ(Shapes(view->m_selection), std::vector<CShape*>{s.get()});
+    EXPECT_TRUE(Consistent());
+}
+
+TEST_F(TwoViews, ClosingAViewNeverTakesShapesFromTheDocument) {
+    const ShapePtr s = DrawRect(10, 10, 60, 60);
+    Cmd(ID_EDIT_CUT);
+    Cmd(ID_EDIT_PASTE);  // the cut record still names s, which is back in the document
+    Click(20, 20, MK_LBUTTON, other.get());
+    view.reset();
+    EXPECT_EQ(Shapes(doc->m_shapes), std::vector<CShape*>{s.get()});
+    EXPECT_EQ(Shapes(other->m_selection), std::vector<CShape*>{s.get()});
+}
+
+TEST_F(TwoViews, ClosingFreesWhatOnlyThatViewHeld) {
+    std::weak_ptr<CShape> cut = DrawRect(10, 10, 60, 60);
+    Cmd(ID_EDIT_CUT);
+    std::weak_ptr<CShape> undrawn = DrawRect(100, 100, 160, 160);
+    Cmd(ID_EDIT_UNDO);
+    std::weak_ptr<CShape> kept = DrawRect(300, 300, 360, 360, other.get());
+    Cmd(ID_EDIT_COPY);  // empty selection: nothing extra held
+    EXPECT_FALSE(cut.expired());
+    EXPECT_FALSE(undrawn.expired());
+    view.reset();
+    EXPECT_TRUE(cut.expired());
+    EXPECT_TRUE(undrawn.expired());
+    EXPECT_EQ(Shapes(doc->m_shapes), std::vector<CShape*>{kept.lock().get()});
+}
+
+}  // namespace
