@@ -56,8 +56,9 @@ public:
     /// never taken out of the document here: closing a view loses nothing.
     void DestroyHistory();
 
-    /// Drops from the selection (and the current shape's place in it) every shape that
-    /// left the document since the last call, whoever took it out. Cheap when nothing left.
+    /// Drops from the selection every shape that left the document since the last call,
+    /// whoever took it out. Cheap when nothing left. m_pCurShape is kept, as a Delete
+    /// keeps it; being a shared reference it stays valid.
     void DropRemovedShapes();
 
     bool m_bCanUndo = false;
@@ -65,11 +66,16 @@ public:
     bool m_bClipboardCut = false;
     ViewState m_nState = STATE_IDLE;
     std::int32_t m_nShapeKind = 1;  ///< ShapeKind of the next creation press
+    // Ownership: these, like the document's m_shapes and every record's m_targets, hold
+    // shared references (ShapeList.h). A shape is destroyed once, when the last of them
+    // lets go; none of them can refer to a destroyed shape, whatever another view of the
+    // document does. The selection only names shapes of the document (DropRemovedShapes);
+    // the clipboard and the records keep theirs alive outside it.
     ShapePtr m_pCurShape;
     CShapeList m_selection;
     CShapeList m_clipboard;
-    ActionStack m_undoStack;
-    ActionStack m_redoStack;
+    ActionStack m_undoStack;  ///< newest first, at most kHistoryLimit after a recording
+    ActionStack m_redoStack;  ///< most recently undone first
 
 protected:
     virtual CZarvoDoc* EditDocument() const = 0;
