@@ -14,45 +14,21 @@ constexpr int kBytesPerReadPixel = 4;  // glReadPixels as RGBA
 constexpr int kBytesPerRgbPixel = 3;
 constexpr GLint kPackAlignment = 1;
 
-/// The surfaceless display is one per process; EGL does not count initialisations, so
-/// the bindings do, and the last one to go terminates it.
-struct SharedDisplay {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    int users = 0;
-};
-
-SharedDisplay& Shared() {
-    static SharedDisplay shared;
+/// The surfaceless display is one per process and is never terminated: initialising it
+/// loads the driver, which is slow, and unloading the driver at exit would leave its own
+/// leftovers unattributable to leak checkers.
+EGLDisplay SharedDisplay() {
+    static EGLDisplay shared = [] {
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (!getPlatformDisplay) return EGL_NO_DISPLAY;
+        EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (display == EGL_NO_DISPLAY) return EGL_NO_DISPLAY;
+        EGLint major = 0;
+        EGLint minor = 0;
+        return eglInitialize(display, &major, &minor) ? display : EGL_NO_DISPLAY;
+    }();
     return shared;
-}
-
-EGLDisplay AcquireDisplay() {
-    SharedDisplay& shared = Shared();
-    if (shared.users > 0) {
-        ++shared.users;
-        return shared.display;
-    }
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getPlatformDisplay) return EGL_NO_DISPLAY;
-    EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (display == EGL_NO_DISPLAY) return EGL_NO_DISPLAY;
-    EGLint major = 0;
-    EGLint minor = 0;
-    if (!eglInitialize(display, &major, &minor)) return EGL_NO_DISPLAY;
-    shared.display = display;
-    shared.users = 1;
-    return display;
-}
-
-void ReleaseDisplay() {
-    SharedDisplay& shared = Shared();
-    if (shared.users == 0) return;
-    if (--shared.users == 0) {
-        eglTerminate(shared.display);
-        eglReleaseThread();
-        shared.display = EGL_NO_DISPLAY;
-    }
 }
 
 /// Framebuffer entry points are not part of OpenGL 1.1; they are fetched at run time.
@@ -95,13 +71,12 @@ struct COffscreenGLBinding::Context {
 // The surface handed out is the binding itself: it has exactly one, of its fixed size.
 // No GLSurface type is defined here, so other bindings in the program may define theirs.
 COffscreenGLBinding::COffscreenGLBinding(int width, int height) : m_nWidth(width), m_nHeight(height) {
-    m_display = AcquireDisplay();
+    m_display = SharedDisplay();
     if (m_display == EGL_NO_DISPLAY) Fail("no EGL surfaceless display is available");
 }
 
 COffscreenGLBinding::~COffscreenGLBinding() {
     while (!m_contexts.empty()) DeleteContext(reinterpret_cast<GLContext*>(m_contexts.back().get()));
-    if (m_display != EGL_NO_DISPLAY) ReleaseDisplay();
 }
 
 bool COffscreenGLBinding::Fail(const std::string& problem) {
@@ -186,7 +161,6 @@ bool COffscreenGLBinding::MakeCurrent(GLSurface* surface, GLContext* context) {
     Context& c = *reinterpret_cast<Context*>(context);
     if (!eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context))
         return Fail("EGL could not make the context current");
-    m_pCurrent = &c;
     if (!EnsureFramebuffer(c)) {
         DoneCurrent();
         return false;
@@ -197,14 +171,13 @@ bool COffscreenGLBinding::MakeCurrent(GLSurface* surface, GLContext* context) {
 void COffscreenGLBinding::DoneCurrent() {
     if (m_display == EGL_NO_DISPLAY) return;
     eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    m_pCurrent = nullptr;
 }
 
 void COffscreenGLBinding::DeleteContext(GLContext* context) {
     Context* c = reinterpret_cast<Context*>(context);
     auto found = std::find_if(m_contexts.begin(), m_contexts.end(), [c](const auto& e) { return e.get() == c; });
     if (found == m_contexts.end()) return;
-    if (m_pCurrent == c) DoneCurrent();
+    if (CurrentContext() == c) DoneCurrent();
     if (m_pLastDrawn == c) m_pLastDrawn = nullptr;
     // The framebuffer, its render buffers and any textures go with the context.
     eglDestroyContext(m_display, c->context);
@@ -215,16 +188,25 @@ void COffscreenGLBinding::ReleaseSurface(GLSurface*) {
     // The surface is the binding itself and lives as long as it does.
 }
 
+COffscreenGLBinding::Context* COffscreenGLBinding::CurrentContext() const {
+    // Another binding may have made its own context current since this one did.
+    const EGLContext current = eglGetCurrentContext();
+    for (const auto& c : m_contexts)
+        if (c->context == current) return c.get();
+    return nullptr;
+}
+
 void COffscreenGLBinding::SwapBuffers(GLSurface* surface) {
-    if (surface != reinterpret_cast<GLSurface*>(this) || !m_pCurrent) return;
+    Context* current = CurrentContext();
+    if (surface != reinterpret_cast<GLSurface*>(this) || !current) return;
     glFinish();
-    m_pLastDrawn = m_pCurrent;
+    m_pLastDrawn = current;
 }
 
 bool COffscreenGLBinding::ReadPixels(std::vector<std::uint8_t>& rgb) {
-    Context* c = m_pLastDrawn ? m_pLastDrawn : m_pCurrent;
+    Context* c = m_pLastDrawn ? m_pLastDrawn : CurrentContext();
     if (!c) return Fail("nothing has been drawn");
-    if (m_pCurrent != c && !MakeCurrent(reinterpret_cast<GLSurface*>(this), reinterpret_cast<GLContext*>(c)))
+    if (CurrentContext() != c && !MakeCurrent(reinterpret_cast<GLSurface*>(this), reinterpret_cast<GLContext*>(c)))
         return false;
     const std::size_t width = std::size_t(m_nWidth);
     const std::size_t height = std::size_t(m_nHeight);

@@ -32,7 +32,7 @@ public:
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
 
-    /// The frame last drawn by the context made current last: 3 bytes (red, green, blue)
+    /// The frame last presented (or, before any, the current context's): 3 bytes (red, green, blue)
     /// per pixel, image row 0 = the top row. False when no context has drawn.
     bool ReadPixels(std::vector<std::uint8_t>& rgb);
 
@@ -44,12 +44,13 @@ public:
 private:
     bool Fail(const std::string& problem);
     bool EnsureFramebuffer(Context& context);
+    /// This binding's context that is current on the thread, if any.
+    Context* CurrentContext() const;
 
     int m_nWidth;
     int m_nHeight;
-    void* m_display = nullptr;  ///< EGLDisplay, shared by every binding of the process
+    void* m_display = nullptr;  ///< EGLDisplay, one for the whole process
     std::vector<std::unique_ptr<Context>> m_contexts;
-    Context* m_pCurrent = nullptr;
     Context* m_pLastDrawn = nullptr;
     std::string m_strProblem;
 };

@@ -1,0 +1,298 @@
+// The OpenGL call sequences of Draw, DrawHandles and DrawHandle, read from the recording
+// layer that replaces the driver in this executable.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <new>
+
+#include "render/ExpectedCalls.h"
+#include "render/GLCallLog.h"
+#include "shapes/EllipseShape.h"
+#include "shapes/ShapeFactory.h"
+
+// Counts every allocation of the executable, so a test can show that drawing makes none.
+namespace {
+long g_allocations = 0;
+void* Allocate(std::size_t n) {
+    ++g_allocations;
+    void* p = std::malloc(n ? n : 1);
+    if (!p) std::abort();
+    return p;
+}
+}  // namespace
+void* operator new(std::size_t n) { return Allocate(n); }
+void* operator new[](std::size_t n) { return Allocate(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+void SetVertices(CShape& shape, const std::vector<CPointF>& points) {
+    shape.m_vertices.RemoveAll();
+    for (const CPointF& p : points) shape.m_vertices.AddTail(p);
+    shape.m_nVertexCount = shape.m_vertices.GetCount();
+}
+
+class DrawCalls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GLCallLog::SetRecording(true);
+        GLCallLog::Clear();
+    }
+    const Seq& Log() { return GLCallLog::Calls(); }
+};
+
+// ---------------------------------------------------------------------------------------
+// Base Draw: the four kinds without a drawing of their own, across the fill styles.
+
+struct BaseDrawCase {
+    const char* name;
+    int kind;
+    int fillStyle;  ///< -1: the kind's own default
+    bool filled;
+    const char* outline;
+};
+
+class BaseDraw : public DrawCalls, public ::testing::WithParamInterface<BaseDrawCase> {};
+
+TEST_P(BaseDraw, FillsOnlySolidThenOutlinesWithTheSameVertices) {
+    const BaseDrawCase& c = GetParam();
+    std::shared_ptr<CShape> shape = CreateShape(c.kind);
+    ASSERT_TRUE(shape);
+    const std::vector<CPointF> points = c.kind == SHAPE_LINE
+                                            ? std::vector<CPointF>{{10, 10}, {60.5f, 70.25f}}
+                                            : std::vector<CPointF>{{0, 0}, {40, 0}, {40.5f, 30}, {0, 30.75f}};
+    SetVertices(*shape, points);
+    if (c.fillStyle >= 0) shape->m_nFillStyle = c.fillStyle;
+    shape->m_crFill = RGB(10, 20, 30);
+    shape->m_crBorder = RGB(200, 100, 50);
+    shape->m_fLineWidth = 2.5f;
+
+    shape->Draw();
+
+    Seq expected;
+    if (c.filled) {
+        expected = {ColorOf(RGB(10, 20, 30)), Unbind()};
+        Append(expected, Figure("GL_POLYGON", points));
+    }
+    expected.push_back(ColorOf(RGB(200, 100, 50)));
+    expected.push_back(LineWidth(2.5f));
+    Append(expected, Figure(c.outline, points));
+    EXPECT_EQ(Log(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndStyles, BaseDraw,
+    ::testing::Values(BaseDrawCase{"RectangleSolid", SHAPE_RECTANGLE, FILL_SOLID, true, "GL_LINE_LOOP"},
+                      BaseDrawCase{"RectangleEmpty", SHAPE_RECTANGLE, FILL_EMPTY, false, "GL_LINE_LOOP"},
+                      BaseDrawCase{"RectangleTexture", SHAPE_RECTANGLE, FILL_TEXTURE, false, "GL_LINE_LOOP"},
+                      BaseDrawCase{"PolygonDefault", SHAPE_POLYGON, -1, true, "GL_LINE_LOOP"},
+                      BaseDrawCase{"PolygonStyleFive", SHAPE_POLYGON, 5, false, "GL_LINE_LOOP"},
+                      BaseDrawCase{"PolylineDefault", SHAPE_POLYLINE, -1, false, "GL_LINE_STRIP"},
+                      BaseDrawCase{"LineDefault", SHAPE_LINE, -1, false, "GL_LINE_STRIP"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DrawCalls, PolygonUnderConstructionAddsTheRubberBandPointToFillAndOutline) {
+    std::shared_ptr<CShape> polygon = CreateShape(SHAPE_POLYGON);
+    SetVertices(*polygon, {{0, 0}, {50, 0}});
+    polygon->m_ptTrack = {50, 40};
+    polygon->m_bTracking = true;
+
+    polygon->Draw();
+
+    const std::vector<CPointF> triangle{{0, 0}, {50, 0}, {50, 40}};
+    Seq expected{ColorOf(polygon->m_crFill), Unbind()};
+    Append(expected, Figure("GL_POLYGON", triangle));
+    expected.push_back(ColorOf(polygon->m_crBorder));
+    expected.push_back(LineWidth(1));
+    Append(expected, Figure("GL_LINE_LOOP", triangle));
+    EXPECT_EQ(Log(), expected);
+}
+
+TEST_F(DrawCalls, ColourBytesGoRedFirstFromTheLowByte) {
+    std::shared_ptr<CShape> rect = CreateShape(SHAPE_RECTANGLE);
+    SetVertices(*rect, {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    rect->m_crFill = 0x000000FF;
+    rect->m_crBorder = 0x00FF8000;
+
+    rect->Draw();
+
+    ASSERT_GE(Log().size(), 1u);
+    EXPECT_EQ(Log().front(), Color(255 * kByteToFloat, 0, 0));
+    EXPECT_NE(std::find(Log().begin(), Log().end(), Color(0, 128 * kByteToFloat, 255 * kByteToFloat)), Log().end());
+}
+
+// ---------------------------------------------------------------------------------------
+// Ellipse.
+
+/// The vertices of each glBegin/glEnd pair, in order.
+std::vector<std::vector<CPointF>> Figures(const Seq& log, std::vector<std::string>* modes = nullptr) {
+    std::vector<std::vector<CPointF>> figures;
+    bool inside = false;
+    for (const std::string& e : log) {
+        if (e.rfind("glBegin(", 0) == 0) {
+            figures.emplace_back();
+            if (modes) modes->push_back(e);
+            inside = true;
+        } else if (e == "glEnd()") {
+            inside = false;
+        } else if (float x, y; inside && ParseVertex(e, x, y)) {
+            figures.back().push_back({x, y});
+        }
+    }
+    return figures;
+}
+
+std::shared_ptr<CEllipseShape> MakeEllipse(const std::vector<CPointF>& frame, double angle, int segments) {
+    auto ellipse = std::make_shared<CEllipseShape>();
+    SetVertices(*ellipse, frame);
+    ellipse->m_dAngle = angle;
+    ellipse->m_nSegments = segments;
+    return ellipse;
+}
+
+struct EllipseCase {
+    const char* name;
+    std::vector<CPointF> frame;
+    double angle;
+    CPointF first;   ///< i = 0
+    CPointF fiftieth;  ///< i = 50, t = pi / 2
+};
+
+class EllipseDraw : public DrawCalls, public ::testing::WithParamInterface<EllipseCase> {};
+
+TEST_P(EllipseDraw, FillsAndOutlinesTheSamePointsRecomputedFromTheFrameAndAngle) {
+    const EllipseCase& c = GetParam();
+    auto ellipse = MakeEllipse(c.frame, c.angle, kEllipseSegments);
+    ellipse->m_crFill = RGB(1, 2, 3);
+    ellipse->m_crBorder = RGB(4, 5, 6);
+
+    ellipse->Draw();
+
+    std::vector<std::string> modes;
+    const auto figures = Figures(Log(), &modes);
+    ASSERT_EQ(modes, (std::vector<std::string>{"glBegin(GL_POLYGON)", "glBegin(GL_LINE_LOOP)"}));
+    ASSERT_EQ(figures[0].size(), std::size_t(kEllipseSegments));
+    EXPECT_EQ(figures[0], figures[1]);
+    EXPECT_NEAR(figures[0][0].x, c.first.x, 1e-4);
+    EXPECT_NEAR(figures[0][0].y, c.first.y, 1e-4);
+    EXPECT_NEAR(figures[0][50].x, c.fiftieth.x, 1e-4);
+    EXPECT_NEAR(figures[0][50].y, c.fiftieth.y, 1e-4);
+    // Fill colour, texture 0, fill; border colour, width, outline.
+    EXPECT_EQ(Log()[0], ColorOf(RGB(1, 2, 3)));
+    EXPECT_EQ(Log()[1], Unbind());
+    const std::size_t outline = 2 + 1 + kEllipseSegments + 1;
+    EXPECT_EQ(Log()[outline], ColorOf(RGB(4, 5, 6)));
+    EXPECT_EQ(Log()[outline + 1], LineWidth(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, EllipseDraw,
+    ::testing::Values(EllipseCase{"Upright", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 0.0, {100, 25}, {50, 50}},
+                      // The same ellipse turned a quarter about its centre (50, 25).
+                      EllipseCase{"QuarterTurn", {{75, -25}, {75, 75}, {25, 75}, {25, -25}}, 90.0, {50, 75}, {25, 25}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DrawCalls, EmptyEllipseIsAClosedLoopWhateverClosureAndTrackingSay) {
+    auto ellipse = MakeEllipse({{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 0.0, kEllipseSegments);
+    ellipse->m_nFillStyle = FILL_EMPTY;
+    ellipse->m_bClosed = false;
+    ellipse->m_bTracking = true;
+    ellipse->m_ptTrack = {999, 999};
+
+    ellipse->Draw();
+
+    std::vector<std::string> modes;
+    const auto figures = Figures(Log(), &modes);
+    EXPECT_EQ(modes, std::vector<std::string>{"glBegin(GL_LINE_LOOP)"});
+    ASSERT_EQ(figures.size(), 1u);
+    EXPECT_EQ(figures[0].size(), std::size_t(kEllipseSegments));
+}
+
+struct SegmentCase {
+    int stored;
+    int drawn;
+};
+
+class EllipseSegments : public DrawCalls, public ::testing::WithParamInterface<SegmentCase> {};
+
+TEST_P(EllipseSegments, DrawnPointCountIsTheStoredCountClamped) {
+    auto ellipse = MakeEllipse({{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 0.0, GetParam().stored);
+
+    ellipse->Draw();
+
+    const auto figures = Figures(Log());
+    ASSERT_EQ(figures.size(), 2u);
+    EXPECT_EQ(figures[0].size(), std::size_t(GetParam().drawn));
+    EXPECT_EQ(figures[1].size(), std::size_t(GetParam().drawn));
+}
+
+INSTANTIATE_TEST_SUITE_P(FileValues, EllipseSegments,
+                         ::testing::Values(SegmentCase{0, 0}, SegmentCase{7, 7}, SegmentCase{-5, 0},
+                                           SegmentCase{kMaxEllipseSegments, kMaxEllipseSegments},
+                                           SegmentCase{2000000000, kMaxEllipseSegments}));
+
+TEST_F(DrawCalls, EllipseWithoutAFullFrameDrawsNothing) {
+    for (int count = 0; count < 4; ++count) {
+        std::vector<CPointF> frame;
+        for (int i = 0; i < count; ++i) frame.push_back({float(i), float(i)});
+        auto ellipse = MakeEllipse(frame, 0.0, kEllipseSegments);
+        ellipse->Draw();
+        EXPECT_TRUE(Log().empty()) << count << " vertices";
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Handles.
+
+TEST_F(DrawCalls, HandleIsABlueSquareWithABlackFrameAroundTheExactPoint) {
+    std::shared_ptr<CShape> rect = CreateShape(SHAPE_RECTANGLE);
+    rect->DrawHandle(10, 20);
+    EXPECT_EQ(Log(), HandleCalls(10, 20, 3));
+}
+
+TEST_F(DrawCalls, HandlesFollowTheVerticesInOrderAtTheShapesHandleSize) {
+    std::shared_ptr<CShape> line = CreateShape(SHAPE_LINE);
+    SetVertices(*line, {{10.5f, 20}, {30, 40.25f}});
+    line->m_nHandleSize = 5;
+
+    line->DrawHandles();
+
+    Seq expected = HandleCalls(10.5f, 20, 5);
+    Append(expected, HandleCalls(30, 40.25f, 5));
+    EXPECT_EQ(Log(), expected);
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEST_F(DrawCalls, DrawingAllocatesNothing) {
+    std::vector<std::shared_ptr<CShape>> shapes;
+    for (int kind = SHAPE_LINE; kind <= SHAPE_ELLIPSE; ++kind) shapes.push_back(CreateShape(kind));
+    for (auto& s : shapes) {
+        if (s->m_nKind != SHAPE_LINE) SetVertices(*s, {{0, 0}, {100, 0}, {100, 50}, {0, 50}});
+        s->m_bTracking = s->m_nKind == SHAPE_POLYGON || s->m_nKind == SHAPE_POLYLINE;
+        s->m_nFillStyle = FILL_SOLID;
+    }
+    static_cast<CEllipseShape&>(*shapes.back()).m_nSegments = std::numeric_limits<std::int32_t>::max();
+
+    GLCallLog::SetRecording(false);
+    const long before = g_allocations;
+    for (auto& s : shapes) {
+        s->Draw();
+        s->DrawHandles();
+    }
+    const long made = g_allocations - before;
+    GLCallLog::SetRecording(true);
+    EXPECT_EQ(made, 0);
+}
+
+}  // namespace
