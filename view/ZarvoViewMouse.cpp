@@ -189,7 +189,7 @@ void CZarvoView::OnLButtonUp(unsigned /*flags*/, POINT point) {
         // The record says the selection went from the press to the release point; a
         // release away from the last motion takes it there, so Undo returns exactly.
         MoveSelectionTo(cx, cy);
-        for (int i = 0; i < m_selection.GetCount(); ++i) m_selection.GetAt(i)->RebuildRegion();
+        for (const ShapePtr& shape : m_selection) shape->RebuildRegion();
         m_nState = STATE_SELECTED;
         RecordAction(EDIT_MOVE, 0.0, 0.0, Truncated(m_band[kPress]), ToFloat(cx, cy));
         break;
