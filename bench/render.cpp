@@ -1,0 +1,211 @@
+// The cost of one frame on the offscreen context: the render pass as the editor runs it
+// (immediate mode, every shape's points sent again), against the same shapes sent from
+// vertex arrays built once. Every frame ends with the driver finishing its work, so the
+// times cover the rasterising as well as the submission.
+#include <GL/gl.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "BenchDrawing.h"
+#include "framework/offscreen/OffscreenGLBinding.h"
+#include "shapes/EllipseShape.h"
+
+namespace {
+
+constexpr float kColorScale = 0.003921569f;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr int kEllipseCorners = 4;
+
+/// A document of mixed shapes on the 2048 x 2048 canvas, shown by a view whose client
+/// area is exactly the canvas, on its own offscreen context.
+class RenderRig {
+public:
+    explicit RenderRig(int shapes) {
+        bench::InstallDiscardingFrame();
+        bench::FillDrawing(m_doc, shapes);
+        m_doc.AddView(&m_view);
+        m_binding = std::make_unique<COffscreenGLBinding>(bench::kCanvasSize, bench::kCanvasSize);
+        m_view.SetGLBinding(m_binding.get());
+        m_view.OnSize(0, bench::kCanvasSize, bench::kCanvasSize);
+        m_view.InitGL();
+    }
+    bool Ready() const { return m_view.m_bGLReady; }
+    CZarvoDoc& Doc() { return m_doc; }
+    CZarvoView& View() { return m_view; }
+    void Present() { m_binding->SwapBuffers(m_view.m_hDC); }
+
+private:
+    CZarvoDoc m_doc;
+    std::unique_ptr<COffscreenGLBinding> m_binding;  // outlives the view
+    CZarvoView m_view;
+};
+
+struct Rgb {
+    GLfloat r, g, b;
+};
+
+Rgb ToRgb(COLORREF c) {
+    return {float(GetRValue(c)) * kColorScale, float(GetGValue(c)) * kColorScale, float(GetBValue(c)) * kColorScale};
+}
+
+/// The points a shape draws: its vertices, or the ellipse's outline points.
+std::vector<CPointF> Outline(const CShape& shape) {
+    const auto* ellipse = dynamic_cast<const CEllipseShape*>(&shape);
+    if (!ellipse) return {shape.m_vertices.begin(), shape.m_vertices.end()};
+    std::vector<CPointF> points;
+    if (shape.m_vertices.GetCount() < kEllipseCorners) return points;
+    const CPointF c0 = *shape.m_vertices.GetAt(0), c1 = *shape.m_vertices.GetAt(1);
+    const CPointF c2 = *shape.m_vertices.GetAt(2), c3 = *shape.m_vertices.GetAt(3);
+    const float a = float(std::hypot(c1.x - c0.x, c1.y - c0.y)) * 0.5f;
+    const float b = float(std::hypot(c3.x - c0.x, c3.y - c0.y)) * 0.5f;
+    const float cx = (c0.x + c2.x) * 0.5f, cy = (c0.y + c2.y) * 0.5f;
+    const double angle = shape.m_dAngle * kRadiansPerDegree;
+    const int n = std::clamp(ellipse->m_nSegments, 0, kMaxEllipseSegments);
+    for (int i = 0; i < n; ++i) {
+        const double t = double(i) * kTwoPi / double(n);
+        points.push_back({float(cx + a * std::cos(t) * std::cos(angle) - b * std::sin(t) * std::sin(angle)),
+                          float(cy + a * std::cos(t) * std::sin(angle) + b * std::sin(t) * std::cos(angle))});
+    }
+    return points;
+}
+
+bool Filled(const CShape& shape) { return shape.m_nFillStyle == FILL_SOLID; }
+bool Closed(const CShape& shape) { return shape.m_bClosed || dynamic_cast<const CEllipseShape*>(&shape); }
+
+/// The drawing as one vertex array with one draw per fill and per outline, in stacking
+/// order: the picture the render pass makes.
+struct PerShapeArrays {
+    struct Draw {
+        GLenum mode;
+        GLint first;
+        GLsizei count;
+        Rgb colour;
+    };
+    std::vector<CPointF> points;
+    std::vector<Draw> draws;
+
+    explicit PerShapeArrays(const CZarvoDoc& doc) {
+        for (auto it = doc.m_shapes.rbegin(); it != doc.m_shapes.rend(); ++it) {
+            const CShape& s = **it;
+            const std::vector<CPointF> outline = Outline(s);
+            const GLint first = GLint(points.size());
+            points.insert(points.end(), outline.begin(), outline.end());
+            const GLsizei count = GLsizei(outline.size());
+            if (Filled(s)) draws.push_back({GL_POLYGON, first, count, ToRgb(s.m_crFill)});
+            draws.push_back({Closed(s) ? GLenum(GL_LINE_LOOP) : GLenum(GL_LINE_STRIP), first, count, ToRgb(s.m_crBorder)});
+        }
+    }
+    void Render() const {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glLineWidth(1.0f);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(2, GL_FLOAT, sizeof(CPointF), points.data());
+        for (const Draw& d : draws) {
+            glColor3f(d.colour.r, d.colour.g, d.colour.b);
+            glDrawArrays(d.mode, d.first, d.count);
+        }
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+};
+
+/// The drawing as two draws: every fill as triangles, then every outline as separate
+/// segments, colours per vertex. The fewest calls the driver allows; overlapping shapes
+/// then show their outlines above every fill, so the picture may differ.
+struct BatchedArrays {
+    struct Vertex {
+        CPointF p;
+        Rgb colour;
+    };
+    std::vector<Vertex> triangles;
+    std::vector<Vertex> segments;
+
+    explicit BatchedArrays(const CZarvoDoc& doc) {
+        for (auto it = doc.m_shapes.rbegin(); it != doc.m_shapes.rend(); ++it) {
+            const CShape& s = **it;
+            const std::vector<CPointF> outline = Outline(s);
+            const std::size_t n = outline.size();
+            if (Filled(s)) {
+                const Rgb fill = ToRgb(s.m_crFill);
+                for (std::size_t i = 1; i + 1 < n; ++i)
+                    for (std::size_t k : {std::size_t(0), i, i + 1}) triangles.push_back({outline[k], fill});
+            }
+            const Rgb border = ToRgb(s.m_crBorder);
+            const std::size_t segmentCount = n < 2 ? 0 : (Closed(s) ? n : n - 1);
+            for (std::size_t i = 0; i < segmentCount; ++i) {
+                segments.push_back({outline[i], border});
+                segments.push_back({outline[(i + 1) % n], border});
+            }
+        }
+    }
+    static void Submit(GLenum mode, const std::vector<Vertex>& v) {
+        glVertexPointer(2, GL_FLOAT, sizeof(Vertex), &v.data()->p);
+        glColorPointer(3, GL_FLOAT, sizeof(Vertex), &v.data()->colour);
+        glDrawArrays(mode, 0, GLsizei(v.size()));
+    }
+    void Render() const {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glLineWidth(1.0f);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        Submit(GL_TRIANGLES, triangles);
+        Submit(GL_LINES, segments);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+    }
+};
+
+void BM_RenderScene_ImmediateMode_MixedShapes(benchmark::State& state) {
+    RenderRig rig(int(state.range(0)));
+    if (!rig.Ready()) {
+        state.SkipWithError("no offscreen OpenGL context");
+        return;
+    }
+    for (auto _ : state) rig.View().RenderScene();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SameFrame_PrebuiltVertexArrays_OneDrawPerFillAndOutline(benchmark::State& state) {
+    RenderRig rig(int(state.range(0)));
+    if (!rig.Ready()) {
+        state.SkipWithError("no offscreen OpenGL context");
+        return;
+    }
+    const PerShapeArrays arrays(rig.Doc());
+    for (auto _ : state) {
+        rig.View().DrawBackground();
+        arrays.Render();
+        glFlush();
+        rig.Present();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SameShapes_PrebuiltVertexArrays_TwoBatchedDraws(benchmark::State& state) {
+    RenderRig rig(int(state.range(0)));
+    if (!rig.Ready()) {
+        state.SkipWithError("no offscreen OpenGL context");
+        return;
+    }
+    const BatchedArrays arrays(rig.Doc());
+    for (auto _ : state) {
+        rig.View().DrawBackground();
+        arrays.Render();
+        glFlush();
+        rig.Present();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_RenderScene_ImmediateMode_MixedShapes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameFrame_PrebuiltVertexArrays_OneDrawPerFillAndOutline)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SameShapes_PrebuiltVertexArrays_TwoBatchedDraws)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
