@@ -7,23 +7,17 @@
 #include <cmath>
 
 #include "shapes/EllipseShape.h"
+#include "shapes/GLColor.h"
 #include "shapes/Shape.h"
 
 namespace {
 
-/// The float nearest 1/255; each colour byte is multiplied by it.
-constexpr float kColorScale = 0.003921569f;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr float kHalf = 0.5f;
 constexpr float kHandleFrameWidth = 1.0f;
 /// The ellipse is framed by the rectangle's four corners.
 constexpr int kEllipseCorners = 4;
-
-void SetColor(COLORREF color) {
-    glColor3f(float(GetRValue(color)) * kColorScale, float(GetGValue(color)) * kColorScale,
-              float(GetBValue(color)) * kColorScale);
-}
 
 void Vertex(float x, float y) {
     const GLfloat v[2] = {x, y};
@@ -45,14 +39,14 @@ void CShape::Draw() {
         if (m_bTracking) Vertex(m_ptTrack.x, m_ptTrack.y);
     };
     if (m_nFillStyle == FILL_SOLID) {
-        SetColor(m_crFill);
+        SetGLColor(m_crFill);
         glBindTexture(GL_TEXTURE_2D, 0);
         glBegin(GL_POLYGON);
         emitVertices();
         glEnd();
     }
     // The outline keeps whatever texture binding it finds.
-    SetColor(m_crBorder);
+    SetGLColor(m_crBorder);
     glLineWidth(m_fLineWidth);
     glBegin(m_bClosed ? GL_LINE_LOOP : GL_LINE_STRIP);
     emitVertices();
@@ -106,15 +100,20 @@ void CEllipseShape::Draw() {
         }
     };
     if (m_nFillStyle == FILL_SOLID) {
-        SetColor(m_crFill);
+        SetGLColor(m_crFill);
         glBindTexture(GL_TEXTURE_2D, 0);
         glBegin(GL_POLYGON);
         emitPoints();
         glEnd();
     }
-    SetColor(m_crBorder);
+    SetGLColor(m_crBorder);
     glLineWidth(m_fLineWidth);
     glBegin(GL_LINE_LOOP);
     emitPoints();
     glEnd();
+}
+
+void SetGLColor(COLORREF color) {
+    glColor3f(float(GetRValue(color)) * kColorScale, float(GetGValue(color)) * kColorScale,
+              float(GetBValue(color)) * kColorScale);
 }

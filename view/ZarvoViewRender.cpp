@@ -9,11 +9,11 @@
 
 #include "document/ZarvoDoc.h"
 #include "resources/Resources.h"
+#include "shapes/GLColor.h"
 #include "view/ZarvoView.h"
 
 namespace {
 
-constexpr float kColorScale = 0.003921569f;
 constexpr GLclampf kSurroundGrey = 0.75f;
 constexpr GLclampf kOpaque = 1.0f;
 constexpr GLint kStippleFactor = 1;
@@ -24,11 +24,6 @@ constexpr GLfloat kUnpackAlignment = 4.0f;
 constexpr GLint kPatternComponents = 3;
 constexpr int kBandCorners = 4;
 constexpr int kCanvasCorners = 4;
-
-void SetColor(COLORREF color) {
-    glColor3f(float(GetRValue(color)) * kColorScale, float(GetGValue(color)) * kColorScale,
-              float(GetBValue(color)) * kColorScale);
-}
 
 void CanvasProjection(const CanvasRect& canvas, int width, int height) {
     glViewport(canvas.left, canvas.bottom, width, height);
@@ -141,7 +136,7 @@ void CZarvoView::DrawBackground() {
         glColor3f(1.0f, 1.0f, 1.0f);
     } else {
         glBindTexture(GL_TEXTURE_2D, 0);
-        SetColor(doc->m_crBackground);
+        SetGLColor(doc->m_crBackground);
     }
 
     // One texel per pixel from the canvas's top-left corner. Without a pattern there is

@@ -103,7 +103,7 @@ void CMDIChildWnd::DestroyWindow() {
     m_bDestroying = true;
     // The view goes first, while its window and GL binding still exist.
     m_pView.reset();
-    if (m_pViewWidget) m_pViewWidget->Detach();
+    if (m_pViewWidget) m_pViewWidget->ForgetView();
     if (m_pMainFrame && m_pMainFrame->MdiArea() && m_pMainFrame->MdiArea()->subWindowList().contains(this)) {
         m_pMainFrame->MdiArea()->removeSubWindow(this);
         m_pMainFrame->OnChildDestroyed(this);

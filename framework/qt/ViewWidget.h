@@ -23,6 +23,9 @@ public:
     CView* View() const { return m_pView; }
     /// The view is going away: no more calls into it.
     void Detach();
+    /// Forgets a view that is already destroyed (it released its context through this
+    /// binding while it went), without touching it.
+    void ForgetView() { m_pView = nullptr; }
 
     /// Renders the view once into a picture of `size` pixels (the view sees that client
     /// size meanwhile) and returns it; the window keeps its own size and picture.
