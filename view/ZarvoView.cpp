@@ -36,6 +36,14 @@ CZarvoView::~CZarvoView() {
 
 CZarvoDoc* CZarvoView::GetDocument() const { return dynamic_cast<CZarvoDoc*>(CView::GetDocument()); }
 
+bool CZarvoView::GetPageSize(int& width, int& height) const {
+    const CZarvoDoc* doc = GetDocument();
+    if (!doc || doc->m_nWidth <= 0 || doc->m_nHeight <= 0) return false;
+    width = doc->m_nWidth;
+    height = doc->m_nHeight;
+    return true;
+}
+
 void CZarvoView::OnInitialUpdate() {
     CView::OnInitialUpdate();
     InitGL();

@@ -40,6 +40,8 @@ public:
     void OnRButtonDown(unsigned flags, POINT point) override;
     void OnRButtonUp(unsigned flags, POINT point) override;
     void OnLButtonDblClk(unsigned flags, POINT point) override;
+    /// A page shows the canvas: the document's width and height.
+    bool GetPageSize(int& width, int& height) const override;
 
     // The view's own virtual operations.
     virtual bool RenderScene();

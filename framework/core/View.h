@@ -44,6 +44,8 @@ public:
     /// Printing: the canvas the page shows is rendered by the platform; this only says
     /// whether the view prints at all.
     virtual bool OnPreparePrinting() { return true; }
+    /// Size in pixels of what a printed page shows; false when the view prints nothing.
+    virtual bool GetPageSize(int& /*width*/, int& /*height*/) const { return false; }
 
     void SetGLBinding(IGLBinding* binding) { m_pGLBinding = binding; }
     IGLBinding* GetGLBinding() const { return m_pGLBinding; }

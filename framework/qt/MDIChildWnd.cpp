@@ -1,6 +1,12 @@
 #include "framework/qt/MDIChildWnd.h"
 
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
 #include <QCloseEvent>
+#include <QImage>
 #include <QMdiArea>
 #include <QPainter>
 #include <QPrintDialog>
@@ -10,6 +16,7 @@
 #include "framework/core/CmdTarget.h"
 #include "framework/core/Document.h"
 #include "framework/core/View.h"
+#include "framework/offscreen/OffscreenGLBinding.h"
 #include "framework/qt/DocManager.h"
 #include "framework/qt/MDIFrameWnd.h"
 #include "framework/qt/MultiDocTemplate.h"
@@ -22,6 +29,7 @@ namespace {
 
 constexpr int kDefaultWidthPercent = 75;
 constexpr int kPercent = 100;
+constexpr std::size_t kRgbBytes = 3;  ///< red, green, blue per pixel of a read-back frame
 
 CDocManager* DocManager() {
     CWinApp* app = AfxGetApp();
@@ -144,7 +152,31 @@ bool CMDIChildWnd::RouteUpdate(CCmdUI& ui) {
 }
 
 QImage CMDIChildWnd::PageImage() {
-    return m_pViewWidget ? m_pViewWidget->RenderAtSize(m_pViewWidget->size()) : QImage();
+    // The page shows the canvas alone, as the document holds it: a fresh view of the
+    // document (idle, so no handles or band) renders it offscreen at its own size.
+    CDocument* doc = GetActiveDocument();
+    int width = 0;
+    int height = 0;
+    if (!doc || !m_pTemplate || !m_pView || !m_pView->GetPageSize(width, height)) return QImage();
+    COffscreenGLBinding binding(width, height);
+    std::vector<std::uint8_t> rgb;
+    {
+        std::unique_ptr<CView> pageView = m_pTemplate->CreateView();
+        if (!pageView) return QImage();
+        doc->AddView(pageView.get());
+        pageView->SetGLBinding(&binding);
+        pageView->OnSize(0, width, height);
+        pageView->OnInitialUpdate();
+        pageView->OnDraw();
+        if (!binding.ReadPixels(rgb)) rgb.clear();
+        // The view releases its context through the binding and leaves the document here.
+    }
+    if (rgb.size() != std::size_t(width) * std::size_t(height) * kRgbBytes) return QImage();
+    QImage picture(width, height, QImage::Format_RGB888);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(picture.scanLine(row), rgb.data() + std::size_t(row) * std::size_t(width) * kRgbBytes,
+                    std::size_t(width) * kRgbBytes);
+    return picture;
 }
 
 void CMDIChildWnd::PrintTo(QPrinter* printer) {

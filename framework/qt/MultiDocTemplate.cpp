@@ -130,3 +130,5 @@ void CMultiDocTemplate::CloseAllDocuments() {
         if (std::find(m_docs.begin(), m_docs.end(), doc) != m_docs.end()) DestroyDocument(doc);
     }
 }
+
+std::unique_ptr<CView> CMultiDocTemplate::CreateView() const { return std::unique_ptr<CView>(m_viewFactory()); }

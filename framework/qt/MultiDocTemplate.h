@@ -40,6 +40,8 @@ public:
     /// New document (`path` empty) or the document of a file. Null when it failed; then
     /// nothing it made is left.
     CDocument* OpenDocumentFile(const std::string& path);
+    /// A new view of the template's class, attached to nothing.
+    std::unique_ptr<CView> CreateView() const;
     /// Another window on `doc`, shown and updated.
     CMDIChildWnd* CreateNewWindow(CDocument* doc);
 
