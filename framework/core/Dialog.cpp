@@ -92,6 +92,15 @@ std::string FormatFloat(double value) {
     return buffer;
 }
 
+/// The shortest text that reads back as exactly `value`, so confirming a dialog without
+/// touching a box gives back the very value it showed.
+std::string FormatExactFloat(float value) {
+    char buffer[kNumberTextSize];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (ec != std::errc()) return FormatFloat(value);
+    return std::string(buffer, end);
+}
+
 }  // namespace
 
 void CDataExchange::Fail(unsigned id, const std::string& message) {
@@ -120,7 +129,7 @@ void DDX_Text(CDataExchange* pDX, unsigned id, float& value) {
     if (pDX->m_bFailed) return;
     pDX->m_idLastControl = id;
     if (!pDX->m_bSaveAndValidate) {
-        pDX->m_pDlgWnd->SetDlgItemText(id, FormatFloat(value));
+        pDX->m_pDlgWnd->SetDlgItemText(id, FormatExactFloat(value));
         return;
     }
     float parsed = 0.0f;

@@ -122,10 +122,13 @@ TEST_P(FloatDisplay, ShowsTheShortForm) {
     dlg.m_fValue = GetParam().value;
     dlg.UpdateData(false);
     EXPECT_EQ(dlg.GetDlgItemText(kEdit), GetParam().text);
+    // What is shown reads back as the very same value.
+    ASSERT_TRUE(dlg.UpdateData(true));
+    EXPECT_EQ(dlg.m_fValue, GetParam().value);
 }
 INSTANTIATE_TEST_SUITE_P(Values, FloatDisplay,
                          ::testing::Values(ShownFloat{1.0f, "1"}, ShownFloat{2.5f, "2.5"}, ShownFloat{0.1f, "0.1"},
-                                           ShownFloat{-3.0f, "-3"}));
+                                           ShownFloat{-3.0f, "-3"}, ShownFloat{1.2345678f, "1.2345678"}));
 
 /// Records what the platform side is told.
 class CRecordingSite : public IDialogSite {
