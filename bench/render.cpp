@@ -169,13 +169,15 @@ void BM_RenderScene_ImmediateMode_MixedShapes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_SameFrame_PrebuiltVertexArrays_OneDrawPerFillAndOutline(benchmark::State& state) {
+/// The same frame with the shapes drawn from vertex arrays built once beforehand.
+template <class Arrays>
+void RenderFromArrays(benchmark::State& state) {
     RenderRig rig(int(state.range(0)));
     if (!rig.Ready()) {
         state.SkipWithError("no offscreen OpenGL context");
         return;
     }
-    const PerShapeArrays arrays(rig.Doc());
+    const Arrays arrays(rig.Doc());
     for (auto _ : state) {
         rig.View().DrawBackground();
         arrays.Render();
@@ -185,20 +187,12 @@ void BM_SameFrame_PrebuiltVertexArrays_OneDrawPerFillAndOutline(benchmark::State
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_SameFrame_PrebuiltVertexArrays_OneDrawPerFillAndOutline(benchmark::State& state) {
+    RenderFromArrays<PerShapeArrays>(state);
+}
+
 void BM_SameShapes_PrebuiltVertexArrays_TwoBatchedDraws(benchmark::State& state) {
-    RenderRig rig(int(state.range(0)));
-    if (!rig.Ready()) {
-        state.SkipWithError("no offscreen OpenGL context");
-        return;
-    }
-    const BatchedArrays arrays(rig.Doc());
-    for (auto _ : state) {
-        rig.View().DrawBackground();
-        arrays.Render();
-        glFlush();
-        rig.Present();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    RenderFromArrays<BatchedArrays>(state);
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ void FillEveryKind(CZarvoDoc& d) {
     d.m_nHeight = 1;
     d.m_crBackground = 0x00123456;
     d.m_bTransparent = false;
-    struct Spec {
+    struct Fields {
         int kind;
         std::vector<CPointF> vertices;
         double angle;
@@ -212,14 +212,14 @@ void FillEveryKind(CZarvoDoc& d) {
         float tolerance;
         int style;
     };
-    const std::vector<Spec> specs = {
+    const std::vector<Fields> shapes = {
         {SHAPE_LINE, {{0.1f, -0.0f}, {1e-30f, 3.4e38f}}, 12.5, 0x00ABCDEF, 0x00010203, 2.5f, FILL_SOLID},
         {SHAPE_POLYLINE, {{1, 2}, {3, 4}, {5, 6}}, -720.25, 0, 0x00FFFFFF, 3.0f, FILL_EMPTY},
         {SHAPE_RECTANGLE, {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 0.0, 0x000000FF, 0, 0.0f, FILL_TEXTURE},
         {SHAPE_POLYGON, {{7, 8}, {9.75f, 10}, {11, -12}}, 359.999, 0x00FF0000, 0x0000FF00, 7.0f, FILL_SOLID},
         {SHAPE_ELLIPSE, {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}, 45.0, 0x00777777, 0x00888888, 1.0f, FILL_EMPTY},
     };
-    for (auto it = specs.rbegin(); it != specs.rend(); ++it) {
+    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
         ShapePtr s = MakeShape(it->kind, it->vertices);
         s->m_dAngle = it->angle;
         s->m_crFill = it->fill;
