@@ -12,23 +12,8 @@ constexpr COLORREF kBlue = 0x00FF0000;
 
 class Properties : public CanvasFixture {
 public:
-    ShapePtr PlaceLine(int x0, int y0, int x1, int y1) {
-        ShapePtr s = CreateShape(SHAPE_LINE);
-        s->AddPoint(x0, y0);
-        s->AddPoint(x1, y1);
-        s->RecalcBounds();
-        s->RebuildRegion();
-        doc->m_shapes.AddHead(s);
-        return s;
-    }
-    ShapePtr PlacePolyline(std::vector<POINT> points) {
-        ShapePtr s = CreateShape(SHAPE_POLYLINE);
-        for (POINT p : points) s->AddPoint(p.x, p.y);
-        s->RecalcBounds();
-        s->RebuildRegion();
-        doc->m_shapes.AddHead(s);
-        return s;
-    }
+    ShapePtr PlaceLine(int x0, int y0, int x1, int y1) { return Place(SHAPE_LINE, {{x0, y0}, {x1, y1}}); }
+    ShapePtr PlacePolyline(const std::vector<POINT>& points) { return Place(SHAPE_POLYLINE, points); }
     void Select(std::initializer_list<ShapePtr> shapes, ShapePtr current) {
         for (const ShapePtr& s : shapes) view->m_selection.AddTail(s);
         view->m_pCurShape = std::move(current);

@@ -90,16 +90,17 @@ public:
         return Draw(ID_TOOL_RECTANGLE, {{x0, y0}, {x1, y1}}, v);
     }
 
-    /// A finished rectangle put at the head of the document without any record.
-    ShapePtr PlaceRect(int x0, int y0, int x1, int y1) {
-        ShapePtr s = CreateShape(SHAPE_RECTANGLE);
-        s->AddPoint(x0, y0);
-        s->AddPoint(x1, y1);
+    /// A finished shape built from `points` as the mouse would give them, put at the head
+    /// of the document without any record.
+    ShapePtr Place(int kind, const std::vector<POINT>& points) {
+        ShapePtr s = CreateShape(kind);
+        for (POINT p : points) s->AddPoint(p.x, p.y);
         s->RecalcBounds();
         s->RebuildRegion();
         doc->m_shapes.AddHead(s);
         return s;
     }
+    ShapePtr PlaceRect(int x0, int y0, int x1, int y1) { return Place(SHAPE_RECTANGLE, {{x0, y0}, {x1, y1}}); }
 
     static std::vector<CShape*> Shapes(const CShapeList& list) {
         std::vector<CShape*> out;
