@@ -195,8 +195,10 @@ void CZarvoView::OnLButtonUp(unsigned /*flags*/, POINT point) {
         break;
     case STATE_RESIZING:
         if (m_pCurShape) {
-            // As for a move: the vertex ends where the record says.
-            m_pCurShape->SetVertex(m_nHandle, cx, cy);
+            // As for a move, a release away from the last motion takes the vertex there.
+            // A click on a handle without motion leaves the shape as it is.
+            const POINT last = ToInt(m_band[kPointer]);
+            if (cx != last.x || cy != last.y) m_pCurShape->SetVertex(m_nHandle, cx, cy);
             m_pCurShape->RecalcBounds();
             m_pCurShape->RebuildRegion();
         }

@@ -219,4 +219,56 @@ TEST_F(MouseMove, VertexDragRecordsHandleAndPointsAndUndoesExactly) {
     EXPECT_EQ(*a->m_vertices.GetAt(2), (CPointF{240, 230}));
 }
 
+struct HandleReleaseCase {
+    const char* name;
+    std::vector<POINT> motions;  ///< between the press at (101, 101) and the release
+    POINT release;
+    CPointF wantCorner;          ///< vertex 0 afterwards
+};
+
+void PrintTo(const HandleReleaseCase& c, std::ostream* os) { *os << c.name; }
+
+class HandleRelease : public MouseMove, public ::testing::WithParamInterface<HandleReleaseCase> {};
+
+TEST_P(HandleRelease, VertexEndsWhereThePointerLastWasAndTheRecordSaysSo) {
+    const HandleReleaseCase& c = GetParam();
+    view->m_selection.AddHead(a);
+    view->m_pCurShape = a;
+    view->m_nState = STATE_SELECTED;
+    LDown(101, 101);  // inside the square of handle 0, the corner (100, 100)
+    ASSERT_EQ(view->m_nState, STATE_RESIZING);
+    for (POINT p : c.motions) LMove(p.x, p.y);
+    LUp(c.release.x, c.release.y);
+
+    EXPECT_EQ(*a->m_vertices.GetAt(0), c.wantCorner);
+    ASSERT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_VERTEX});
+    EXPECT_EQ(view->m_undoStack.front()->m_ptOld, (CPointF{100, 100}));
+    EXPECT_EQ(view->m_undoStack.front()->m_ptNew, (CPointF{float(c.release.x), float(c.release.y)}));
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_EQ(*a->m_vertices.GetAt(0), (CPointF{100, 100}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Releases, HandleRelease,
+    ::testing::Values(HandleReleaseCase{"ClickWithoutMotionLeavesTheShape", {}, {101, 101}, {100, 100}},
+                      HandleReleaseCase{"ReleaseAtTheLastMotion", {{80, 70}}, {80, 70}, {80, 70}},
+                      HandleReleaseCase{"ReleaseAwayFromTheLastMotion", {{80, 70}}, {75, 60}, {75, 60}}),
+    [](const ::testing::TestParamInfo<HandleReleaseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(MouseMove, UndoOfAMoveOfSeveralShapesMovesEveryOneBack) {
+    ShapePtr b = PlaceRect(300, 300, 400, 400);
+    const std::vector<CPointF> aBefore = Vertices();
+    Cmd(ID_EDIT_SELECT_ALL);
+    Drag(350, 350, 380, 330);
+    EXPECT_EQ(*a->m_vertices.GetAt(0), (CPointF{130, 80}));
+    EXPECT_EQ(*b->m_vertices.GetAt(0), (CPointF{330, 280}));
+
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_EQ(Vertices(), aBefore);
+    EXPECT_EQ(*b->m_vertices.GetAt(0), (CPointF{300, 300}));
+    EXPECT_TRUE(a->HitTest(105, 105));
+    EXPECT_TRUE(b->HitTest(305, 305));
+    EXPECT_FALSE(b->HitTest(405, 395));
+}
+
 }  // namespace
