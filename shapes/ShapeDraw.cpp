@@ -24,9 +24,11 @@ void Vertex(float x, float y) {
     glVertex2fv(v);
 }
 
-float Distance(CPointF a, CPointF b) {
-    // In double so that huge coordinates give a huge length rather than an overflow.
-    return float(std::hypot(double(b.x) - double(a.x), double(b.y) - double(a.y)));
+/// Length of a frame side, formed from the float point difference and in float, like
+/// every other length of the shape code, so the drawn points match the frame exactly.
+float SideLength(CPointF from, CPointF to) {
+    const CPointF d = to - from;
+    return std::sqrt(d.x * d.x + d.y * d.y);
 }
 
 }  // namespace
@@ -81,8 +83,8 @@ void CEllipseShape::Draw() {
     const CPointF c2 = *m_vertices.GetAt(2);
     const CPointF c3 = *m_vertices.GetAt(3);
 
-    const float a = Distance(c0, c1) * kHalf;
-    const float b = Distance(c0, c3) * kHalf;
+    const float a = SideLength(c0, c1) * kHalf;
+    const float b = SideLength(c0, c3) * kHalf;
     const float cx = (c0.x + c2.x) * kHalf;
     const float cy = (c0.y + c2.y) * kHalf;
     const double angle = m_dAngle * kRadiansPerDegree;

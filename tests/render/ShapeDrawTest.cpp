@@ -202,6 +202,34 @@ INSTANTIATE_TEST_SUITE_P(
                       EllipseCase{"QuarterTurn", {{75, -25}, {75, 75}, {25, 75}, {25, -25}}, 90.0, {50, 75}, {25, 25}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DrawCalls, EllipseSemiAxesComeFromTheFloatSidesOfTheFrame) {
+    // A skewed frame whose side lengths round differently in float and in double, so
+    // the points show which precision the semi-axes were formed in.
+    const CPointF c0{-99.9771271f, -39.5334854f}, c1{-74.3751068f, 99.8081055f};
+    const CPointF c3{-71.9226074f, -60.3797035f}, c2{12.5f, 7.25f};
+    auto ellipse = MakeEllipse({c0, c1, c2, c3}, 30.0, 4);
+
+    ellipse->Draw();
+
+    const CPointF side1 = c1 - c0, side3 = c3 - c0;
+    const float a = std::sqrt(side1.x * side1.x + side1.y * side1.y) * 0.5f;
+    const float b = std::sqrt(side3.x * side3.x + side3.y * side3.y) * 0.5f;
+    const float cx = (c0.x + c2.x) * 0.5f, cy = (c0.y + c2.y) * 0.5f;
+    const double angle = 30.0 * 0.017453292519943295;
+    std::vector<CPointF> expected;
+    for (int i = 0; i < 4; ++i) {
+        const double t = double(i) * 2.0 * 3.141592653589793 / 4.0;
+        expected.push_back({float(cx + a * std::cos(t) * std::cos(angle) - b * std::sin(t) * std::sin(angle)),
+                            float(cy + a * std::cos(t) * std::sin(angle) + b * std::sin(t) * std::cos(angle))});
+    }
+    Seq want{ColorOf(ellipse->m_crFill), Unbind()};
+    Append(want, Figure("GL_POLYGON", expected));
+    want.push_back(ColorOf(ellipse->m_crBorder));
+    want.push_back(LineWidth(1));
+    Append(want, Figure("GL_LINE_LOOP", expected));
+    EXPECT_EQ(Log(), want);
+}
+
 TEST_F(DrawCalls, EmptyEllipseIsAClosedLoopWhateverClosureAndTrackingSay) {
     auto ellipse = MakeEllipse({{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 0.0, kEllipseSegments);
     ellipse->m_nFillStyle = FILL_EMPTY;
