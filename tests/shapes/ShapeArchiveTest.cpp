@@ -204,3 +204,28 @@ TEST(LoadedShape, LineKeepsTheStoredFillStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LoadedShape, RotatedShapeGetsTheBoxOfItsTurnedVertices) {
+    CPolygonShape square;
+    SetVertices(square, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    square.Rotate(45);  // the box stays (0, 0)-(10, 10) until someone recomputes it
+    ASSERT_EQ(square.m_ptBoundsMax, (CPointF{10, 10}));
+    CArchive out;
+    square.Store(out);
+
+    CArchive in(out.Bytes());
+    const auto loaded = ReadRecord(in);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_DOUBLE_EQ(loaded->m_dAngle, 45);
+    EXPECT_EQ(Vertices(*loaded), Vertices(square));
+    CPolygonShape reference;
+    SetVertices(reference, Vertices(square));
+    EXPECT_EQ(loaded->m_ptBoundsMin, reference.m_ptBoundsMin);
+    EXPECT_EQ(loaded->m_ptBoundsMax, reference.m_ptBoundsMax);
+    EXPECT_LT(loaded->m_ptBoundsMin.x, -2.0f);  // the turned square reaches 5 - 5 * sqrt(2)
+    EXPECT_TRUE(loaded->HitTest(-1, 5));      // and its region follows the turned corners
+}
+
+}  // namespace
