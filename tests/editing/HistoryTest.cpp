@@ -181,6 +181,45 @@ INSTANTIATE_TEST_SUITE_P(Values, RecordedValues,
                                            ValueCase{EDIT_FILL_COLOR, 0xFEDCBA98u, 0x00000001u},
                                            ValueCase{EDIT_FILL_STYLE, FILL_TEXTURE, FILL_EMPTY}));
 
+struct RegionCase {
+    const char* name;
+    std::function<void(HistoryFixture&)> edit;
+    POINT probe;  ///< inside the edited shape only after the edit
+};
+
+void PrintTo(const RegionCase& c, std::ostream* os) { *os << c.name; }
+
+class RegionAfterUndo : public HistoryFixture, public ::testing::WithParamInterface<RegionCase> {};
+
+// The steps that change geometry bring the hit region along at once.
+TEST_P(RegionAfterUndo, FollowsUndoAndRedo) {
+    const RegionCase& c = GetParam();
+    Scene();
+    auto hit = [&] { return CZarvoView::ShapeAt(c.probe.x, c.probe.y, doc->m_shapes) != nullptr; };
+    ASSERT_FALSE(hit());
+    c.edit(*this);
+    ASSERT_TRUE(hit());
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_FALSE(hit());
+    Cmd(ID_EDIT_REDO);
+    EXPECT_TRUE(hit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RegionAfterUndo,
+    ::testing::Values(
+        // A turned by 45 degrees about (150, 150) reaches above its old top edge.
+        RegionCase{"Angle", [](HistoryFixture& f) { f.Properties({DialogStep::Type(IDC_ANGLE, "45")}); }, {150, 215}},
+        RegionCase{"Resize", [](HistoryFixture& f) { f.Properties({DialogStep::Type(IDC_WIDTH, "150")}); }, {215, 150}},
+        // The line (300, 300)-(340, 330) lengthened to 100 about its middle ends at (360, 345).
+        RegionCase{"Length",
+                   [](HistoryFixture& f) {
+                       f.Click(320, 315);
+                       f.Properties({DialogStep::Type(IDC_WIDTH, "100")});
+                   },
+                   {355, 341}}),
+    [](const ::testing::TestParamInfo<RegionCase>& info) { return std::string(info.param.name); });
+
 using History = HistoryFixture;
 
 TEST_F(History, KeepsTheLastTwentyEdits) {
