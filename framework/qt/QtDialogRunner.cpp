@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,8 +29,12 @@ public:
     CTemplateDialog(CDialog& model, const DialogTemplate& tmpl, QWidget* parent)
         : QDialog(parent), m_model(model), m_host(this) {
         setWindowTitle(QString::fromStdString(tmpl.caption));
-        // The template's face is a classic desktop one; the desktop's own dialog font stands
-        // in for it, and the unit conversion follows whatever font that is.
+        // The template's face where it is installed, else the desktop's own family; the size
+        // is the template's, and the unit conversion follows whatever font that gives.
+        QFont face = font();
+        face.setFamilies({QString::fromStdString(tmpl.fontName), face.family()});
+        face.setPointSize(tmpl.fontPoints);
+        setFont(face);
         const QFontMetrics fm(font());
         m_nCharWidth = (fm.horizontalAdvance(kAverageSample) / int(kAverageSample.size()) + 1);
         m_nCharHeight = fm.height();

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
+#include <QStatusTipEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -593,6 +595,368 @@ TEST_F(Shell, PrintedPageShowsTheCanvasAlone) {
     EXPECT_EQ(at(150, 125), QColor(255, 0, 0));     // the rectangle's red fill
     EXPECT_EQ(at(97, 103), QColor(0, 255, 0));      // where a handle would be: paper
     EXPECT_EQ(doc->GetViews().size(), 1u);          // the page's own view is gone again
+}
+
+}  // namespace
+
+namespace {
+
+/// A menu as its items read: "text id", "-" for a separator, "text{...}" for a submenu.
+QStringList Describe(const QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) out << QStringLiteral("-");
+        else if (a->menu()) out << a->text() + "{" + Describe(a->menu()).join(QStringLiteral(", ")) + "}";
+        else out << QStringLiteral("%1 %2").arg(a->text()).arg(a->property("zarvoCommand").toUInt());
+    }
+    return out;
+}
+
+QStringList DescribeBar(const QMenuBar* bar) {
+    QStringList out;
+    for (QAction* a : bar->actions()) out << a->text() + "{" + Describe(a->menu()).join(QStringLiteral(", ")) + "}";
+    return out;
+}
+
+/// The commands of a menu resource that start grayed, depth first.
+std::set<unsigned> GrayedAtStart(const MenuResource& menu) {
+    std::set<unsigned> out;
+    for (const MenuResource& item : menu.items) {
+        if (item.grayed) out.insert(item.id);
+        const std::set<unsigned> inner = GrayedAtStart(item);
+        out.insert(inner.begin(), inner.end());
+    }
+    return out;
+}
+
+TEST_F(Shell, MenuBarsReadAsTheResourcesGiveThem) {
+    Start();
+    const QStringList help{"&Help{&About Zarvo... 57664}"};
+    EXPECT_EQ(DescribeBar(m_frame->menuBar()),
+              QStringList({"&File{&New\tCtrl+N 57600, &Open...\tCtrl+O 57601, -, Recent File 57616, -, &Close 57602, "
+                           "E&xit 57665}",
+                           "&View{&Toolbars{Standard 131}, &Status Bar 59393}"}) +
+                  help);
+    ASSERT_NE(NewDrawing(), nullptr);
+    EXPECT_EQ(DescribeBar(m_frame->menuBar()),
+              QStringList({"&File{&New\tCtrl+N 57600, &Open...\tCtrl+O 57601, &Close 57602, &Save\tCtrl+S 57603, "
+                           "Save &As... 57604, -, Recent File 57616, -, E&xit 57665, Save Screenshot 146}",
+                           "&Edit{&Undo\tCtrl+Z 57643, &Redo\tCtrl+Y 57644, -, Cu&t\tCtrl+X 57635, &Copy\tCtrl+C 57634, "
+                           "&Paste\tCtrl+V 57637, &Delete\tDel 32775, -, Select &All\tCtrl+A 32776}",
+                           "&View{&Toolbars{Standard 131, Objects 132, Tools 133}, &Status Bar 59393}",
+                           "&Window{&New Window 57648, &Cascade 57650, &Tile 57651, &Arrange Icons 57649}"}) +
+                  help);
+    EXPECT_EQ(GrayedAtStart(*FindMenu(IDR_MAINFRAME)), (std::set<unsigned>{ID_FILE_MRU_FILE1}));
+    EXPECT_EQ(GrayedAtStart(*FindMenu(IDR_ZARVOTYPE)),
+              (std::set<unsigned>{ID_FILE_MRU_FILE1, ID_FILE_SAVE_SCREENSHOT, ID_VIEW_OBJECTS, ID_VIEW_TOOLS}));
+}
+
+TEST_F(Shell, OpeningAMenuDecidesEnablingAndCheckMarks) {
+    Start();
+    ASSERT_NE(NewDrawing(), nullptr);
+    QMenu* view = nullptr;
+    for (QAction* a : m_frame->menuBar()->actions())
+        if (a->text() == "&View") view = a->menu();
+    ASSERT_NE(view, nullptr);
+    QMenu* toolbars = view->actions().front()->menu();
+    ASSERT_NE(toolbars, nullptr);
+    // What a menu shows when it opens, whatever the resource said at the start.
+    auto opened = [&](QMenu* menu, unsigned id) {
+        emit menu->aboutToShow();
+        QAction* a = m_frame->CommandAction(id);
+        return std::make_pair(a->isEnabled(), a->isCheckable() && a->isChecked());
+    };
+    EXPECT_EQ(opened(toolbars, ID_VIEW_STANDARD), std::make_pair(true, true));
+    EXPECT_EQ(opened(toolbars, ID_VIEW_OBJECTS), std::make_pair(true, true));
+    EXPECT_EQ(opened(toolbars, ID_VIEW_TOOLS), std::make_pair(false, false));
+    EXPECT_EQ(opened(view, ID_VIEW_STATUS_BAR), std::make_pair(true, true));
+    Command(ID_VIEW_STANDARD);
+    EXPECT_FALSE(m_frame->m_standardBar.IsWindowVisible());
+    EXPECT_EQ(opened(toolbars, ID_VIEW_STANDARD), std::make_pair(true, false));
+    Command(ID_VIEW_STANDARD);
+    EXPECT_TRUE(m_frame->m_standardBar.IsWindowVisible());
+    Command(ID_VIEW_STATUS_BAR);
+    EXPECT_FALSE(m_frame->m_statusBar.IsWindowVisible());
+    EXPECT_EQ(opened(view, ID_VIEW_STATUS_BAR), std::make_pair(true, false));
+}
+
+/// A bar's commands in order, 0 for a separator.
+std::vector<unsigned> ButtonsOf(const CToolBar& bar) {
+    std::vector<unsigned> out;
+    for (QAction* a : bar.Bar()->actions()) out.push_back(a->isSeparator() ? 0 : a->property("zarvoCommand").toUInt());
+    return out;
+}
+
+TEST_F(Shell, ToolBarsAndStatusBar) {
+    Start();
+    EXPECT_EQ(ButtonsOf(m_frame->m_standardBar),
+              (std::vector<unsigned>{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
+                                     0, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_APP_ABOUT}));
+    EXPECT_EQ(ButtonsOf(m_frame->m_objectsBar),
+              (std::vector<unsigned>{ID_TOOL_SELECT, 0, ID_TOOL_LINE, ID_TOOL_POLYLINE, 0, ID_TOOL_RECTANGLE,
+                                     ID_TOOL_POLYGON, ID_TOOL_ELLIPSE}));
+    for (const CToolBar* bar : {&m_frame->m_standardBar, &m_frame->m_objectsBar}) {
+        EXPECT_EQ(m_frame->toolBarArea(bar->Bar()), Qt::TopToolBarArea);
+        EXPECT_EQ(bar->Bar()->iconSize(), QSize(16, 15));
+    }
+    // The message pane takes the free width, left of the three indicators.
+    const auto panes = m_frame->m_statusBar.Bar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(panes.size(), 4);
+    const QLabel* message = panes.front();
+    EXPECT_EQ(message->text(), "Ready");
+    for (const QLabel* pane : panes.mid(1)) {
+        EXPECT_LT(message->geometry().right(), pane->geometry().left());
+        EXPECT_GT(message->width(), pane->width());
+    }
+
+    // A tool button shows its prompt while the pointer is over it, and "Ready" again after.
+    ASSERT_NE(NewDrawing(), nullptr);
+    QWidget* button = m_frame->m_objectsBar.Bar()->widgetForAction(m_frame->CommandAction(ID_TOOL_POLYLINE));
+    ASSERT_NE(button, nullptr);
+    QStatusTipEvent over(m_frame->CommandAction(ID_TOOL_POLYLINE)->statusTip());
+    QApplication::sendEvent(button, &over);
+    EXPECT_EQ(m_frame->m_statusBar.MessageText(), "Draw a poliline");
+    QStatusTipEvent away{QString()};
+    QApplication::sendEvent(button, &away);
+    EXPECT_EQ(m_frame->m_statusBar.MessageText(), "Ready");
+}
+
+struct KeyCase {
+    const char* keys;
+    unsigned command;
+};
+
+TEST_F(Shell, AcceleratorTableIsTheOnlySourceOfKeys) {
+    const std::vector<KeyCase> table = {
+        {"Ctrl+N", ID_FILE_NEW},        {"Ctrl+O", ID_FILE_OPEN},         {"Ctrl+S", ID_FILE_SAVE},
+        {"Ctrl+P", ID_FILE_PRINT},      {"Ctrl+Z", ID_EDIT_UNDO},         {"Alt+Backspace", ID_EDIT_UNDO},
+        {"Ctrl+Y", ID_EDIT_REDO},       {"Ctrl+X", ID_EDIT_CUT},          {"Shift+Del", ID_EDIT_CUT},
+        {"Ctrl+C", ID_EDIT_COPY},       {"Ctrl+Ins", ID_EDIT_COPY},       {"Ctrl+V", ID_EDIT_PASTE},
+        {"Shift+Ins", ID_EDIT_PASTE},   {"Del", ID_EDIT_DELETE},          {"Ctrl+A", ID_EDIT_SELECT_ALL},
+        {"F6", ID_NEXT_PANE},           {"Shift+F6", ID_PREV_PANE},
+    };
+    Start();
+    std::multiset<std::pair<QString, unsigned>> expected;
+    for (const KeyCase& k : table)
+        expected.insert({QKeySequence(QString::fromLatin1(k.keys)).toString(QKeySequence::PortableText), k.command});
+    std::multiset<std::pair<QString, unsigned>> actual;
+    for (const auto& [id, action] : m_frame->CommandActions())
+        for (const QKeySequence& key : action->shortcuts())
+            actual.insert({key.toString(QKeySequence::PortableText), id});
+    EXPECT_EQ(actual, expected);
+}
+
+TEST_F(Shell, PaneKeysDoNothing) {
+    Start();
+    ASSERT_NE(NewDrawing(), nullptr);
+    CMDIChildWnd* second = m_frame->MDIGetActive();
+    ASSERT_NE(NewDrawing(), nullptr);
+    CMDIChildWnd* active = m_frame->MDIGetActive();
+    ASSERT_NE(active, second);
+    const CZarvoView* view = ActiveView();
+    const auto state = view->m_nState;
+    Key(Qt::Key_F6, Qt::NoModifier);
+    Key(Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(m_frame->MDIGetActive(), active);
+    EXPECT_EQ(ActiveView(), view);
+    EXPECT_EQ(view->m_nState, state);
+    EXPECT_EQ(m_frame->ChildFrames().size(), 2u);
+}
+
+struct PromptCase {
+    unsigned command;
+    const char* prompt;
+    const char* tip;
+};
+
+class CommandPrompts : public Shell, public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(CommandPrompts, ComeFromTheStringTable) {
+    const PromptCase c = GetParam();
+    Start();
+    QAction* action = m_frame->CommandAction(c.command);
+    EXPECT_EQ(action->statusTip(), QString::fromUtf8(c.prompt));
+    if (*c.tip) {
+        EXPECT_EQ(action->toolTip(), QString::fromUtf8(c.tip));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandPrompts,
+    ::testing::Values(
+        PromptCase{ID_VIEW_STANDARD, "Show or hide the Standard toolbar", "Toggle ToolBar"},
+        PromptCase{ID_TOOL_LINE, "Draw a line", "Line"},
+        PromptCase{ID_TOOL_POLYLINE, "Draw a poliline", "Poliline"},
+        PromptCase{ID_TOOL_RECTANGLE, "Draw a rectangle", "Rectangle"},
+        PromptCase{ID_TOOL_SELECT, "Allows selection of objects in the canvas", "Select mode"},
+        PromptCase{ID_TOOL_POLYGON, "Draw a polygon", "Polygon"},
+        PromptCase{ID_TOOL_ELLIPSE, "Draw an ellipse", "Ellipse"},
+        PromptCase{ID_FILE_NEW, "Create a new document", "New"},
+        PromptCase{ID_FILE_OPEN, "Open an existing document", "Open"},
+        PromptCase{ID_FILE_CLOSE, "Close the active document", "Close"},
+        PromptCase{ID_FILE_SAVE, "Save the active document", "Save"},
+        PromptCase{ID_FILE_SAVE_AS, "Save the active document with a new name", "Save As"},
+        PromptCase{ID_FILE_PRINT, "Print the active document", "Print"},
+        PromptCase{ID_FILE_MRU_FILE1, "Open this document", ""},
+        PromptCase{ID_EDIT_COPY, "Copy the selection and put it on the Clipboard", "Copy"},
+        PromptCase{ID_EDIT_CUT, "Cut the selection and put it on the Clipboard", "Cut"},
+        PromptCase{ID_EDIT_PASTE, "Insert Clipboard contents", "Paste"},
+        PromptCase{ID_EDIT_UNDO, "Undo the last action", "Undo"},
+        PromptCase{ID_EDIT_REDO, "Redo the previously undone action", "Redo"},
+        PromptCase{ID_WINDOW_NEW, "Open another window for the active document", "New Window"},
+        PromptCase{ID_WINDOW_ARRANGE, "Arrange icons at the bottom of the window", "Arrange Icons"},
+        PromptCase{ID_WINDOW_CASCADE, "Arrange windows so they overlap", "Cascade Windows"},
+        PromptCase{ID_WINDOW_TILE_HORZ, "Arrange windows as non-overlapping tiles", "Tile Windows"},
+        PromptCase{ID_APP_ABOUT, "Display program information, version number and copyright", "About"},
+        PromptCase{ID_APP_EXIT, "Quit the application; prompts to save documents", "Exit"},
+        PromptCase{ID_NEXT_PANE, "Switch to the next window pane", "Next Pane"},
+        PromptCase{ID_PREV_PANE, "Switch back to the previous window pane", "Previous Pane"},
+        PromptCase{ID_VIEW_STATUS_BAR, "Show or hide the status bar", "Toggle StatusBar"},
+        PromptCase{ID_VIEW_OBJECTS, "", ""}, PromptCase{ID_VIEW_TOOLS, "", ""},
+        PromptCase{ID_FILE_SAVE_SCREENSHOT, "", ""}, PromptCase{ID_EDIT_DELETE, "", ""},
+        PromptCase{ID_EDIT_SELECT_ALL, "", ""}));
+
+TEST(StringTable, TitlesTemplateAndIndicators) {
+    EXPECT_EQ(LoadString(IDR_MAINFRAME), "Zarvo");
+    EXPECT_EQ(LoadString(AFX_IDS_APP_TITLE), "Zarvo");
+    EXPECT_EQ(LoadString(AFX_IDS_IDLEMESSAGE), "Ready");
+    EXPECT_EQ(LoadString(IDR_ZARVOTYPE), "\nZarvo\nZarvo\n\n\nZarvo.Document\nZarvo.Document");
+    EXPECT_EQ(LoadString(ID_INDICATOR_CAPS), "CAP");
+    EXPECT_EQ(LoadString(ID_INDICATOR_NUM), "NUM");
+    EXPECT_EQ(LoadString(ID_INDICATOR_SCRL), "SCRL");
+    const std::vector<std::pair<unsigned, const char*>> windowMenu = {
+        {61184, "Change the window size"},
+        {61185, "Change the window position"},
+        {61186, "Reduce the window to an icon"},
+        {61187, "Enlarge the window to full size"},
+        {61188, "Switch to the next document window"},
+        {61189, "Switch to the previous document window"},
+        {61190, "Close the active window and prompts to save the documents"},
+        {61202, "Restore the window to normal size"},
+        {61203, "Activate Task List"},
+        {61215, "Activate this window"},
+    };
+    for (const auto& [id, text] : windowMenu) EXPECT_EQ(LoadString(id), text) << id;
+    for (unsigned id = 57617; id <= 57631; ++id) EXPECT_EQ(LoadString(id), "Open this document") << id;
+}
+
+TEST_F(Shell, TimerStartsAtTheFirstDocumentAndNeverStops) {
+    Start();
+    EXPECT_EQ(m_frame->m_nTimerId, 0u);
+    ASSERT_NE(NewDrawing(), nullptr);
+    EXPECT_EQ(m_frame->m_nTimerId, CMainFrame::kFrameTimerId);
+    Command(ID_FILE_CLOSE);
+    EXPECT_EQ(m_frame->m_nOpenDocs, 0);
+    EXPECT_EQ(m_frame->m_nTimerId, CMainFrame::kFrameTimerId);
+    // Hidden by the user, the bar comes back with the first document after all were closed.
+    ASSERT_NE(NewDrawing(), nullptr);
+    Command(ID_VIEW_OBJECTS);
+    EXPECT_FALSE(ObjectsBarShown());
+    Command(ID_FILE_CLOSE);
+    ASSERT_NE(NewDrawing(), nullptr);
+    EXPECT_TRUE(ObjectsBarShown());
+    EXPECT_EQ(m_frame->m_nTimerId, CMainFrame::kFrameTimerId);
+}
+
+TEST_F(Shell, FileOpenNeverShowsTheSizeDialog) {
+    Start();
+    QString seen;
+    bool isFileDialog = false;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        seen = w->windowTitle();
+        isFileDialog = qobject_cast<QFileDialog*>(w) != nullptr;
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    Key(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(isFileDialog) << seen.toStdString();
+    EXPECT_EQ(ActiveDoc(), nullptr);
+    EXPECT_EQ(m_frame->m_nOpenDocs, 0);
+    EXPECT_FALSE(ObjectsBarShown());
+}
+
+TEST_F(Shell, SizeDialogStartsFreshAfterCancel) {
+    Start();
+    QStringList shown;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        TypeInto(w, IDC_DOC_WIDTH, "100");
+        TypeInto(w, IDC_DOC_HEIGHT, "90");
+        Button(w, IDCANCEL)->click();
+    });
+    Command(ID_FILE_NEW);
+    ModalScript again;
+    again.Then([&](QWidget* w) {
+        shown << Edit(w, IDC_DOC_WIDTH)->text() << Edit(w, IDC_DOC_HEIGHT)->text();
+        QWidget* f = w->focusWidget();
+        shown << (f ? f->objectName() : QString());
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    Command(ID_FILE_NEW);
+    EXPECT_EQ(shown, (QStringList{"640", "480", "IDC_1"}));
+    EXPECT_EQ(ActiveDoc(), nullptr);
+}
+
+/// The dialog's tab stops from its focused control on, in the order Tab visits them.
+QStringList TabOrder(QWidget* dialog) {
+    QStringList out;
+    QWidget* start = dialog->focusWidget();
+    QWidget* w = start;
+    for (int i = 0; w && i < 32; ++i) {
+        out << w->objectName();
+        QTest::keyClick(w, Qt::Key_Tab);
+        w = dialog->focusWidget();
+        if (w == start) break;
+    }
+    return out;
+}
+
+TEST_F(Shell, AboutBoxShowsTheVersionAndClosesWithOkOrEscape) {
+    Start();
+    QStringList texts;
+    QString caption;
+    QString focused;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        caption = w->windowTitle();
+        for (const QLabel* l : w->findChildren<QLabel*>())
+            if (!l->text().isEmpty()) texts << l->text();
+        QWidget* f = w->focusWidget();
+        focused = f ? f->objectName() : QString();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(Command(ID_APP_ABOUT));
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(caption, "About Zarvo");
+    EXPECT_EQ(texts, (QStringList{"Zarvo Version 1.0", "A vector drawing editor"}));
+    EXPECT_EQ(focused, "IDC_1");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(Shell, DialogsUseTheTemplatesFontAndTabOrder) {
+    Start();
+    ASSERT_NE(NewDrawing(), nullptr);
+    ASSERT_NE(DrawRectangle(QPoint(100, 100), QPoint(200, 150)), nullptr);
+    ASSERT_TRUE(Command(ID_TOOL_SELECT));
+    const QPoint onEdge = ClientOf(150, 100);
+    QTest::mouseClick(ActiveViewWidget(), Qt::LeftButton, {}, onEdge);
+    Settle();
+    QStringList order;
+    int points = 0;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        points = w->font().pointSize();
+        order = TabOrder(w);
+        Button(w, IDCANCEL)->click();
+    });
+    QTest::mouseDClick(ActiveViewWidget(), Qt::LeftButton, {}, onEdge);
+    Settle();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(points, 8);
+    // A solid rectangle: the texture chooser is disabled, so Tab passes it by.
+    EXPECT_EQ(order, (QStringList{"IDC_1", "IDC_2", "IDC_1004", "IDC_1005", "IDC_1006", "IDC_1011", "IDC_1012",
+                                  "IDC_1013", "IDC_1024"}));
 }
 
 }  // namespace
