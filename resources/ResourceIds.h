@@ -58,6 +58,18 @@ inline constexpr unsigned ID_INDICATOR_NUM = 59138;
 inline constexpr unsigned ID_INDICATOR_SCRL = 59139;
 inline constexpr unsigned ID_VIEW_STATUS_BAR = 59393;
 
+// Window (system) menu commands; the string table holds their prompts.
+inline constexpr unsigned ID_SC_SIZE = 61184;
+inline constexpr unsigned ID_SC_MOVE = 61185;
+inline constexpr unsigned ID_SC_MINIMIZE = 61186;
+inline constexpr unsigned ID_SC_MAXIMIZE = 61187;
+inline constexpr unsigned ID_SC_NEXTWINDOW = 61188;
+inline constexpr unsigned ID_SC_PREVWINDOW = 61189;
+inline constexpr unsigned ID_SC_CLOSE = 61190;
+inline constexpr unsigned ID_SC_RESTORE = 61202;
+inline constexpr unsigned ID_SC_TASKLIST = 61203;
+inline constexpr unsigned ID_MDI_ACTIVATE = 61215;
+
 // Strings.
 inline constexpr unsigned AFX_IDS_APP_TITLE = 57344;
 inline constexpr unsigned AFX_IDS_IDLEMESSAGE = 57345;

@@ -21,16 +21,6 @@ constexpr unsigned ID_WINDOW_SPLIT = 57653;
 constexpr unsigned ID_INDICATOR_EXT = 59136;
 constexpr unsigned ID_INDICATOR_OVR = 59140;
 constexpr unsigned ID_INDICATOR_REC = 59141;
-constexpr unsigned ID_SC_SIZE = 61184;
-constexpr unsigned ID_SC_MOVE = 61185;
-constexpr unsigned ID_SC_MINIMIZE = 61186;
-constexpr unsigned ID_SC_MAXIMIZE = 61187;
-constexpr unsigned ID_SC_NEXTWINDOW = 61188;
-constexpr unsigned ID_SC_PREVWINDOW = 61189;
-constexpr unsigned ID_SC_CLOSE = 61190;
-constexpr unsigned ID_SC_RESTORE = 61202;
-constexpr unsigned ID_SC_TASKLIST = 61203;
-constexpr unsigned ID_MDI_ACTIVATE = 61215;
 constexpr unsigned ID_PREVIEW_CLOSE = 61445;
 
 const char* const kOpenThisDocument = "Open this document";

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include <QCloseEvent>
 #include <QImage>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -23,7 +25,7 @@
 #include "framework/qt/ResourceImages.h"
 #include "framework/qt/ViewWidget.h"
 #include "framework/qt/WinApp.h"
-#include "resources/ResourceIds.h"
+#include "resources/Resources.h"
 
 namespace {
 
@@ -41,6 +43,7 @@ CDocManager* DocManager() {
 CMDIChildWnd::CMDIChildWnd() : m_host(this) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     SetHost(&m_host);
+    ConnectWindowMenuPrompts();
     MapCommand(ID_FILE_CLOSE, [this] {
         CDocument* doc = GetActiveDocument();
         CDocManager* docs = DocManager();
@@ -66,6 +69,28 @@ CMDIChildWnd::~CMDIChildWnd() {
         if (m_pViewWidget) m_pViewWidget->Detach();
     }
     SetHost(nullptr);
+}
+
+void CMDIChildWnd::ConnectWindowMenuPrompts() {
+    QMenu* menu = systemMenu();
+    if (!menu) return;
+    // Qt names the items itself; its own words tell us which window command each one is.
+    const std::map<QString, unsigned> commands = {
+        {QMdiSubWindow::tr("&Restore"), ID_SC_RESTORE},   {QMdiSubWindow::tr("&Move"), ID_SC_MOVE},
+        {QMdiSubWindow::tr("&Size"), ID_SC_SIZE},         {QMdiSubWindow::tr("Mi&nimize"), ID_SC_MINIMIZE},
+        {QMdiSubWindow::tr("Ma&ximize"), ID_SC_MAXIMIZE}, {QMdiSubWindow::tr("&Close"), ID_SC_CLOSE},
+    };
+    for (QAction* action : menu->actions()) {
+        const auto it = commands.find(action->text());
+        action->setStatusTip(it == commands.end() ? QString() : QString::fromStdString(CommandPrompt(it->second)));
+    }
+    // The menu is a window of its own, so its status tips never reach the frame by themselves.
+    connect(menu, &QMenu::hovered, this, [this](QAction* action) {
+        if (m_pMainFrame) m_pMainFrame->SetMessageText(action->statusTip().toStdString());
+    });
+    connect(menu, &QMenu::aboutToHide, this, [this] {
+        if (m_pMainFrame) m_pMainFrame->SetMessageText(LoadString(AFX_IDS_IDLEMESSAGE));
+    });
 }
 
 bool CMDIChildWnd::PreCreateWindow(CREATESTRUCT&) { return true; }

@@ -63,6 +63,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    /// The window menu's items show their prompts in the frame's status bar.
+    void ConnectWindowMenuPrompts();
+
     CMDIFrameWnd* m_pMainFrame = nullptr;
     CMultiDocTemplate* m_pTemplate = nullptr;
     CQtWindowHost m_host;

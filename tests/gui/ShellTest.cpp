@@ -960,3 +960,42 @@ TEST_F(Shell, DialogsUseTheTemplatesFontAndTabOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Shell, WindowMenuItemsShowTheirPrompts) {
+    Start();
+    ASSERT_NE(NewDrawing(), nullptr);
+    CMDIChildWnd* child = m_frame->MDIGetActive();
+    ASSERT_NE(child, nullptr);
+    QMenu* menu = child->systemMenu();
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::pair<QString, QString>> shown;
+    QTimer::singleShot(kSettleMs, [&] {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_EQ(popup, menu);
+        for (QAction* a : popup->actions()) {
+            if (a->isSeparator() || !a->isEnabled()) continue;
+            popup->setActiveAction(a);
+            shown.emplace_back(QString(a->text()).remove('&'), m_frame->m_statusBar.MessageText());
+        }
+        popup->close();
+    });
+    child->showSystemMenu();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty() && !menu->isVisible(); }));
+    Settle();
+    const std::map<QString, QString> expected = {
+        {"Move", "Change the window position"},  {"Size", "Change the window size"},
+        {"Minimize", "Reduce the window to an icon"}, {"Maximize", "Enlarge the window to full size"},
+        {"Close", "Close the active window and prompts to save the documents"},
+    };
+    for (const auto& [item, message] : shown) {
+        const auto it = expected.find(item);
+        const QString want = it != expected.end() ? it->second : QString();
+        EXPECT_EQ(message.toStdString(), want.toStdString()) << item.toStdString();
+    }
+    EXPECT_GE(shown.size(), expected.size());
+    EXPECT_EQ(m_frame->m_statusBar.MessageText(), "Ready");
+}
+
+}  // namespace
