@@ -27,6 +27,7 @@
 #include <set>
 #include <functional>
 
+#include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/ZarvoApp.h"
 #include "document/ZarvoDoc.h"
@@ -996,6 +997,86 @@ TEST_F(Shell, WindowMenuItemsShowTheirPrompts) {
     }
     EXPECT_GE(shown.size(), expected.size());
     EXPECT_EQ(m_frame->m_statusBar.MessageText(), "Ready");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Shell, ExitAsksForEachModifiedDocumentAndCancelKeepsAll) {
+    Start();
+    ASSERT_NE(NewDrawing(), nullptr);
+    ASSERT_NE(DrawRectangle(QPoint(10, 10), QPoint(60, 40)), nullptr);
+    ASSERT_NE(NewDrawing(), nullptr);  // Zarvo2, unmodified
+    ASSERT_NE(NewDrawing(), nullptr);
+    ASSERT_NE(DrawRectangle(QPoint(10, 10), QPoint(60, 40)), nullptr);
+    QStringList asked;
+    auto answer = [&](QMessageBox::StandardButton button) {
+        return [&asked, button](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            asked << box->text();
+            box->button(button)->click();
+        };
+    };
+    ModalScript cancel;
+    cancel.Then(answer(QMessageBox::Cancel));
+    ASSERT_TRUE(Command(ID_APP_EXIT));
+    EXPECT_EQ(asked, QStringList{"Save changes to Zarvo1?"});
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(m_app->GetDocManager()->Documents().size(), 3u);
+
+    asked.clear();
+    ModalScript no;
+    no.Then(answer(QMessageBox::No)).Then(answer(QMessageBox::No));
+    ASSERT_TRUE(Command(ID_APP_EXIT));
+    EXPECT_EQ(asked, (QStringList{"Save changes to Zarvo1?", "Save changes to Zarvo3?"}));
+    EXPECT_TRUE(m_app->GetDocManager()->Documents().empty());
+    EXPECT_FALSE(m_frame->isVisible());
+}
+
+TEST_F(Shell, ChildFrameIsCaptionedHolaAndSized800x600BeforeItsTitleComes) {
+    Start();
+    CChildFrame frame;
+    CREATESTRUCT cs;
+    EXPECT_TRUE(frame.PreCreateWindow(cs));
+    EXPECT_EQ(cs.lpszName, "Hola");
+    EXPECT_EQ(cs.cx, 800);
+    EXPECT_EQ(cs.cy, 600);
+    EXPECT_LT(cs.x, 0);  // the next cascade position
+}
+
+TEST_F(Shell, PopupMenuOpensWithItsCornerAtThePointer) {
+    Start();
+    ASSERT_NE(NewDrawing(), nullptr);
+    const QPoint at = ClientOf(300, 300);
+    QPoint corner;
+    QTimer::singleShot(kSettleMs, [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        corner = popup->geometry().topLeft();
+        QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    QTest::mousePress(ActiveViewWidget(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(ActiveViewWidget(), Qt::RightButton, {}, at);
+    Settle();
+    EXPECT_EQ(corner, ActiveViewWidget()->mapToGlobal(at));
+}
+
+TEST_F(Shell, TimerTicksDoNotRefreshTheBars) {
+    Start();
+    CZarvoDoc* doc = NewDrawing();
+    ASSERT_NE(doc, nullptr);
+    m_app->RunIdlePass();
+    ASSERT_FALSE(m_frame->CommandAction(ID_FILE_SAVE)->isEnabled());
+    // A change that no message reports: a dozen ticks later the button is as it was.
+    doc->SetModifiedFlag(true);
+    QTest::qWait(12 * int(CMainFrame::kFrameTimerMs));
+    EXPECT_FALSE(m_frame->CommandAction(ID_FILE_SAVE)->isEnabled());
+    // The next real input brings it up to date.
+    QTest::mouseMove(ActiveViewWidget(), ClientOf(20, 20));
+    Settle();
+    EXPECT_TRUE(m_frame->CommandAction(ID_FILE_SAVE)->isEnabled());
 }
 
 }  // namespace
