@@ -32,6 +32,7 @@ namespace {
 constexpr int kDefaultWidthPercent = 75;
 constexpr int kPercent = 100;
 constexpr std::size_t kRgbBytes = 3;  ///< red, green, blue per pixel of a read-back frame
+const char* const kCloseWindowKey = "Ctrl+F4";
 
 CDocManager* DocManager() {
     CWinApp* app = AfxGetApp();
@@ -43,7 +44,7 @@ CDocManager* DocManager() {
 CMDIChildWnd::CMDIChildWnd() : m_host(this) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     SetHost(&m_host);
-    ConnectWindowMenuPrompts();
+    SetUpWindowMenu();
     MapCommand(ID_FILE_CLOSE, [this] {
         CDocument* doc = GetActiveDocument();
         CDocManager* docs = DocManager();
@@ -71,7 +72,7 @@ CMDIChildWnd::~CMDIChildWnd() {
     SetHost(nullptr);
 }
 
-void CMDIChildWnd::ConnectWindowMenuPrompts() {
+void CMDIChildWnd::SetUpWindowMenu() {
     QMenu* menu = systemMenu();
     if (!menu) return;
     // Qt names the items itself; its own words tell us which window command each one is.
@@ -83,6 +84,9 @@ void CMDIChildWnd::ConnectWindowMenuPrompts() {
     for (QAction* action : menu->actions()) {
         const auto it = commands.find(action->text());
         action->setStatusTip(it == commands.end() ? QString() : QString::fromStdString(CommandPrompt(it->second)));
+        // Qt gives Close the desktop's close key (Ctrl+W); keys come from the accelerator
+        // table alone, besides the window menu's own Ctrl+F4.
+        if (it != commands.end() && it->second == ID_SC_CLOSE) action->setShortcut(QKeySequence(kCloseWindowKey));
     }
     // The menu is a window of its own, so its status tips never reach the frame by themselves.
     connect(menu, &QMenu::hovered, this, [this](QAction* action) {

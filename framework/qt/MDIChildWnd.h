@@ -63,8 +63,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    /// The window menu's items show their prompts in the frame's status bar.
-    void ConnectWindowMenuPrompts();
+    /// The window menu's items show their prompts in the frame's status bar; Close keeps
+    /// only the window menu's own key.
+    void SetUpWindowMenu();
 
     CMDIFrameWnd* m_pMainFrame = nullptr;
     CMultiDocTemplate* m_pTemplate = nullptr;

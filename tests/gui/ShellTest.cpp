@@ -1080,3 +1080,18 @@ TEST_F(Shell, TimerTicksDoNotRefreshTheBars) {
 }
 
 }  // namespace
+namespace {
+
+TEST_F(Shell, OnlyTheWindowMenusOwnKeyClosesADocumentWindow) {
+    Start();
+    ASSERT_NE(NewDrawing(), nullptr);
+    ASSERT_NE(NewDrawing(), nullptr);
+    // Not in the accelerator table: nothing happens.
+    Key(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(m_frame->ChildFrames().size(), 2u);
+    Key(Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(m_frame->ChildFrames().size(), 1u);
+    EXPECT_EQ(ActiveDoc()->GetTitle(), "Zarvo1");
+}
+
+}  // namespace
