@@ -72,6 +72,8 @@ public:
 
     // Bars.
     void ShowControlBar(CToolBar* bar, bool show);
+    /// None: the bars are shown and hidden by the program's own commands alone.
+    QMenu* createPopupMenu() override { return nullptr; }
     CStatusBar* StatusBarCtl() const { return m_pStatusBarCtl; }
     void SetMessageText(const std::string& text);
 

@@ -1095,3 +1095,26 @@ TEST_F(Shell, OnlyTheWindowMenusOwnKeyClosesADocumentWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Shell, BarsOfferNoMenuOfTheirOwn) {
+    Start();
+    // The Objects bar shows with documents only; no other way to show it must exist.
+    QWidget* popup = nullptr;
+    QTimer::singleShot(kSettleMs, [&] {
+        popup = QApplication::activePopupWidget();
+        if (popup) QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    QToolBar* bar = m_frame->m_standardBar.Bar();
+    const QPoint at = bar->mapTo(m_frame, QPoint(bar->width() - 2, bar->height() / 2));
+    std::unique_ptr<QMenu> offered(m_frame->createPopupMenu());
+    EXPECT_TRUE(!offered || offered->isEmpty());
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, m_frame->mapToGlobal(at));
+    QApplication::sendEvent(m_frame, &menuEvent);
+    Settle();
+    EXPECT_EQ(popup, nullptr);
+    EXPECT_FALSE(ObjectsBarShown());
+}
+
+}  // namespace
