@@ -877,6 +877,20 @@ TEST_F(Shell, FileOpenNeverShowsTheSizeDialog) {
     EXPECT_FALSE(ObjectsBarShown());
 }
 
+/// The dialog's tab stops from its focused control on, in the order Tab visits them.
+QStringList TabOrder(QWidget* dialog) {
+    QStringList out;
+    QWidget* start = dialog->focusWidget();
+    QWidget* w = start;
+    for (int i = 0; w && i < 32; ++i) {
+        out << w->objectName();
+        QTest::keyClick(w, Qt::Key_Tab);
+        w = dialog->focusWidget();
+        if (w == start) break;
+    }
+    return out;
+}
+
 TEST_F(Shell, SizeDialogStartsFreshAfterCancel) {
     Start();
     QStringList shown;
@@ -890,27 +904,12 @@ TEST_F(Shell, SizeDialogStartsFreshAfterCancel) {
     ModalScript again;
     again.Then([&](QWidget* w) {
         shown << Edit(w, IDC_DOC_WIDTH)->text() << Edit(w, IDC_DOC_HEIGHT)->text();
-        QWidget* f = w->focusWidget();
-        shown << (f ? f->objectName() : QString());
+        shown << TabOrder(w);
         QTest::keyClick(w, Qt::Key_Escape);
     });
     Command(ID_FILE_NEW);
-    EXPECT_EQ(shown, (QStringList{"640", "480", "IDC_1"}));
+    EXPECT_EQ(shown, (QStringList{"640", "480", "IDC_1", "IDC_2", "IDC_1025", "IDC_1026"}));
     EXPECT_EQ(ActiveDoc(), nullptr);
-}
-
-/// The dialog's tab stops from its focused control on, in the order Tab visits them.
-QStringList TabOrder(QWidget* dialog) {
-    QStringList out;
-    QWidget* start = dialog->focusWidget();
-    QWidget* w = start;
-    for (int i = 0; w && i < 32; ++i) {
-        out << w->objectName();
-        QTest::keyClick(w, Qt::Key_Tab);
-        w = dialog->focusWidget();
-        if (w == start) break;
-    }
-    return out;
 }
 
 TEST_F(Shell, AboutBoxShowsTheVersionAndClosesWithOkOrEscape) {
@@ -1115,6 +1114,25 @@ TEST_F(Shell, BarsOfferNoMenuOfTheirOwn) {
     Settle();
     EXPECT_EQ(popup, nullptr);
     EXPECT_FALSE(ObjectsBarShown());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Shell, CtrlPStartsPrintingAlthoughNoMenuOffersIt) {
+    Start();
+    ASSERT_NE(NewDrawing(), nullptr);
+    QString kind;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        kind = QString::fromLatin1(w->metaObject()->className());
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    Key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(kind, "QPrintDialog");
+    EXPECT_NE(ActiveDoc(), nullptr);
 }
 
 }  // namespace
