@@ -15,8 +15,6 @@
 
 namespace {
 
-/// The message shown when the component services cannot start.
-constexpr unsigned IDP_OLE_INIT_FAILED = 100;
 /// The main window's share of the screen when it first opens.
 constexpr int kScreenPercent = 80;
 constexpr int kPercent = 100;

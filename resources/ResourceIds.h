@@ -73,6 +73,7 @@ inline constexpr unsigned ID_MDI_ACTIVATE = 61215;
 // Strings.
 inline constexpr unsigned AFX_IDS_APP_TITLE = 57344;
 inline constexpr unsigned AFX_IDS_IDLEMESSAGE = 57345;
+inline constexpr unsigned IDP_OLE_INIT_FAILED = 100;  ///< start-up failure message
 
 // Controls of the Properties dialog.
 inline constexpr unsigned IDC_ANGLE_LABEL = 1001;

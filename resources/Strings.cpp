@@ -28,6 +28,8 @@ const char* const kOpenThisDocument = "Open this document";
 std::unordered_map<unsigned, std::string> BuildTable() {
     std::unordered_map<unsigned, std::string> t = {
         {IDR_MAINFRAME, "Zarvo"},
+        // Shown when start-up cannot get the desktop's component services.
+        {IDP_OLE_INIT_FAILED, "Zarvo could not start: the desktop's component services are not available."},
         {AFX_IDS_APP_TITLE, "Zarvo"},
         {AFX_IDS_IDLEMESSAGE, "Ready"},
         {IDR_ZARVOTYPE, "\nZarvo\nZarvo\n\n\nZarvo.Document\nZarvo.Document"},
