@@ -13,10 +13,10 @@
 #include "BenchDrawing.h"
 #include "framework/offscreen/OffscreenGLBinding.h"
 #include "shapes/EllipseShape.h"
+#include "shapes/GLColor.h"
 
 namespace {
 
-constexpr float kColorScale = 0.003921569f;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int kEllipseCorners = 4;
