@@ -104,8 +104,10 @@ void CEditContext::OnBringToFront() {
     DropRemovedShapes();
     CZarvoDoc* doc = EditDocument();
     if (!doc) return;
+    // A change of place, not a removal: the shape never leaves the document, so no view
+    // has its selection to check again.
     for (const ShapePtr& shape : m_selection)
-        if (doc->RemoveShape(shape.get())) doc->m_shapes.AddHead(shape);
+        if (doc->m_shapes.Remove(shape.get())) doc->m_shapes.AddHead(shape);
 }
 
 void CEditContext::OnSendToBack() {
@@ -113,7 +115,7 @@ void CEditContext::OnSendToBack() {
     CZarvoDoc* doc = EditDocument();
     if (!doc) return;
     for (const ShapePtr& shape : m_selection)
-        if (doc->RemoveShape(shape.get())) doc->m_shapes.AddTail(shape);
+        if (doc->m_shapes.Remove(shape.get())) doc->m_shapes.AddTail(shape);
 }
 
 void CEditContext::OnBackgroundColor() {
