@@ -12,27 +12,18 @@
 #include <vector>
 
 #include "framework/core/Archive.h"
+#include "framework/core/SafeFile.h"
 #include "framework/core/Services.h"
 #include "framework/core/View.h"
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr mode_t kPermissionBits = 07777;
 constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr const char* kTempSuffix = ".XXXXXX";
 
 std::string FileNameOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 std::string Describe(int error) {
@@ -97,32 +88,6 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     return true;
 }
 
-bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes, int& error) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        if (put == 0) {
-            error = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-/// The mode a saved file gets: the old file's, or what a newly created file would get.
-mode_t TargetMode(const struct stat* existing) {
-    if (existing) return existing->st_mode & kPermissionBits;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return kNewFileMode & ~mask;
-}
-
 }  // namespace
 
 CDocument::~CDocument() {
@@ -180,44 +145,8 @@ bool CDocument::OnSaveDocument(const std::string& path) {
     if (targetExists && ::access(path.c_str(), W_OK) != 0)
         return fail(errno == EROFS ? SaveProblem(EROFS) : "you are not allowed to change the file");
 
-    // The temporary file sits beside the target so that the final rename stays on one
-    // file system and replaces the old file in one step.
-    const std::string folder = FolderOf(path);
-    std::string temp = folder + "/." + name + kTempSuffix;
-    std::vector<char> tempName(temp.begin(), temp.end());
-    tempName.push_back('\0');
-    const int fd = ::mkstemp(tempName.data());
-    if (fd < 0) return fail(SaveProblem(errno));
-    temp = tempName.data();
-
     int error = 0;
-    bool ok = WriteAll(fd, ar.Bytes(), error);
-    if (ok && ::fchmod(fd, TargetMode(targetExists ? &existing : nullptr)) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return fail(SaveProblem(error));
-    }
-    // Makes the rename itself durable; a folder that cannot be synced does not undo the save.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    if (!WriteFileSafely(path, ar.Bytes(), error)) return fail(SaveProblem(error));
 
     SetPathName(path);
     SetModifiedFlag(false);
