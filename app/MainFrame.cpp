@@ -1,5 +1,7 @@
 #include "app/MainFrame.h"
 
+#include "framework/qt/MDIChildWnd.h"
+
 #include <QCoreApplication>
 
 #include "app/DocSize.h"
@@ -66,7 +68,12 @@ bool CMainFrame::OnWndMsg(unsigned message, std::uintptr_t wParam, std::intptr_t
 }
 
 void CMainFrame::OnTimer(unsigned) {
-    if (CZarvoView* view = ActiveZarvoView()) view->RenderScene();
+    // Frames on demand: each view whose picture changed draws once; an idle editor
+    // draws nothing. Every view of a changed document is told, not only the active one.
+    for (CMDIChildWnd* child : ChildFrames()) {
+        auto* view = dynamic_cast<CZarvoView*>(child->GetActiveView());
+        if (view && view->NeedsFrame()) view->RenderScene();
+    }
 }
 
 CZarvoView* CMainFrame::ActiveZarvoView() const { return dynamic_cast<CZarvoView*>(GetActiveView()); }

@@ -1,5 +1,6 @@
 #include "document/ZarvoDoc.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -75,7 +76,6 @@ void CZarvoDoc::Serialize(CArchive& ar) {
         // Back to front, so that reading, which inserts each shape at the head, restores
         // the stacking order.
         for (auto it = m_shapes.rbegin(); it != m_shapes.rend(); ++it) (*it)->Store(ar);
-        SetModifiedFlag(false);
         return;
     }
 
@@ -149,4 +149,43 @@ bool CZarvoDoc::RemoveShape(const CShape* shape) {
     if (!m_shapes.Remove(shape)) return false;
     NoteRemoval();
     return true;
+}
+
+void CZarvoDoc::SetModifiedFlag(bool modified) {
+    if (!modified) {
+        m_awayHistories.clear();
+        m_bBeyondHistory = false;
+        CDocument::SetModifiedFlag(false);
+        NotifyChanged(DOC_CLEAN_POINT);
+        return;
+    }
+    // Restoring a flag that is already set (a failed save) says nothing new.
+    if (IsModified()) return;
+    m_bBeyondHistory = true;
+    UpdateModifiedFlag();
+}
+
+void CZarvoDoc::SetHistoryAway(const void* history, bool away) {
+    const auto found = std::find(m_awayHistories.begin(), m_awayHistories.end(), history);
+    if (away && found == m_awayHistories.end()) {
+        // Edits of two views interleaved: undoing each view to its own clean point need
+        // not give back the file, so only a save can say the document is clean again.
+        if (!m_awayHistories.empty()) m_bBeyondHistory = true;
+        m_awayHistories.push_back(history);
+    } else if (!away && found != m_awayHistories.end()) {
+        m_awayHistories.erase(found);
+    }
+    UpdateModifiedFlag();
+}
+
+void CZarvoDoc::ForgetHistory(const void* history) {
+    const auto found = std::find(m_awayHistories.begin(), m_awayHistories.end(), history);
+    if (found == m_awayHistories.end()) return;
+    m_awayHistories.erase(found);
+    m_bBeyondHistory = true;
+    UpdateModifiedFlag();
+}
+
+void CZarvoDoc::UpdateModifiedFlag() {
+    CDocument::SetModifiedFlag(m_bBeyondHistory || !m_awayHistories.empty());
 }

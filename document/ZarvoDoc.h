@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/core/Document.h"
 #include "framework/core/Types.h"
@@ -9,6 +10,17 @@
 /// Canvas sizes a document may have, on each axis. A file outside them is refused.
 inline constexpr std::int32_t kMinCanvasSize = 1;
 inline constexpr std::int32_t kMaxCanvasSize = 2048;
+
+/// What a notice to the views says changed (CView::OnDocumentChanged), as bits.
+enum DocChange : unsigned {
+    DOC_SHAPES_ADDED = 1u << 0,
+    DOC_SHAPES_REMOVED = 1u << 1,
+    DOC_SHAPES_CHANGED = 1u << 2,
+    DOC_ORDER_CHANGED = 1u << 3,
+    DOC_BACKGROUND_CHANGED = 1u << 4,
+    /// The document now equals its file: every history's present state is its clean point.
+    DOC_CLEAN_POINT = 1u << 5,
+};
 
 class CZarvoDoc : public CDocument {
 public:
@@ -30,6 +42,20 @@ public:
     /// out of range, ...); empty when it was not.
     const std::string& GetLoadProblem() const { return m_strLoadProblem; }
 
+    /// Tells every view what changed; the one place views learn of changes.
+    void NotifyChanged(unsigned what) { NotifyViews(what); }
+
+    // The modified flag follows the histories' clean points: the document is unmodified
+    // exactly when no history of its views stands away from its clean point and nothing
+    // changed that no history can take back.
+    /// A history (a view's) says whether it stands away from its clean point.
+    void SetHistoryAway(const void* history, bool away);
+    /// A history goes away with its view. Edits it held stay in the document.
+    void ForgetHistory(const void* history);
+    /// Outside the histories, false marks a clean point (a save or an open: every history
+    /// hears DOC_CLEAN_POINT), and true a change no history can take back.
+    void SetModifiedFlag(bool modified = true) override;
+
     bool m_bLoadAbandoned = false;
     /// The drawing, head = frontmost. Shapes leave it through RemoveShape (or the list's
     /// own Remove followed by NoteRemoval) so that the removal count stays right.
@@ -42,6 +68,12 @@ public:
     void NoteRemoval() { ++m_nRemovals; }
 
 private:
+    void UpdateModifiedFlag();
+
+    std::vector<const void*> m_awayHistories;
+    /// Edits are in the document that no history can undo: a view closed away from its
+    /// clean point, two views' edits interleaved, or a change outside any history.
+    bool m_bBeyondHistory = false;
     bool m_bReadyNoticePosted = false;
     std::uint64_t m_nRemovals = 0;
     std::string m_strLoadProblem;

@@ -1,17 +1,14 @@
 // Delete, Select All, the view's own clipboard, stacking order and the background.
-// The clipboard holds references to shapes (shared, see ShapeList.h), so it stays usable
-// whatever the history or another view does with the same shapes.
+// Each command that changes the drawing makes its record and pushes it; pushing runs
+// the record's apply step, the same one Redo runs. The clipboard holds references to
+// shapes (shared, see ShapeList.h), so it stays usable whatever the history or another
+// view does with the same shapes.
 #include "document/ZarvoDoc.h"
 #include "editing/EditContext.h"
 #include "framework/core/Dialog.h"
 #include "shapes/ShapeFactory.h"
 
 namespace {
-
-void RemoveFromDocument(CZarvoDoc* doc, const CShapeList& shapes) {
-    if (!doc) return;
-    for (const ShapePtr& shape : shapes) doc->RemoveShape(shape.get());
-}
 
 /// True when any clipboard shape is in the document again (its cut was undone, or
 /// another view put it back): pasting the same objects would list them twice.
@@ -22,111 +19,104 @@ bool AnyInDocument(const CZarvoDoc* doc, const CShapeList& shapes) {
     return false;
 }
 
+std::vector<ShapePtr> OrderOf(const CZarvoDoc& doc) { return {doc.m_shapes.begin(), doc.m_shapes.end()}; }
+
 }  // namespace
 
 void CEditContext::OnEditDelete() {
-    DropRemovedShapes();
-    RemoveFromDocument(EditDocument(), m_selection);
+    // Nothing selected, nothing deleted: no step that would mark an unchanged drawing.
+    if (m_selection.IsEmpty()) return;
     RecordAction(EDIT_DELETE, 0.0, 0.0, {}, {});
-    m_selection.RemoveAll();
-    m_nState = STATE_IDLE;
 }
 
 void CEditContext::OnEditSelectAll() {
-    DropRemovedShapes();
     const CZarvoDoc* doc = EditDocument();
     if (!doc || doc->m_shapes.IsEmpty()) return;
     m_selection = doc->m_shapes;
     m_pCurShape = m_selection.GetHead();
     m_nState = STATE_SELECTED;
+    InvalidatePicture();
 }
 
 void CEditContext::OnEditCopy() {
-    DropRemovedShapes();
+    if (m_selection.IsEmpty()) return;
     m_clipboard = m_selection;
+    m_bClipboardCut = false;
 }
 
 void CEditContext::OnEditCut() {
-    DropRemovedShapes();
+    if (m_selection.IsEmpty()) return;
+    // The record takes the cut shapes from the clipboard.
     m_clipboard = m_selection;
-    m_bClipboardCut = true;
-    RemoveFromDocument(EditDocument(), m_selection);
-    m_selection.RemoveAll();
     RecordAction(EDIT_CUT, 0.0, 0.0, {}, {});
-    m_nState = STATE_IDLE;
 }
 
 void CEditContext::OnEditPaste() {
-    DropRemovedShapes();
     CZarvoDoc* doc = EditDocument();
     m_selection.RemoveAll();
+    InvalidatePicture();
     if (m_clipboard.IsEmpty()) {
         m_pCurShape.reset();
         m_nState = STATE_SELECTED;
         return;
     }
     if (m_bClipboardCut && !AnyInDocument(doc, m_clipboard)) {
-        if (doc) doc->m_shapes.AddHeadKeepOrder(m_clipboard);
-        m_selection.AddHeadKeepOrder(m_clipboard);
-        m_bClipboardCut = false;
-        m_pCurShape = m_selection.GetHead();
         RecordAction(EDIT_PASTE_CUT, 0.0, 0.0, {}, {});
-        m_nState = STATE_SELECTED;
+        m_bClipboardCut = false;
         return;
     }
 
-    // Copies, from the clipboard's last shape to its first, each inserted at the front,
-    // so that they end up frontmost in the clipboard's order.
-    ShapePtr lastCopy;
+    // Copies, from the clipboard's last shape to its first, each put at the front, so
+    // that they end up frontmost in the clipboard's order.
+    CShapeList copies;
     for (auto it = m_clipboard.rbegin(); it != m_clipboard.rend(); ++it) {
         const ShapePtr& source = *it;
         ShapePtr copy = CreateShape(source->m_nKind, source.get());
-        if (!copy) {
-            // The factory has told the user; what was pasted so far stays, as one step.
-            if (!m_selection.IsEmpty()) RecordAction(EDIT_ADD, 0.0, 0.0, {}, {});
-            return;
-        }
+        // The factory has told the user; what was copied so far is pasted, as one step.
+        if (!copy) break;
         copy->Move(kPasteOffsetX, kPasteOffsetY);
         copy->RebuildRegion();
-        if (doc) doc->m_shapes.AddHead(copy);
-        m_selection.AddHead(copy);
-        lastCopy = std::move(copy);
+        copies.AddHead(copy);
     }
-    m_pCurShape = lastCopy;
+    if (copies.IsEmpty()) return;
+    m_selection = copies;
     RecordAction(EDIT_ADD, 0.0, 0.0, {}, {});
-    m_clipboard = m_selection;
     // The clipboard now holds the copies, which are in the document.
+    m_clipboard = m_selection;
     m_bClipboardCut = false;
-    m_nState = STATE_SELECTED;
 }
 
 void CEditContext::OnBringToFront() {
-    DropRemovedShapes();
     CZarvoDoc* doc = EditDocument();
-    if (!doc) return;
-    // A change of place, not a removal: the shape never leaves the document, so no view
-    // has its selection to check again.
+    if (!doc || m_selection.IsEmpty()) return;
+    std::vector<ShapePtr> before = OrderOf(*doc);
+    // A change of place, not a removal: the shape never leaves the document.
     for (const ShapePtr& shape : m_selection)
         if (doc->m_shapes.Remove(shape.get())) doc->m_shapes.AddHead(shape);
+    RecordOrder(EDIT_BRING_TO_FRONT, std::move(before));
 }
 
 void CEditContext::OnSendToBack() {
-    DropRemovedShapes();
     CZarvoDoc* doc = EditDocument();
-    if (!doc) return;
+    if (!doc || m_selection.IsEmpty()) return;
+    std::vector<ShapePtr> before = OrderOf(*doc);
     for (const ShapePtr& shape : m_selection)
         if (doc->m_shapes.Remove(shape.get())) doc->m_shapes.AddTail(shape);
+    RecordOrder(EDIT_SEND_TO_BACK, std::move(before));
 }
 
 void CEditContext::OnBackgroundColor() {
-    DropRemovedShapes();
     CZarvoDoc* doc = EditDocument();
     if (!doc) return;
     CColorDialog dialog(doc->m_crBackground, EditOwner());
-    if (dialog.DoModal() == IDOK) doc->m_crBackground = dialog.GetColor();
+    if (dialog.DoModal() != IDOK) return;
+    const CBackgroundState before{doc->m_crBackground, doc->m_bTransparent};
+    RecordBackground(EDIT_BACKGROUND_COLOR, before, {dialog.GetColor(), doc->m_bTransparent});
 }
 
 void CEditContext::OnTransparentBackground() {
-    DropRemovedShapes();
-    if (CZarvoDoc* doc = EditDocument()) doc->m_bTransparent = !doc->m_bTransparent;
+    CZarvoDoc* doc = EditDocument();
+    if (!doc) return;
+    const CBackgroundState before{doc->m_crBackground, doc->m_bTransparent};
+    RecordBackground(EDIT_TRANSPARENT_BACKGROUND, before, {doc->m_crBackground, !doc->m_bTransparent});
 }

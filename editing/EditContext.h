@@ -36,8 +36,14 @@ public:
     CEditContext(const CEditContext&) = delete;
     CEditContext& operator=(const CEditContext&) = delete;
 
-    /// Records an edit: the shapes are taken from the lists by kind.
+    /// Records an edit that has been made: the shapes are taken from the lists by kind,
+    /// and for the shape-valued kinds the "after" states are read from the shapes now and
+    /// the "before" states from `before` (one per target, in the targets' order; when it
+    /// is empty the targets are taken as unchanged and the record says only what the
+    /// values say). Pushing runs the record's apply step, as Redo will.
     virtual void RecordAction(int kind, double oldValue, double newValue, CPointF ptOld, CPointF ptNew);
+    /// Pushes a complete record: applies its "after" side and puts it on the undo stack.
+    void PushRecord(std::unique_ptr<CEditAction> record);
 
     void OnEditUndo();
     void OnEditRedo();
@@ -56,10 +62,12 @@ public:
     /// never taken out of the document here: closing a view loses nothing.
     void DestroyHistory();
 
-    /// Drops from the selection every shape that left the document since the last call,
-    /// whoever took it out. Cheap when nothing left. m_pCurShape is kept, as a Delete
-    /// keeps it; being a shared reference it stays valid.
+    /// Drops from the selection every shape that is no longer in the document, whoever
+    /// took it out. m_pCurShape is kept, as a Delete keeps it; being a shared reference it
+    /// stays valid.
     void DropRemovedShapes();
+    /// Hears what changed in the document (the view forwards its notices here).
+    void OnEditDocumentChanged(unsigned what);
 
     bool m_bCanUndo = false;
     bool m_bCanRedo = false;
@@ -81,22 +89,24 @@ protected:
     virtual CZarvoDoc* EditDocument() const = 0;
     /// Owner window of the dialogs the edits open; may be null.
     virtual CWnd* EditOwner() = 0;
+    /// The picture of the view needs a new frame; views that draw override it.
+    virtual void InvalidatePicture() {}
+    /// Before-states captured for the shape-valued record the next RecordAction makes.
+    std::vector<CShapeState> m_pendingBefore;
 
 private:
-    /// True when an Undo that empties the stack may clear the modified flag: no record
-    /// fell off since the document was created, opened or saved, and no other view of
-    /// the document holds edits of its own.
-    bool MayClearModifiedFlag() const;
-    /// A record fell off this view's stack (or a closed view left edits behind) since
-    /// the save that `saveCount` counts.
-    bool HasUnsavedLoss(unsigned saveCount) const;
-    /// Applies the undo (or redo) step of one record.
-    void UndoStep(const CEditAction& action);
-    void RedoStep(const CEditAction& action);
+    /// Writes one side of a record into the document and the view's lists: the one apply
+    /// step of every kind, used by the edit itself, Undo and Redo.
+    void ApplyRecord(const CEditAction& record, EditSide side);
+    /// Says the histories' position to the document, which keeps the modified flag.
+    void ReportCleanState();
+    /// Records the current stacking order change or background change, when there is one.
+    void RecordOrder(int kind, std::vector<ShapePtr> before);
+    void RecordBackground(int kind, CBackgroundState before, CBackgroundState after);
 
-    /// Edits that no Undo of this view can take back are in the document: a record fell
-    /// off the back of the undo stack, or another view closed with unsaved edits.
-    bool m_bHistoryLost = false;
-    unsigned m_nHistoryLostAtSave = 0;  ///< the document's save count when that happened
-    std::uint64_t m_nSeenRemovals = 0;
+    /// Records on the undo stack at this view's clean point (the last open or save); -1
+    /// when that point can no longer be reached (it fell off the history, or its redo
+    /// side was discarded).
+    int m_nCleanIndex = 0;
+    CZarvoDoc* m_pReportedTo = nullptr;
 };

@@ -62,12 +62,16 @@ void CPropDlg::OnCommand(unsigned id, unsigned code) {
 
 void CPropDlg::OnBorderColorChoose() {
     CColorDialog chooser(m_crBorder, this);
-    if (chooser.DoModal() == IDOK) m_crBorder = chooser.GetColor();
+    if (chooser.DoModal() != IDOK) return;
+    m_crBorder = chooser.GetColor();
+    m_bBorderColorChosen = true;
 }
 
 void CPropDlg::OnFillColorChoose() {
     CColorDialog chooser(m_crFill, this);
-    if (chooser.DoModal() == IDOK) m_crFill = chooser.GetColor();
+    if (chooser.DoModal() != IDOK) return;
+    m_crFill = chooser.GetColor();
+    m_bFillColorChosen = true;
 }
 
 void CPropDlg::OnFillStyleChange() {

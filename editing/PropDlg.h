@@ -32,4 +32,8 @@ public:
     /// true 0 and accepts it unchanged; any other entry must be a valid size.
     bool m_bWidthBoxMayStayZero = false;
     bool m_bHeightBoxMayStayZero = false;
+    /// The user picked a colour (even the one shown): with several shapes selected, that
+    /// colour goes to all of them.
+    bool m_bBorderColorChosen = false;
+    bool m_bFillColorChosen = false;
 };

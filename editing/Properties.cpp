@@ -17,13 +17,8 @@ constexpr COLORREF kMultiFill = 0x000000FF;
 constexpr float kMultiLineWidth = 1.0f;
 constexpr std::int32_t kFixedBox = 1;
 
-/// What the current shape was when the dialog opened.
+/// The current shape's extent when the dialog opened.
 struct ShapeValues {
-    double angle = 0.0;
-    std::int32_t fillStyle = FILL_EMPTY;
-    COLORREF fill = 0;
-    COLORREF border = 0;
-    float lineWidth = 0.0f;
     float width = 0.0f;
     float height = 0.0f;
     float length = 0.0f;
@@ -32,7 +27,6 @@ struct ShapeValues {
 }  // namespace
 
 void CEditContext::OnProperties() {
-    DropRemovedShapes();
     const int count = m_selection.GetCount();
     // With one shape selected the dialog is about that shape, whichever was picked last.
     if (count == 1) m_pCurShape = m_selection.GetHead();
@@ -41,22 +35,17 @@ void CEditContext::OnProperties() {
     CLineShape* line = current->m_nKind == SHAPE_LINE ? dynamic_cast<CLineShape*>(current.get()) : nullptr;
 
     ShapeValues was;
-    was.angle = current->m_dAngle;
-    was.fillStyle = current->m_nFillStyle;
-    was.fill = current->m_crFill;
-    was.border = current->m_crBorder;
-    was.lineWidth = current->m_fLineWidth;
     current->GetSize(was.width, was.height);
+    if (line) was.length = static_cast<float>(line->GetLength());
 
     CPropDlg dialog(EditOwner());
     if (count == 1) {
-        dialog.m_nAngle = TruncToInt(was.angle);
-        dialog.m_nFillStyle = was.fillStyle;
-        dialog.m_crBorder = was.border;
-        dialog.m_crFill = was.fill;
-        dialog.m_fLineWidth = was.lineWidth;
+        dialog.m_nAngle = TruncToInt(current->m_dAngle);
+        dialog.m_nFillStyle = current->m_nFillStyle;
+        dialog.m_crBorder = current->m_crBorder;
+        dialog.m_crFill = current->m_crFill;
+        dialog.m_fLineWidth = current->m_fLineWidth;
         if (line) {
-            was.length = static_cast<float>(line->GetLength());
             dialog.m_bHeightBoxEnabled = false;
             dialog.m_strWidthLabel = kLengthLabel;
             dialog.m_nWidthBox = TruncToInt(was.length);
@@ -80,57 +69,57 @@ void CEditContext::OnProperties() {
         dialog.m_nWidthBox = kFixedBox;
         dialog.m_nHeightBox = kFixedBox;
     }
+    // What the dialog showed: a field the user left as it was applies nothing, so a
+    // fractional or NaN angle, or several shapes' own values, survive an untouched OK.
+    struct {
+        std::int32_t m_nAngle, m_nFillStyle, m_nWidthBox, m_nHeightBox;
+        COLORREF m_crBorder, m_crFill;
+        float m_fLineWidth;
+    } const shown{dialog.m_nAngle, dialog.m_nFillStyle, dialog.m_nWidthBox, dialog.m_nHeightBox,
+                  dialog.m_crBorder, dialog.m_crFill, dialog.m_fLineWidth};
 
     if (dialog.DoModal() != IDOK) return;
 
     if (count == 1) {
         if (line) {
-            if (dialog.m_nWidthBox != TruncToInt(was.length)) {
+            if (dialog.m_nWidthBox != shown.m_nWidthBox) {
+                m_pendingBefore = {CShapeState::Geometry(*line)};
                 line->SetLength(static_cast<float>(dialog.m_nWidthBox));
-                line->RebuildRegion();
-                // A line whose ends meet has no direction to lengthen along: no change, no record.
-                if (static_cast<float>(line->GetLength()) != was.length)
-                    RecordAction(EDIT_LENGTH, was.length, dialog.m_nWidthBox, {}, {});
+                RecordAction(EDIT_LENGTH, was.length, dialog.m_nWidthBox, {}, {});
             }
-        } else {
+        } else if (dialog.m_nWidthBox != shown.m_nWidthBox || dialog.m_nHeightBox != shown.m_nHeightBox) {
             // An unchanged dimension keeps its exact value.
             CPointF size{was.width, was.height};
-            if (dialog.m_nWidthBox != TruncToInt(was.width)) size.x = static_cast<float>(dialog.m_nWidthBox);
-            if (dialog.m_nHeightBox != TruncToInt(was.height)) size.y = static_cast<float>(dialog.m_nHeightBox);
-            if (size.x != was.width || size.y != was.height) {
-                current->Resize(size.x, size.y);
-                // Resize keeps a flat extent flat; when nothing could change, nothing is recorded.
-                float width = 0.0f;
-                float height = 0.0f;
-                current->GetSize(width, height);
-                if (width != was.width || height != was.height)
-                    RecordAction(EDIT_RESIZE, 0.0, 0.0, {was.width, was.height}, size);
-            }
+            if (dialog.m_nWidthBox != shown.m_nWidthBox) size.x = static_cast<float>(dialog.m_nWidthBox);
+            if (dialog.m_nHeightBox != shown.m_nHeightBox) size.y = static_cast<float>(dialog.m_nHeightBox);
+            m_pendingBefore = {CShapeState::Geometry(*current)};
+            current->Resize(size.x, size.y);
+            RecordAction(EDIT_RESIZE, 0.0, 0.0, {was.width, was.height}, size);
         }
     }
 
     if (m_selection.IsEmpty()) return;
-    if (static_cast<double>(dialog.m_nAngle) != was.angle) {
-        for (const ShapePtr& shape : m_selection) {
-            shape->Rotate(dialog.m_nAngle);
-            shape->RebuildRegion();
-        }
-        RecordAction(EDIT_ANGLE, was.angle, dialog.m_nAngle, {}, {});
-    }
-    if (dialog.m_nFillStyle != was.fillStyle) {
-        for (const ShapePtr& shape : m_selection) shape->SetFillStyle(dialog.m_nFillStyle);
-        RecordAction(EDIT_FILL_STYLE, was.fillStyle, dialog.m_nFillStyle, {}, {});
-    }
-    if (dialog.m_crBorder != was.border) {
-        for (const ShapePtr& shape : m_selection) shape->SetBorderColor(dialog.m_crBorder);
-        RecordAction(EDIT_BORDER_COLOR, was.border, dialog.m_crBorder, {}, {});
-    }
-    if (dialog.m_crFill != was.fill) {
-        for (const ShapePtr& shape : m_selection) shape->SetFillColor(dialog.m_crFill);
-        RecordAction(EDIT_FILL_COLOR, was.fill, dialog.m_crFill, {}, {});
-    }
-    if (dialog.m_fLineWidth != was.lineWidth) {
-        for (const ShapePtr& shape : m_selection) shape->SetLineWidth(dialog.m_fLineWidth);
-        RecordAction(EDIT_LINE_WIDTH, was.lineWidth, dialog.m_fLineWidth, {}, {});
-    }
+    // One record per changed field; each selected shape keeps its own old value in it.
+    auto change = [this](int kind, double oldValue, double newValue, auto&& apply) {
+        m_pendingBefore.clear();
+        for (const ShapePtr& shape : m_selection)
+            m_pendingBefore.push_back(kind == EDIT_ANGLE ? CShapeState::Geometry(*shape) : CShapeState::Style(*shape));
+        for (const ShapePtr& shape : m_selection) apply(*shape);
+        RecordAction(kind, oldValue, newValue, {}, {});
+    };
+    const double angle = dialog.m_nAngle;
+    if (dialog.m_nAngle != shown.m_nAngle)
+        change(EDIT_ANGLE, current->m_dAngle, angle, [angle](CShape& s) { s.Rotate(angle); });
+    const std::int32_t style = dialog.m_nFillStyle;
+    if (style != shown.m_nFillStyle)
+        change(EDIT_FILL_STYLE, current->m_nFillStyle, style, [style](CShape& s) { s.SetFillStyle(style); });
+    const COLORREF border = dialog.m_crBorder;
+    if (border != shown.m_crBorder || (count > 1 && dialog.m_bBorderColorChosen))
+        change(EDIT_BORDER_COLOR, current->m_crBorder, border, [border](CShape& s) { s.SetBorderColor(border); });
+    const COLORREF fill = dialog.m_crFill;
+    if (fill != shown.m_crFill || (count > 1 && dialog.m_bFillColorChosen))
+        change(EDIT_FILL_COLOR, current->m_crFill, fill, [fill](CShape& s) { s.SetFillColor(fill); });
+    const float width = dialog.m_fLineWidth;
+    if (width != shown.m_fLineWidth)
+        change(EDIT_LINE_WIDTH, current->m_fLineWidth, width, [width](CShape& s) { s.SetLineWidth(width); });
 }

@@ -22,6 +22,7 @@ const std::vector<Accelerator>& AcceleratorTable(unsigned id) {
         {A::Ctrl, "A", ID_EDIT_SELECT_ALL},
         {A::None, "F6", ID_NEXT_PANE},
         {A::Shift, "F6", ID_PREV_PANE},
+        {A::None, "Escape", ID_CANCEL_GESTURE},
     };
     return id == IDR_MAINFRAME ? main : none;
 }

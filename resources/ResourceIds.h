@@ -29,6 +29,7 @@ inline constexpr unsigned ID_EDIT_DELETE = 32775;
 inline constexpr unsigned ID_EDIT_SELECT_ALL = 32776;
 inline constexpr unsigned ID_TOOL_POLYGON = 32782;
 inline constexpr unsigned ID_TOOL_ELLIPSE = 32785;
+inline constexpr unsigned ID_CANCEL_GESTURE = 32800;  ///< Escape: cancels a drag or drawing in progress
 
 // Framework commands.
 inline constexpr unsigned ID_FILE_NEW = 57600;

@@ -51,6 +51,7 @@ std::unordered_map<unsigned, std::string> BuildTable() {
         {ID_EDIT_CUT, "Cut the selection and put it on the Clipboard\nCut"},
         {ID_EDIT_PASTE, "Insert Clipboard contents\nPaste"},
         {ID_EDIT_UNDO, "Undo the last action\nUndo"},
+        {ID_CANCEL_GESTURE, "Cancel the drawing or dragging in progress\nCancel"},
         {ID_EDIT_REDO, "Redo the previously undone action\nRedo"},
         {ID_WINDOW_NEW, "Open another window for the active document\nNew Window"},
         {ID_WINDOW_ARRANGE, "Arrange icons at the bottom of the window\nArrange Icons"},

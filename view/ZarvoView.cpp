@@ -26,7 +26,15 @@ CZarvoView::CZarvoView() {
     MapCommand(ID_BACKGROUND_COLOR, [this] { OnBackgroundColor(); });
     MapCommand(ID_EDIT_UNDO, [this] { OnEditUndo(); });
     MapCommand(ID_EDIT_REDO, [this] { OnEditRedo(); });
+    MapCommand(ID_CANCEL_GESTURE, [this] { OnCancelGesture(); });
 }
+
+bool CZarvoView::OnCmdMsg(unsigned id) {
+    if (id != ID_CANCEL_GESTURE) FinishGesture();
+    return CView::OnCmdMsg(id);
+}
+
+void CZarvoView::OnDocumentChanged(unsigned what) { OnEditDocumentChanged(what); }
 
 CZarvoView::~CZarvoView() {
     ReleaseGL();
@@ -54,13 +62,13 @@ void CZarvoView::RecordAction(int kind, double oldValue, double newValue, CPoint
 }
 
 void CZarvoView::OnToolSelect() {
-    DropRemovedShapes();
+    InvalidatePicture();
     m_bShapeUnderConstruction = false;
     m_nState = m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
 }
 
 void CZarvoView::ChooseTool(ShapeKind kind) {
-    DropRemovedShapes();
+    InvalidatePicture();
     m_bShapeUnderConstruction = false;
     m_nState = STATE_CREATING;
     m_nShapeKind = kind;
@@ -88,6 +96,8 @@ void CZarvoView::ShowPopup(int submenu, POINT client) {
     const MenuResource* menu = FindMenu(IDR_POPUPS);
     if (!menu || submenu < 0 || submenu >= static_cast<int>(menu->items.size())) return;
     // A copy, so the check mark reflects this document and the resource stays as it is.
+    // The popup would swallow the release: the gesture ends here, as that release would.
+    FinishGesture();
     MenuResource popup = menu->items[static_cast<std::size_t>(submenu)];
     const CZarvoDoc* doc = GetDocument();
     for (MenuResource& item : popup.items)

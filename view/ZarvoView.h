@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "editing/EditContext.h"
 #include "framework/core/GLBinding.h"
@@ -40,6 +41,24 @@ public:
     void OnRButtonDown(unsigned flags, POINT point) override;
     void OnRButtonUp(unsigned flags, POINT point) override;
     void OnLButtonDblClk(unsigned flags, POINT point) override;
+    /// Every command ends a gesture in progress first, as its release would; Escape
+    /// cancels it instead.
+    bool OnCmdMsg(unsigned id) override;
+    void OnDocumentChanged(unsigned what) override;
+    void FinishGesture() override;
+    /// Escape: a shape being drawn goes, a move or vertex drag returns to where it began,
+    /// a band closes; nothing is recorded. Without a gesture it puts an armed tool down.
+    void OnCancelGesture();
+    /// The client rectangle the pointer is held in during a left drag.
+    RECT ConfinementRect() const;
+
+    /// Frames on demand: true while the picture differs from the last frame drawn.
+    bool NeedsFrame() const { return m_bNeedsFrame; }
+    /// Frames rendered so far.
+    std::uint64_t FrameCount() const { return m_nFrames; }
+    /// A resize or expose: the next tick draws.
+    void InvalidatePicture() override { m_bNeedsFrame = true; }
+
     /// A page shows the canvas: the document's width and height.
     bool GetPageSize(int& width, int& height) const override;
 
@@ -93,6 +112,16 @@ private:
     void ChooseTool(ShapeKind kind);
     /// Confines the pointer to the canvas's area on the screen until the left release.
     void ConfinePointer();
+    void ReleasePointer();
+    /// A client point held inside the confinement while it lasts.
+    POINT Confined(POINT client) const;
+    /// Ends the left-button gesture at canvas point (cx, cy), as its release does.
+    void ReleaseAt(int cx, int cy);
+    /// Takes the shape being drawn out of the drawing again; the tool stays armed.
+    void DropShapeUnderConstruction();
+    /// Keeps the shapes' geometry as a move or vertex drag finds it at its start.
+    void BeginShapeGesture(const CShapeList& shapes);
+    void RestoreGestureShapes(bool rebuildRegions);
     void LeftPressSelected(unsigned flags, int cx, int cy, int selectedBefore);
     /// Moves the selection from band corner 2 to (cx, cy).
     void MoveSelectionTo(int cx, int cy);
@@ -103,4 +132,13 @@ private:
     /// Where the dragged vertex was at the press (truncated): what its Undo restores. The
     /// press point itself lies anywhere in the handle square, up to 3 pixels off.
     CPointF m_ptVertexAtPress;
+    /// The left button went down in this view and its release has not been handled.
+    bool m_bLeftDown = false;
+    bool m_bPointerConfined = false;
+    /// Vertices added by right clicks to the shape being drawn.
+    int m_nCreationClicks = 0;
+    std::vector<ShapePtr> m_gestureShapes;
+    std::vector<CShapeState> m_gestureBefore;
+    bool m_bNeedsFrame = true;
+    std::uint64_t m_nFrames = 0;
 };

@@ -1,6 +1,8 @@
 // The mouse state machine: picking, toggling, rubber bands, creating, moving and vertex
 // drags, the two popups, and the records the gestures leave. Every handler works in
 // canvas coordinates and never draws; the next render pass shows what changed.
+#include <algorithm>
+
 #include "document/ZarvoDoc.h"
 #include "framework/core/Services.h"
 #include "shapes/ShapeFactory.h"
@@ -23,23 +25,61 @@ CPointF Truncated(CPointF p) { return ToFloat(TruncToInt(p.x), TruncToInt(p.y));
 
 }  // namespace
 
-void CZarvoView::ConfinePointer() {
+RECT CZarvoView::ConfinementRect() const {
     // The client rectangle spanned by the canvas's edges, as the canvas rectangle keeps them.
-    const RECT client{m_rcCanvas.left, m_rcCanvas.bottom, m_rcCanvas.right, m_rcCanvas.top};
-    AfxServices().pointer->ClipCursor(ClientToScreen(client));
+    return RECT{m_rcCanvas.left, m_rcCanvas.bottom, m_rcCanvas.right, m_rcCanvas.top};
+}
+
+void CZarvoView::ConfinePointer() {
+    m_bPointerConfined = true;
+    AfxServices().pointer->ClipCursor(ClientToScreen(ConfinementRect()));
+}
+
+void CZarvoView::ReleasePointer() {
+    m_bPointerConfined = false;
+    AfxServices().pointer->ReleaseCursor();
+}
+
+POINT CZarvoView::Confined(POINT client) const {
+    // Where the pointer cannot be held (no warping), the points are held instead, by the
+    // same rule: right and bottom edges lie just outside.
+    if (!m_bPointerConfined) return client;
+    const RECT r = ConfinementRect();
+    const int right = std::max(r.left, r.right - 1);
+    const int bottom = std::max(r.top, r.bottom - 1);
+    return {std::clamp(client.x, r.left, right), std::clamp(client.y, r.top, bottom)};
+}
+
+void CZarvoView::BeginShapeGesture(const CShapeList& shapes) {
+    m_gestureBefore.clear();
+    m_gestureShapes.clear();
+    for (const ShapePtr& shape : shapes) {
+        m_gestureShapes.push_back(shape);
+        m_gestureBefore.push_back(CShapeState::Geometry(*shape));
+    }
+}
+
+void CZarvoView::RestoreGestureShapes(bool rebuildRegions) {
+    for (std::size_t i = 0; i < m_gestureShapes.size(); ++i)
+        m_gestureBefore[i].WriteTo(*m_gestureShapes[i], rebuildRegions);
 }
 
 void CZarvoView::MoveSelectionTo(int cx, int cy) {
-    const POINT from = ToInt(m_band[kPointer]);
-    const int dx = cx - from.x;
-    const int dy = cy - from.y;
-    for (const ShapePtr& shape : m_selection) shape->Move(dx, dy);
+    // From where the gesture began, in one step: the shapes do not drift by the float
+    // rounding of many small moves, and a return to the press point is exact.
+    const POINT from = ToInt(m_band[kPress]);
+    RestoreGestureShapes(false);
+    for (const ShapePtr& shape : m_gestureShapes) shape->Move(cx - from.x, cy - from.y);
+    InvalidatePicture();
 }
 
 void CZarvoView::OnLButtonDown(unsigned flags, POINT point) {
-    DropRemovedShapes();
+    // A press while a gesture is still open (its release was lost) ends that one first.
+    FinishGesture();
     const int selectedBefore = m_selection.GetCount();
     ConfinePointer();
+    m_bLeftDown = true;
+    InvalidatePicture();
     const POINT canvas = WindowToCanvas(point);
     const int cx = canvas.x;
     const int cy = canvas.y;
@@ -65,10 +105,13 @@ void CZarvoView::OnLButtonDown(unsigned flags, POINT point) {
         if (!shape) break;
         shape->AddPoint(cx, cy);
         m_selection.RemoveAll();
+        // In the drawing while it is made, so that it shows; its record comes with the
+        // release, when it is known to be a shape at all.
         doc->m_shapes.AddHead(shape);
         m_selection.AddHead(shape);
         m_bShapeUnderConstruction = true;
-        RecordAction(EDIT_ADD, 0.0, 0.0, {}, {});
+        m_nCreationClicks = 0;
+        doc->NotifyChanged(DOC_SHAPES_ADDED);
         break;
     }
     case STATE_RUBBER_BAND:
@@ -96,16 +139,19 @@ void CZarvoView::LeftPressSelected(unsigned flags, int cx, int cy, int selectedB
         m_nHandle = only->HitTestHandle(cx, cy);
         if (m_nHandle >= 0) {
             if (const CPointF* vertex = only->m_vertices.GetAt(m_nHandle)) m_ptVertexAtPress = Truncated(*vertex);
+            BeginShapeGesture(m_selection);
             m_nState = STATE_RESIZING;
             return;
         }
         if (only->HitTest(cx, cy) && only == top) {
+            BeginShapeGesture(m_selection);
             m_nState = STATE_MOVING;
             return;
         }
     } else {
         const ShapePtr hit = ShapeAt(cx, cy, m_selection);
         if (hit && hit == top) {
+            BeginShapeGesture(m_selection);
             m_nState = STATE_MOVING;
             return;
         }
@@ -121,17 +167,18 @@ void CZarvoView::LeftPressSelected(unsigned flags, int cx, int cy, int selectedB
 }
 
 void CZarvoView::OnMouseMove(unsigned flags, POINT point) {
-    DropRemovedShapes();
-    const POINT canvas = WindowToCanvas(point);
+    const POINT canvas = WindowToCanvas(Confined(point));
     const int cx = canvas.x;
     const int cy = canvas.y;
-    if (!(flags & MK_LBUTTON)) return;
+    if (!(flags & MK_LBUTTON) || !m_bLeftDown) return;
+    InvalidatePicture();
 
     switch (m_nState) {
     case STATE_SELECTED: {
         const POINT press = ToInt(m_band[kPress]);
         if (cx == press.x && cy == press.y) break;
         // The selection follows the pointer from the press point on, this event included.
+        BeginShapeGesture(m_selection);
         m_nState = STATE_MOVING;
         MoveSelectionTo(cx, cy);
         break;
@@ -152,15 +199,31 @@ void CZarvoView::OnMouseMove(unsigned flags, POINT point) {
 }
 
 void CZarvoView::OnLButtonUp(unsigned /*flags*/, POINT point) {
-    DropRemovedShapes();
-    const POINT canvas = WindowToCanvas(point);
-    const int cx = canvas.x;
-    const int cy = canvas.y;
-    const CZarvoDoc* doc = GetDocument();
+    if (!m_bLeftDown) {
+        ReleasePointer();
+        return;
+    }
+    const POINT canvas = WindowToCanvas(Confined(point));
+    ReleaseAt(canvas.x, canvas.y);
+}
+
+void CZarvoView::FinishGesture() {
+    if (!m_bLeftDown) return;
+    // As the release at the last motion point would end it.
+    const POINT last = ToInt(m_band[kPointer]);
+    ReleaseAt(last.x, last.y);
+}
+
+void CZarvoView::ReleaseAt(int cx, int cy) {
+    m_bLeftDown = false;
+    ReleasePointer();
+    InvalidatePicture();
+    CZarvoDoc* doc = GetDocument();
+    const POINT press = ToInt(m_band[kPress]);
+    const bool atPress = cx == press.x && cy == press.y;
 
     switch (m_nState) {
     case STATE_RUBBER_BAND: {
-        const POINT press = ToInt(m_band[kPress]);
         RECT box;
         box.left = press.x < cx ? press.x : cx;
         box.right = press.x < cx ? cx : press.x;
@@ -178,41 +241,94 @@ void CZarvoView::OnLButtonUp(unsigned /*flags*/, POINT point) {
     }
     case STATE_CREATING:
         if (m_bShapeUnderConstruction && m_pCurShape) {
+            m_bShapeUnderConstruction = false;
+            // A click alone, with no vertex added, draws nothing: no invisible shape of
+            // no size is left in the drawing. The tool stays armed.
+            if (atPress && m_nCreationClicks == 0) {
+                DropShapeUnderConstruction();
+                break;
+            }
             m_pCurShape->AddPoint(cx, cy);
             m_pCurShape->RecalcBounds();
             m_pCurShape->RebuildRegion();
-            m_bShapeUnderConstruction = false;
-            m_nState = STATE_SELECTED;
+            m_selection.RemoveAll();
+            m_selection.AddHead(m_pCurShape);
+            RecordAction(EDIT_ADD, 0.0, 0.0, {}, {});
         }
         break;
     case STATE_MOVING:
-        // The record says the selection went from the press to the release point; a
-        // release away from the last motion takes it there, so Undo returns exactly.
-        MoveSelectionTo(cx, cy);
-        for (const ShapePtr& shape : m_selection) shape->RebuildRegion();
         m_nState = STATE_SELECTED;
+        if (atPress) {
+            // Back where it began: nothing moved, nothing to record.
+            RestoreGestureShapes(true);
+            break;
+        }
+        MoveSelectionTo(cx, cy);
+        m_pendingBefore = std::move(m_gestureBefore);
         RecordAction(EDIT_MOVE, 0.0, 0.0, Truncated(m_band[kPress]), ToFloat(cx, cy));
         break;
     case STATE_RESIZING:
-        if (m_pCurShape) {
-            // As for a move, a release away from the last motion takes the vertex there.
-            // A click on a handle without motion leaves the shape as it is.
+        m_nState = STATE_SELECTED;
+        if (!m_pCurShape) break;
+        if (atPress) {
+            RestoreGestureShapes(true);
+            break;
+        }
+        {
+            // A release away from the last motion takes the vertex there.
             const POINT last = ToInt(m_band[kPointer]);
             if (cx != last.x || cy != last.y) m_pCurShape->SetVertex(m_nHandle, cx, cy);
             m_pCurShape->RecalcBounds();
-            m_pCurShape->RebuildRegion();
+            m_pendingBefore = std::move(m_gestureBefore);
+            RecordAction(EDIT_VERTEX, m_nHandle, 0.0, m_ptVertexAtPress, ToFloat(cx, cy));
         }
-        m_nState = STATE_SELECTED;
-        RecordAction(EDIT_VERTEX, m_nHandle, 0.0, m_ptVertexAtPress, ToFloat(cx, cy));
         break;
     case STATE_IDLE:
     case STATE_SELECTED: break;
     }
-    AfxServices().pointer->ReleaseCursor();
+    m_gestureBefore.clear();
+    m_gestureShapes.clear();
+}
+
+void CZarvoView::DropShapeUnderConstruction() {
+    CZarvoDoc* doc = GetDocument();
+    const ShapePtr shape = m_pCurShape;
+    m_bShapeUnderConstruction = false;
+    m_selection.RemoveAll();
+    m_pCurShape.reset();
+    m_nState = STATE_CREATING;
+    if (doc && shape && doc->RemoveShape(shape.get())) doc->NotifyChanged(DOC_SHAPES_REMOVED);
+}
+
+void CZarvoView::OnCancelGesture() {
+    InvalidatePicture();
+    if (!m_bLeftDown) {
+        // No gesture: Escape puts an armed tool down.
+        if (m_nState == STATE_CREATING) m_nState = m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
+        return;
+    }
+    m_bLeftDown = false;
+    ReleasePointer();
+    switch (m_nState) {
+    case STATE_CREATING:
+        if (m_bShapeUnderConstruction) DropShapeUnderConstruction();
+        break;
+    case STATE_MOVING:
+    case STATE_RESIZING:
+        // Everything back where the press found it; nothing is recorded.
+        RestoreGestureShapes(true);
+        if (CZarvoDoc* doc = GetDocument()) doc->NotifyChanged(DOC_SHAPES_CHANGED);
+        m_nState = STATE_SELECTED;
+        break;
+    case STATE_RUBBER_BAND: m_nState = m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED; break;
+    case STATE_IDLE:
+    case STATE_SELECTED: break;
+    }
+    m_gestureBefore.clear();
+    m_gestureShapes.clear();
 }
 
 void CZarvoView::OnRButtonDown(unsigned /*flags*/, POINT point) {
-    DropRemovedShapes();
     const POINT canvas = WindowToCanvas(point);
     const int cx = canvas.x;
     const int cy = canvas.y;
@@ -253,13 +369,15 @@ void CZarvoView::OnRButtonDown(unsigned /*flags*/, POINT point) {
 }
 
 void CZarvoView::OnRButtonUp(unsigned /*flags*/, POINT point) {
-    DropRemovedShapes();
-    const POINT canvas = WindowToCanvas(point);
+    const POINT canvas = WindowToCanvas(Confined(point));
     if (m_nState != STATE_CREATING || !m_bShapeUnderConstruction || !m_pCurShape) return;
-    if (m_nShapeKind == SHAPE_POLYLINE || m_nShapeKind == SHAPE_POLYGON) m_pCurShape->AddPoint(canvas.x, canvas.y);
+    if (m_nShapeKind == SHAPE_POLYLINE || m_nShapeKind == SHAPE_POLYGON) {
+        m_pCurShape->AddPoint(canvas.x, canvas.y);
+        ++m_nCreationClicks;
+        InvalidatePicture();
+    }
 }
 
 void CZarvoView::OnLButtonDblClk(unsigned /*flags*/, POINT /*point*/) {
-    DropRemovedShapes();
     if (m_selection.GetCount() == 1) OnProperties();
 }

@@ -165,8 +165,8 @@ void CZarvoView::DrawBackground() {
 }
 
 bool CZarvoView::RenderScene() {
-    // A shape that left the document must not keep its handles on screen.
-    DropRemovedShapes();
+    m_bNeedsFrame = false;
+    ++m_nFrames;
     const CZarvoDoc* doc = GetDocument();
     IGLBinding* binding = GetGLBinding();
     // A view whose context failed stays open and draws nothing.
@@ -191,10 +191,12 @@ bool CZarvoView::RenderScene() {
         break;
     case STATE_SELECTED:
     case STATE_MOVING:
-        for (const ShapePtr& shape : m_selection) shape->DrawHandles();
+        // Only shapes of the drawing show handles, however the selection came to be.
+        for (const ShapePtr& shape : m_selection)
+            if (doc->m_shapes.Contains(shape.get())) shape->DrawHandles();
         break;
     case STATE_RESIZING:
-        if (m_pCurShape) m_pCurShape->DrawHandles();
+        if (m_pCurShape && doc->m_shapes.Contains(m_pCurShape.get())) m_pCurShape->DrawHandles();
         break;
     case STATE_IDLE:
     case STATE_CREATING:
@@ -211,6 +213,7 @@ void CZarvoView::OnDraw() { RenderScene(); }
 bool CZarvoView::OnEraseBkgnd() { return true; }
 
 void CZarvoView::OnSize(unsigned, int cx, int cy) {
+    InvalidatePicture();
     m_rcClient.right = cx;
     m_rcClient.bottom = cy;
     if (const CZarvoDoc* doc = GetDocument()) SetupProjection(doc->m_nWidth, doc->m_nHeight);

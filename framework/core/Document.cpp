@@ -182,6 +182,12 @@ void CDocument::RemoveView(CView* view) {
     view->m_pDocument = nullptr;
 }
 
+void CDocument::NotifyViews(unsigned what) {
+    // A copy: a view that hears the notice may not change who listens, but be safe.
+    const std::vector<CView*> views = m_views;
+    for (CView* view : views) view->OnDocumentChanged(what);
+}
+
 void CDocument::ReportError(const std::string& message) {
     m_strLastError = message;
     AfxMessageBox(message, MB_OK | MB_ICONERROR);

@@ -45,6 +45,8 @@ public:
     void AddView(CView* view);
     void RemoveView(CView* view);
     const std::vector<CView*>& GetViews() const { return m_views; }
+    /// Tells every view of the document what changed (see CView::OnDocumentChanged).
+    void NotifyViews(unsigned what);
 
     /// Counts successful saves; lets views tell whether something happened since.
     unsigned GetSaveCount() const { return m_nSaveCount; }

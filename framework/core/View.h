@@ -46,6 +46,12 @@ public:
     virtual bool OnPreparePrinting() { return true; }
     /// Size in pixels of what a printed page shows; false when the view prints nothing.
     virtual bool GetPageSize(int& /*width*/, int& /*height*/) const { return false; }
+    /// The document changed; `what` says how, in the document's own terms. Every view of
+    /// the document hears it, the one that made the change included.
+    virtual void OnDocumentChanged(unsigned /*what*/) {}
+    /// A pointer gesture in progress ends now, as its release would end it: a command is
+    /// about to run, a popup opens, or the window loses the pointer.
+    virtual void FinishGesture() {}
 
     void SetGLBinding(IGLBinding* binding) { m_pGLBinding = binding; }
     IGLBinding* GetGLBinding() const { return m_pGLBinding; }

@@ -239,6 +239,8 @@ void CMDIChildWnd::closeEvent(QCloseEvent* e) {
     // The window goes through the framework's close steps, never by Qt's own.
     e->ignore();
     if (m_bDestroying) return;
+    // A drag cut short by the close is an edit like any other: recorded, and asked about.
+    if (m_pView) m_pView->FinishGesture();
     CDocument* doc = GetActiveDocument();
     CDocManager* docs = DocManager();
     if (!doc || !docs || !m_pTemplate) {

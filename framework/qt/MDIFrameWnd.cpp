@@ -119,6 +119,11 @@ QAction* CMDIFrameWnd::CommandAction(unsigned id) {
     action->setStatusTip(QString::fromStdString(CommandPrompt(id)));
     action->setIconVisibleInMenu(false);
     connect(action, &QAction::triggered, this, [this, id] {
+        // A drag in progress ends first, as its release would, so that the command sees
+        // (and its enabling counts) the finished edit. Escape cancels it instead.
+        if (id != ID_CANCEL_GESTURE)
+            if (CMDIChildWnd* child = MDIGetActive())
+                if (CView* view = child->GetActiveView()) view->FinishGesture();
         // The state may be older than the last change: ask again, as a key press would.
         if (UpdateAction(id)) RouteCommand(id);
     });

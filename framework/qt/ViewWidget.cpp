@@ -218,3 +218,9 @@ void CViewWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) m_pView->OnLButtonDblClk(FlagsOf(e), PointOf(e->position().toPoint()));
     else mousePressEvent(e);
 }
+
+void CViewWidget::focusOutEvent(QFocusEvent* event) {
+    // A popup of our own takes the focus while the view already finished the gesture.
+    if (m_pView) m_pView->FinishGesture();
+    QWidget::focusOutEvent(event);
+}

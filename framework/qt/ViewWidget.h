@@ -50,6 +50,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    /// The pointer is gone elsewhere: a drag ends as its release would.
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QSize RenderSize() const;

@@ -158,7 +158,7 @@ TEST_F(DocFixture, EmptyDocumentIsSeventeenBytes) {
     doc.m_nHeight = 480;
     doc.SetModifiedFlag(true);
     EXPECT_EQ(Store(doc), kEmpty640x480);
-    EXPECT_FALSE(doc.IsModified());
+    EXPECT_TRUE(doc.IsModified());  // storing is not saving
     EXPECT_EQ(ReadFile(Fixture("empty-640x480.zrv")), kEmpty640x480);
 
     CZarvoDoc loaded;

@@ -76,8 +76,7 @@ TEST_F(Clipboard, CutPasteUndoUndoTakesOutThenPutsBack) {
 TEST_F(Clipboard, RedoOfCutRefillsTheClipboardForAPasteOfTheSameShapes) {
     SelectAB();
     Cmd(ID_EDIT_CUT);
-    Cmd(ID_EDIT_COPY);  // nothing selected: the clipboard empties
-    EXPECT_TRUE(view->m_clipboard.IsEmpty());
+    view->m_clipboard.RemoveAll();
     Cmd(ID_EDIT_UNDO);
     Cmd(ID_EDIT_REDO);
     EXPECT_EQ(Shapes(view->m_clipboard), (std::vector<CShape*>{b.get(), a.get()}));
@@ -112,17 +111,20 @@ TEST_F(Clipboard, PasteOfEmptyClipboardOnlyEmptiesTheSelection) {
     EXPECT_EQ(doc->m_shapes.GetCount(), 3);
 }
 
-TEST_F(Clipboard, CutWithNothingSelectedIsAnEmptyStep) {
+// With nothing selected there is nothing to take: no step, no change to save, and the
+// clipboard keeps what it had.
+TEST_F(Clipboard, CutCopyAndDeleteWithNothingSelectedChangeNothing) {
     SelectAB();
     Cmd(ID_EDIT_COPY);
     Click(500, 50);
-    Cmd(ID_EDIT_CUT);
-    EXPECT_TRUE(view->m_clipboard.IsEmpty());
-    EXPECT_TRUE(view->m_bClipboardCut);
-    EXPECT_EQ(view->m_undoStack.front()->m_nTargets, 0);
-    EXPECT_TRUE(doc->IsModified());
-    Cmd(ID_EDIT_UNDO);
-    EXPECT_EQ(doc->m_shapes.GetCount(), 3);
+    for (unsigned id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_DELETE}) {
+        Cmd(id);
+        EXPECT_EQ(Shapes(view->m_clipboard), (std::vector<CShape*>{b.get(), a.get()})) << id;
+        EXPECT_FALSE(view->m_bClipboardCut) << id;
+        EXPECT_TRUE(view->m_undoStack.empty()) << id;
+        EXPECT_FALSE(doc->IsModified()) << id;
+        EXPECT_EQ(doc->m_shapes.GetCount(), 3) << id;
+    }
 }
 
 TEST_F(Clipboard, SelectAllTakesEveryShapeFrontmostCurrent) {
@@ -149,7 +151,19 @@ TEST_F(Clipboard, StackingFollowsSelectionOrder) {
     Cmd(ID_SEND_TO_BACK);
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{c.get(), a.get(), b.get()}));
     EXPECT_EQ(Shapes(view->m_selection), (std::vector<CShape*>{a.get(), b.get()}));
-    EXPECT_TRUE(view->m_undoStack.empty());
+    // Each change of order is a step of its own, and marks the drawing changed.
+    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_SEND_TO_BACK, EDIT_BRING_TO_FRONT}));
+    EXPECT_TRUE(doc->IsModified());
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{b.get(), a.get(), c.get()}));
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{a.get(), b.get(), c.get()}));
+    EXPECT_FALSE(doc->IsModified());
+    // Already in front: nothing changes, nothing is recorded.
+    view->m_selection.RemoveAll();
+    view->m_selection.AddTail(a);
+    Cmd(ID_BRING_TO_FRONT);
+    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{});
 }
 
 TEST_F(Clipboard, BackgroundColourFromTheChooserOnlyOnOk) {
@@ -163,6 +177,15 @@ TEST_F(Clipboard, BackgroundColourFromTheChooserOnlyOnOk) {
     const bool transparent = doc->m_bTransparent;
     Cmd(ID_TRANSPARENT_BACKGROUND);
     EXPECT_EQ(doc->m_bTransparent, !transparent);
+    // Both are steps: Save is offered, and Undo takes them back in turn.
+    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_TRANSPARENT_BACKGROUND, EDIT_BACKGROUND_COLOR}));
+    EXPECT_TRUE(doc->IsModified());
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_EQ(doc->m_bTransparent, transparent);
+    EXPECT_EQ(doc->m_crBackground, 0x000000FFu);
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_EQ(doc->m_crBackground, 0x00FFFFFFu);
+    EXPECT_FALSE(doc->IsModified());
 }
 
 }  // namespace

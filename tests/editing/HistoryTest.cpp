@@ -1,6 +1,8 @@
 // Undo and Redo of every kind of record, the history limit, what discarded records let
 // go of, and the document's modified flag.
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <functional>
 
 #include "view/CanvasFixture.h"
@@ -15,20 +17,27 @@ struct ShapeState {
     COLORREF fill;
     std::int32_t fillStyle;
 };
-using DocState = std::vector<std::pair<const CShape*, ShapeState>>;
+struct DocState {
+    std::vector<std::pair<const CShape*, ShapeState>> shapes;
+    COLORREF background;
+    bool transparent;
+};
 
 DocState Snapshot(const CZarvoDoc& doc) {
-    DocState out;
+    DocState out{{}, doc.m_crBackground, doc.m_bTransparent};
     for (const ShapePtr& s : doc.m_shapes)
-        out.push_back({s.get(),
-                       {{s->m_vertices.begin(), s->m_vertices.end()}, s->m_dAngle, s->m_fLineWidth, s->m_crBorder,
-                        s->m_crFill, s->m_nFillStyle}});
+        out.shapes.push_back({s.get(),
+                              {{s->m_vertices.begin(), s->m_vertices.end()}, s->m_dAngle, s->m_fLineWidth,
+                               s->m_crBorder, s->m_crFill, s->m_nFillStyle}});
     return out;
 }
 
-/// Equal shapes in equal order; vertices within a rounding of a turn and back.
-::testing::AssertionResult Same(const DocState& got, const DocState& want) {
-    constexpr float kTolerance = 1e-3f;
+/// Equal shapes in equal order, vertex for vertex to the bit, and the same background.
+::testing::AssertionResult Same(const DocState& gotState, const DocState& wantState) {
+    if (gotState.background != wantState.background || gotState.transparent != wantState.transparent)
+        return ::testing::AssertionFailure() << "another background";
+    const auto& got = gotState.shapes;
+    const auto& want = wantState.shapes;
     if (got.size() != want.size()) return ::testing::AssertionFailure() << got.size() << " shapes, want " << want.size();
     for (std::size_t i = 0; i < got.size(); ++i) {
         const auto& [gs, g] = got[i];
@@ -39,8 +48,7 @@ DocState Snapshot(const CZarvoDoc& doc) {
             return ::testing::AssertionFailure() << "shape " << i << " has other attributes";
         if (g.vertices.size() != w.vertices.size()) return ::testing::AssertionFailure() << "shape " << i << " vertices";
         for (std::size_t v = 0; v < g.vertices.size(); ++v)
-            if (std::fabs(g.vertices[v].x - w.vertices[v].x) > kTolerance ||
-                std::fabs(g.vertices[v].y - w.vertices[v].y) > kTolerance)
+            if (g.vertices[v].x != w.vertices[v].x || g.vertices[v].y != w.vertices[v].y)
                 return ::testing::AssertionFailure() << "shape " << i << " vertex " << v << " at ("
                                                      << g.vertices[v].x << ", " << g.vertices[v].y << ")";
     }
@@ -141,42 +149,74 @@ INSTANTIATE_TEST_SUITE_P(
                  }, {}},
         EditCase{"FillStyle", EDIT_FILL_STYLE,
                  [](HistoryFixture& f) { f.Properties({DialogStep::Select(IDC_FILL_STYLE, FILL_TEXTURE)}); }, {}},
-        EditCase{"Angle", EDIT_ANGLE, [](HistoryFixture& f) { f.Properties({DialogStep::Type(IDC_ANGLE, "30")}); }, {}}),
+        EditCase{"Angle", EDIT_ANGLE, [](HistoryFixture& f) { f.Properties({DialogStep::Type(IDC_ANGLE, "30")}); }, {}},
+        EditCase{"BringToFront", EDIT_BRING_TO_FRONT,
+                 [](HistoryFixture& f) {
+                     f.Click(320, 315);
+                     f.Cmd(ID_BRING_TO_FRONT);
+                 }, {}},
+        EditCase{"SendToBack", EDIT_SEND_TO_BACK, [](HistoryFixture& f) { f.Cmd(ID_SEND_TO_BACK); }, {}},
+        EditCase{"BackgroundColor", EDIT_BACKGROUND_COLOR,
+                 [](HistoryFixture& f) {
+                     f.services.colorDialog.answers = {{true, 0x00336699}};
+                     f.Cmd(ID_BACKGROUND_COLOR);
+                 }, {}},
+        EditCase{"TransparentBackground", EDIT_TRANSPARENT_BACKGROUND,
+                 [](HistoryFixture& f) { f.Cmd(ID_TRANSPARENT_BACKGROUND); }, {}},
+        // Shapes an operation cannot take back by itself: the record keeps their states.
+        EditCase{"VertexDragOnOnePixelWideRectangle", EDIT_VERTEX, [](HistoryFixture& f) { f.Drag(151, 101, 170, 120); },
+                 [](HistoryFixture& f) {
+                     f.a->Resize(1.0f, 100.0f);  // (149.5..150.5) x (100..200)
+                     f.a->RecalcBounds();
+                     f.a->RebuildRegion();
+                 }},
+        EditCase{"VertexDragOfAFractionalVertex", EDIT_VERTEX, [](HistoryFixture& f) { f.Drag(201, 201, 230, 240); },
+                 [](HistoryFixture& f) {
+                     f.Properties({DialogStep::Type(IDC_WIDTH, "101")});  // corners at 99.5 and 200.5
+                 }},
+        EditCase{"ResizeOfATurnedShape", EDIT_RESIZE,
+                 [](HistoryFixture& f) { f.Properties({DialogStep::Type(IDC_WIDTH, "60")}); },
+                 [](HistoryFixture& f) { f.Properties({DialogStep::Type(IDC_ANGLE, "30")}); }},
+        EditCase{"MoveOfFractionalShapes", EDIT_MOVE, [](HistoryFixture& f) { f.Drag(150, 150, 173, 131); },
+                 [](HistoryFixture& f) { f.Properties({DialogStep::Type(IDC_ANGLE, "17")}); }}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
 struct ValueCase {
     int kind;
-    double oldValue, newValue;
+    std::uint32_t oldValue, newValue;
 };
 
-class RecordedValues : public HistoryFixture, public ::testing::WithParamInterface<ValueCase> {};
+class ExtremeValues : public HistoryFixture, public ::testing::WithParamInterface<ValueCase> {};
 
-// Colours as unsigned, styles and vertex indices as integers: exact through the doubles.
-TEST_P(RecordedValues, RoundTripExactly) {
+// Colours over the whole unsigned range and every fill style come back exactly.
+TEST_P(ExtremeValues, RoundTripExactly) {
     const ValueCase& c = GetParam();
     Scene();
-    auto read = [&] {
+    auto read = [&]() -> std::uint32_t {
         switch (c.kind) {
-        case EDIT_BORDER_COLOR: return double(a->m_crBorder);
-        case EDIT_FILL_COLOR: return double(a->m_crFill);
-        default: return double(a->m_nFillStyle);
+        case EDIT_BORDER_COLOR: return a->m_crBorder;
+        case EDIT_FILL_COLOR: return a->m_crFill;
+        default: return std::uint32_t(a->m_nFillStyle);
         }
     };
-    auto write = [&](double v) {
-        if (c.kind == EDIT_BORDER_COLOR) a->SetBorderColor(TruncToUInt(v));
-        else if (c.kind == EDIT_FILL_COLOR) a->SetFillColor(TruncToUInt(v));
-        else a->SetFillStyle(TruncToInt(v));
-    };
-    write(c.newValue);
-    view->RecordAction(c.kind, c.oldValue, c.newValue, {}, {});
+    if (c.kind == EDIT_BORDER_COLOR) a->SetBorderColor(c.oldValue);
+    else if (c.kind == EDIT_FILL_COLOR) a->SetFillColor(c.oldValue);
+    else a->SetFillStyle(int(c.oldValue));
+    if (c.kind == EDIT_FILL_STYLE) {
+        Properties({DialogStep::Select(IDC_FILL_STYLE, int(c.newValue))});
+    } else {
+        services.colorDialog.answers = {{true, c.newValue}};
+        Properties({DialogStep::ClickButton(c.kind == EDIT_BORDER_COLOR ? IDC_BORDER_COLOR : IDC_FILL_COLOR)});
+    }
+    ASSERT_EQ(read(), c.newValue);
     Cmd(ID_EDIT_UNDO);
     EXPECT_EQ(read(), c.oldValue);
     Cmd(ID_EDIT_REDO);
     EXPECT_EQ(read(), c.newValue);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, RecordedValues,
-                         ::testing::Values(ValueCase{EDIT_BORDER_COLOR, 0xFFFFFFFFu, 0.0},
+INSTANTIATE_TEST_SUITE_P(Values, ExtremeValues,
+                         ::testing::Values(ValueCase{EDIT_BORDER_COLOR, 0xFFFFFFFFu, 0u},
                                            ValueCase{EDIT_BORDER_COLOR, 0x00FFFFFFu, 0x80000001u},
                                            ValueCase{EDIT_FILL_COLOR, 0xFEDCBA98u, 0x00000001u},
                                            ValueCase{EDIT_FILL_STYLE, FILL_TEXTURE, FILL_EMPTY}));
@@ -300,15 +340,105 @@ TEST_F(History, UndoAndRedoOfAddSetSelectionAndState) {
     EXPECT_EQ(view->m_nState, STATE_SELECTED);
 }
 
-TEST_F(History, EmptyDeleteIsRecordedAndUndoesToNothing) {
-    PlaceRect(10, 10, 50, 50);
+struct NoStepCase {
+    const char* name;
+    std::function<void(HistoryFixture&)> act;
+};
+
+void PrintTo(const NoStepCase& c, std::ostream* os) { *os << c.name; }
+
+class NoStep : public HistoryFixture, public ::testing::WithParamInterface<NoStepCase> {};
+
+// What changes nothing leaves no step: the edits before it stay within reach of Undo and
+// an unchanged drawing is not offered for saving.
+TEST_P(NoStep, LeavesHistoryAndFlagAlone) {
+    Scene();
     const DocState before = Snapshot(*doc);
-    Cmd(ID_EDIT_DELETE);
-    EXPECT_TRUE(view->m_bCanUndo);
-    EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(view->m_undoStack.front()->m_nTargets, 0);
+    GetParam().act(*this);
+    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_FALSE(view->m_bCanUndo);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(Same(Snapshot(*doc), before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoStep,
+    ::testing::Values(
+        NoStepCase{"ClickOnSelectedShape", [](HistoryFixture& f) { f.Click(150, 150); }},
+        NoStepCase{"ClickOnHandle", [](HistoryFixture& f) { f.Click(199, 199); }},
+        NoStepCase{"DragBackToThePressPoint",
+                   [](HistoryFixture& f) {
+                       f.LDown(150, 150);
+                       f.LMove(170, 160);
+                       f.LMove(150, 150);
+                       f.LUp(150, 150);
+                   }},
+        NoStepCase{"SingleClickWithATool", [](HistoryFixture& f) { f.Draw(ID_TOOL_RECTANGLE, {{400, 50}, {400, 50}}); }},
+        NoStepCase{"SingleClickWithThePolylineTool",
+                   [](HistoryFixture& f) { f.Draw(ID_TOOL_POLYLINE, {{400, 50}, {400, 50}}); }},
+        NoStepCase{"UntouchedProperties", [](HistoryFixture& f) { f.Properties({}); }},
+        NoStepCase{"DeleteWithNothingSelected",
+                   [](HistoryFixture& f) {
+                       f.Click(600, 50);
+                       f.Cmd(ID_EDIT_DELETE);
+                   }},
+        NoStepCase{"BringToFrontOfTheFrontmost", [](HistoryFixture& f) { f.Cmd(ID_BRING_TO_FRONT); }},
+        NoStepCase{"SameBackgroundColour",
+                   [](HistoryFixture& f) {
+                       f.services.colorDialog.answers = {{true, f.doc->m_crBackground}};
+                       f.Cmd(ID_BACKGROUND_COLOR);
+                   }}),
+    [](const ::testing::TestParamInfo<NoStepCase>& info) { return std::string(info.param.name); });
+
+TEST_F(History, SingleClickWithAToolLeavesTheToolArmed) {
+    Draw(ID_TOOL_ELLIPSE, {{400, 50}, {400, 50}});
+    EXPECT_EQ(doc->m_shapes.GetCount(), 0);
+    EXPECT_EQ(view->m_nState, STATE_CREATING);
+    ShapePtr s = Draw(ID_TOOL_ELLIPSE, {{400, 50}, {450, 90}});
+    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_ADD});
+    EXPECT_TRUE(s->HitTest(425, 70));
+}
+
+// Properties on several shapes applies only what the user changed, and Undo gives every
+// shape back its own value.
+TEST_F(History, PropertiesOnSeveralShapesKeepEachShapesOwnValues) {
+    Scene();
+    a->SetBorderColor(0x00112233);
+    a->Rotate(12.5);
+    a->RebuildRegion();
+    line->SetBorderColor(0x00445566);
+    Cmd(ID_EDIT_SELECT_ALL);
+    const DocState before = Snapshot(*doc);
+    Properties({DialogStep::Type(IDC_LINE_WIDTH, "4")});
+    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_LINE_WIDTH});
+    EXPECT_EQ(a->m_crBorder, 0x00112233u);
+    EXPECT_EQ(line->m_crBorder, 0x00445566u);
+    EXPECT_EQ(a->m_dAngle, 12.5);
+    EXPECT_EQ(a->m_fLineWidth, 4.0f);
+    EXPECT_EQ(line->m_fLineWidth, 4.0f);
+
+    services.colorDialog.answers = {{true, 0x00000000}};  // the colour the dialog shows
+    Properties({DialogStep::ClickButton(IDC_BORDER_COLOR)});
+    EXPECT_EQ(a->m_crBorder, 0u);
+    EXPECT_EQ(line->m_crBorder, 0u);
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_EQ(a->m_crBorder, 0x00112233u);
+    EXPECT_EQ(line->m_crBorder, 0x00445566u);
     Cmd(ID_EDIT_UNDO);
     EXPECT_TRUE(Same(Snapshot(*doc), before));
+}
+
+// An untouched OK keeps angles the dialog cannot show: fractional ones and NaN.
+TEST_F(History, UntouchedPropertiesKeepAnAngleTheDialogCannotShow) {
+    Scene();
+    for (double angle : {12.75, std::numeric_limits<double>::quiet_NaN()}) {
+        a->m_dAngle = angle;
+        const DocState before = Snapshot(*doc);
+        Properties({DialogStep::Type(IDC_LINE_WIDTH, "2")});
+        for (const CPointF& v : a->m_vertices) EXPECT_FALSE(std::isnan(v.x) || std::isnan(v.y));
+        EXPECT_EQ(std::vector<CPointF>(a->m_vertices.begin(), a->m_vertices.end()), before.shapes[0].second.vertices);
+        EXPECT_EQ(Kinds(view->m_undoStack).front(), EDIT_LINE_WIDTH);
+    }
 }
 
 class ModifiedFlag : public HistoryFixture {
@@ -324,7 +454,7 @@ protected:
     std::string m_path;
 };
 
-TEST_F(ModifiedFlag, ClearedOnlyWhenUndoEmptiesTheStack) {
+TEST_F(ModifiedFlag, ClearedExactlyAtTheCleanPoint) {
     DrawRect(10, 10, 50, 50);
     DrawRect(100, 10, 150, 50);
     Cmd(ID_EDIT_UNDO);
@@ -352,22 +482,41 @@ TEST_F(ModifiedFlag, SaveAfterTheLossLetsAFullUndoClearIt) {
     EXPECT_TRUE(doc->IsModified());
 }
 
-TEST_F(ModifiedFlag, SaveThenFullUndoClearsAsBefore) {
-    for (int i = 0; i <= kHistoryLimit; ++i) DrawRect(10 + 20 * i, 10, 25 + 20 * i, 30);
+// The file holds the edits: undoing them after the save leaves the document changed,
+// and redoing back to the saved state makes it clean again.
+TEST_F(ModifiedFlag, FollowsTheSavedStateThroughUndoAndRedo) {
+    DrawRect(10, 10, 50, 50);
+    DrawRect(100, 10, 150, 50);
     Save();
-    for (int i = 0; i < kHistoryLimit; ++i) Cmd(ID_EDIT_UNDO);
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_TRUE(doc->IsModified());
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_TRUE(doc->IsModified());
+    Cmd(ID_EDIT_REDO);
+    EXPECT_TRUE(doc->IsModified());
+    Cmd(ID_EDIT_REDO);
     EXPECT_FALSE(doc->IsModified());
+    Cmd(ID_EDIT_UNDO);
+    DrawRect(300, 300, 350, 350);  // the saved state was on the redo side: out of reach now
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_TRUE(doc->IsModified());
 }
 
-TEST_F(ModifiedFlag, OtherViewsEditsKeepItSet) {
+TEST_F(ModifiedFlag, EditsOfTwoViewsKeepItSetUntilSaved) {
     other = OpenView();
     DrawRect(10, 10, 50, 50);
     DrawRect(100, 100, 150, 150, other.get());
     Cmd(ID_EDIT_UNDO);
     EXPECT_TRUE(doc->IsModified());
+    // Interleaved edits of two views: undoing each to its start need not give the file
+    // back, so the flag stays set.
+    Cmd(ID_EDIT_UNDO, other.get());
+    EXPECT_TRUE(doc->IsModified());
+    Save();
+    EXPECT_FALSE(doc->IsModified());
+    DrawRect(100, 100, 150, 150, other.get());
     Cmd(ID_EDIT_UNDO, other.get());
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_TRUE(doc->m_shapes.IsEmpty());
 }
 
 TEST_F(ModifiedFlag, ClosedViewsUnsavedEditsKeepItSet) {
@@ -390,14 +539,20 @@ TEST_F(ModifiedFlag, ClosedViewsSavedEditsDoNot) {
     EXPECT_FALSE(doc->IsModified());
 }
 
-TEST_F(ModifiedFlag, StackingAndBackgroundLeaveItAlone) {
+TEST_F(ModifiedFlag, StackingAndBackgroundSetItAndUndoClearsIt) {
     PlaceRect(10, 10, 50, 50);
     PlaceRect(100, 10, 150, 50);
     Cmd(ID_EDIT_SELECT_ALL);
     services.colorDialog.answers = {{true, 0x00FF0000}};
-    for (unsigned id : {ID_BRING_TO_FRONT, ID_SEND_TO_BACK, ID_TRANSPARENT_BACKGROUND, ID_BACKGROUND_COLOR}) Cmd(id);
+    const std::vector<unsigned> commands{ID_BRING_TO_FRONT, ID_SEND_TO_BACK, ID_TRANSPARENT_BACKGROUND,
+                                         ID_BACKGROUND_COLOR};
+    for (unsigned id : commands) {
+        Cmd(id);
+        EXPECT_TRUE(doc->IsModified()) << id;
+    }
+    EXPECT_EQ(view->m_undoStack.size(), commands.size());
+    for (std::size_t i = 0; i < commands.size(); ++i) Cmd(ID_EDIT_UNDO);
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_TRUE(view->m_undoStack.empty());
 }
 
 }  // namespace

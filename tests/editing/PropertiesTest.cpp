@@ -91,16 +91,20 @@ TEST_F(Properties, UnchangedDimensionKeepsItsExactValue) {
     EXPECT_EQ(view->m_undoStack.front()->m_ptNew, (CPointF{120.5f, 100}));
 }
 
-TEST_F(Properties, TwoShapesGetTheFixedValuesAndUndoInThreeSteps) {
+// Several shapes: the dialog shows the fixed values, and only what the user changed
+// reaches the shapes; every other attribute stays each shape's own.
+TEST_F(Properties, TwoShapesTakeOnlyTheChangedFieldAndUndoGivesEachItsOwn) {
     ShapePtr a = PlaceRect(100, 100, 200, 200);
     ShapePtr b = PlaceRect(300, 100, 400, 200);
+    const COLORREF borders[] = {kBlack, kRed};
+    int i = 0;
     for (const ShapePtr& s : {a, b}) {
-        s->Rotate(45.0);
+        s->Rotate(45.0 + i);
         s->RebuildRegion();
-        s->SetBorderColor(kBlack);
+        s->SetBorderColor(borders[i]);
         s->SetFillColor(kGreen);
-        s->SetLineWidth(1.0f);
         s->SetFillStyle(FILL_SOLID);
+        ++i;
     }
     Select({a, b}, a);
     services.colorDialog.answers = {{true, kBlue}};
@@ -111,19 +115,18 @@ TEST_F(Properties, TwoShapesGetTheFixedValuesAndUndoInThreeSteps) {
     EXPECT_EQ(Opened(IDC_WIDTH_LABEL).text, "Width:");
     EXPECT_EQ(Opened(IDC_ANGLE).text, "0");
     EXPECT_EQ(services.colorDialog.initials, std::vector<COLORREF>{kBlack});
+    EXPECT_EQ(a->m_dAngle, 45.0);
+    EXPECT_EQ(b->m_dAngle, 46.0);
     for (const ShapePtr& s : {a, b}) {
-        EXPECT_EQ(s->m_dAngle, 0.0);
         EXPECT_EQ(s->m_crBorder, kBlue);
-        EXPECT_EQ(s->m_crFill, kRed);
+        EXPECT_EQ(s->m_crFill, kGreen);
     }
-    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_FILL_COLOR, EDIT_BORDER_COLOR, EDIT_ANGLE}));
+    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_BORDER_COLOR});
 
     Cmd(ID_EDIT_UNDO);
-    for (const ShapePtr& s : {a, b}) EXPECT_EQ(s->m_crFill, kGreen);
-    Cmd(ID_EDIT_UNDO);
-    for (const ShapePtr& s : {a, b}) EXPECT_EQ(s->m_crBorder, kBlack);
-    Cmd(ID_EDIT_UNDO);
-    for (const ShapePtr& s : {a, b}) EXPECT_EQ(s->m_dAngle, 45.0);
+    EXPECT_EQ(a->m_crBorder, kBlack);
+    EXPECT_EQ(b->m_crBorder, kRed);
+    EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(Properties, AngleIsAbsolute) {

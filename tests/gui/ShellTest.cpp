@@ -734,7 +734,7 @@ TEST_F(Shell, AcceleratorTableIsTheOnlySourceOfKeys) {
         {"Ctrl+Y", ID_EDIT_REDO},       {"Ctrl+X", ID_EDIT_CUT},          {"Shift+Del", ID_EDIT_CUT},
         {"Ctrl+C", ID_EDIT_COPY},       {"Ctrl+Ins", ID_EDIT_COPY},       {"Ctrl+V", ID_EDIT_PASTE},
         {"Shift+Ins", ID_EDIT_PASTE},   {"Del", ID_EDIT_DELETE},          {"Ctrl+A", ID_EDIT_SELECT_ALL},
-        {"F6", ID_NEXT_PANE},           {"Shift+F6", ID_PREV_PANE},
+        {"F6", ID_NEXT_PANE},           {"Shift+F6", ID_PREV_PANE},       {"Esc", ID_CANCEL_GESTURE},
     };
     Start();
     std::multiset<std::pair<QString, unsigned>> expected;

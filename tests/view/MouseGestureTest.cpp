@@ -95,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
     Scene, MouseGesture,
     ::testing::Values(
         GestureCase{"ClickOnShapeFromIdleSelectsIt", "", STATE_IDLE, '-', ClickAt(kInA), STATE_SELECTED, "A", 'A', {}, {}},
-        GestureCase{"ClickOnSelectedTopmostRecordsZeroMove", "A", STATE_SELECTED, 'A', ClickAt(kInA), STATE_SELECTED,
-                    "A", 'A', {EDIT_MOVE}, {}},
+        GestureCase{"ClickOnSelectedTopmostRecordsNothing", "A", STATE_SELECTED, 'A', ClickAt(kInA), STATE_SELECTED,
+                    "A", 'A', {}, {}},
         GestureCase{"ClickOnEmptyCanvasDropsSelection", "A", STATE_SELECTED, 'A', ClickAt(kEmpty), STATE_IDLE, "", 'A',
                     {}, {}},
         GestureCase{"ClickOnOtherShapeSelectsItAlone", "C", STATE_SELECTED, 'C', ClickAt(kInA), STATE_SELECTED, "A",
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{Ev::LDown, L, 101, 101}, {Ev::LMove, L, 90, 90}, {Ev::LUp, 0, 90, 90}}, STATE_SELECTED, "A", 'A',
                     {EDIT_VERTEX}, {}},
         GestureCase{"OneSelectedBecomesCurrentBeforeHandleTest", "A", STATE_SELECTED, 'C', ClickAt(kInA),
-                    STATE_SELECTED, "A", 'A', {EDIT_MOVE}, {}},
+                    STATE_SELECTED, "A", 'A', {}, {}},
         GestureCase{"RubberBandKeepsDocumentOrderCurrentIsLowest", "", STATE_IDLE, '-', kBandOverAB, STATE_SELECTED,
                     "BA", 'A', {}, {}},
         GestureCase{"RubberBandCatchingNothingEndsIdle", "", STATE_IDLE, '-',
@@ -144,12 +144,16 @@ INSTANTIATE_TEST_SUITE_P(
                     {{Ev::RDown, MK_RBUTTON, 50, 400}}, STATE_IDLE, "", 'A', {}, {ID_TRANSPARENT_BACKGROUND}},
         GestureCase{"RightPressOnEmptyFromIdleShowsBackgroundMenu", "", STATE_IDLE, '-',
                     {{Ev::RDown, MK_RBUTTON, 50, 400}}, STATE_IDLE, "", '-', {}, {ID_TRANSPARENT_BACKGROUND}},
-        GestureCase{"RightPressDuringBandKeepsBand", "", STATE_IDLE, '-',
-                    {{Ev::LDown, L, 20, 20}, {Ev::LMove, L, 30, 30}, {Ev::RDown, L | MK_RBUTTON, 120, 120}},
-                    STATE_RUBBER_BAND, "", '-', {}, {ID_TRANSPARENT_BACKGROUND}},
-        GestureCase{"RightPressWhileMovingShowsBackgroundMenu", "A", STATE_SELECTED, 'A',
-                    {{Ev::LDown, L, 110, 110}, {Ev::RDown, L | MK_RBUTTON, 110, 110}}, STATE_MOVING, "A", 'A', {},
-                    {ID_TRANSPARENT_BACKGROUND}}),
+        // The popup would swallow the left release: the gesture ends first, at its last point.
+        GestureCase{"RightPressDuringBandEndsTheBandFirst", "", STATE_IDLE, '-',
+                    {{Ev::LDown, L, 90, 90}, {Ev::LMove, L, 120, 120}, {Ev::RDown, L | MK_RBUTTON, 300, 300}},
+                    STATE_SELECTED, "A", 'A', {}, {ID_TRANSPARENT_BACKGROUND}},
+        GestureCase{"RightPressWhileMovingEndsTheMoveFirst", "A", STATE_SELECTED, 'A',
+                    {{Ev::LDown, L, 110, 110}, {Ev::LMove, L, 120, 115}, {Ev::RDown, L | MK_RBUTTON, 50, 400}},
+                    STATE_SELECTED, "A", 'A', {EDIT_MOVE}, {ID_TRANSPARENT_BACKGROUND}},
+        GestureCase{"LeftPressAfterALostReleaseEndsTheMoveFirst", "A", STATE_SELECTED, 'A',
+                    {{Ev::LDown, L, 110, 110}, {Ev::LMove, L, 120, 115}, {Ev::LDown, L, 450, 350}},
+                    STATE_SELECTED, "C", 'C', {EDIT_MOVE}, {}}),
     [](const ::testing::TestParamInfo<GestureCase>& info) { return std::string(info.param.name); });
 
 class MouseMove : public CanvasFixture {
@@ -224,6 +228,7 @@ struct HandleReleaseCase {
     std::vector<POINT> motions;  ///< between the press at (101, 101) and the release
     POINT release;
     CPointF wantCorner;          ///< vertex 0 afterwards
+    bool wantRecord;             ///< a click on the handle changes nothing and records nothing
 };
 
 void PrintTo(const HandleReleaseCase& c, std::ostream* os) { *os << c.name; }
@@ -241,6 +246,11 @@ TEST_P(HandleRelease, VertexEndsWhereThePointerLastWasAndTheRecordSaysSo) {
     LUp(c.release.x, c.release.y);
 
     EXPECT_EQ(*a->m_vertices.GetAt(0), c.wantCorner);
+    EXPECT_EQ(doc->IsModified(), c.wantRecord);
+    if (!c.wantRecord) {
+        EXPECT_TRUE(view->m_undoStack.empty());
+        return;
+    }
     ASSERT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_VERTEX});
     EXPECT_EQ(view->m_undoStack.front()->m_ptOld, (CPointF{100, 100}));
     EXPECT_EQ(view->m_undoStack.front()->m_ptNew, (CPointF{float(c.release.x), float(c.release.y)}));
@@ -250,9 +260,11 @@ TEST_P(HandleRelease, VertexEndsWhereThePointerLastWasAndTheRecordSaysSo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Releases, HandleRelease,
-    ::testing::Values(HandleReleaseCase{"ClickWithoutMotionLeavesTheShape", {}, {101, 101}, {100, 100}},
-                      HandleReleaseCase{"ReleaseAtTheLastMotion", {{80, 70}}, {80, 70}, {80, 70}},
-                      HandleReleaseCase{"ReleaseAwayFromTheLastMotion", {{80, 70}}, {75, 60}, {75, 60}}),
+    ::testing::Values(HandleReleaseCase{"ClickWithoutMotionLeavesTheShape", {}, {101, 101}, {100, 100}, false},
+                      HandleReleaseCase{"BackAtThePressPointLeavesTheShape", {{80, 70}, {101, 101}}, {101, 101},
+                                        {100, 100}, false},
+                      HandleReleaseCase{"ReleaseAtTheLastMotion", {{80, 70}}, {80, 70}, {80, 70}, true},
+                      HandleReleaseCase{"ReleaseAwayFromTheLastMotion", {{80, 70}}, {75, 60}, {75, 60}, true}),
     [](const ::testing::TestParamInfo<HandleReleaseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MouseMove, UndoOfAMoveOfSeveralShapesMovesEveryOneBack) {
