@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -41,8 +42,6 @@ constexpr int kClientHeight = 600;
 constexpr int kViewCount = 2;
 constexpr int kStepsPerSeed = 300;
 constexpr int kProbePercent = 8;
-constexpr float kVertexSlack = 0.01f;       ///< absolute, for float moves and turns there and back
-constexpr float kVertexRelSlack = 1e-4f;    ///< relative to the coordinate
 constexpr int kDefaultSeeds = 150;
 constexpr int kLogLinesShown = 60;
 constexpr int kNearVertex = 4;       ///< how far from a vertex a "near" point may fall
@@ -99,7 +98,7 @@ const std::vector<unsigned> kEditCommands = {
     ID_EDIT_UNDO,       ID_EDIT_UNDO,      ID_EDIT_REDO,         ID_EDIT_CUT,          ID_EDIT_COPY,
     ID_EDIT_PASTE,      ID_EDIT_PASTE,     ID_EDIT_DELETE,       ID_EDIT_SELECT_ALL,   ID_BRING_TO_FRONT,
     ID_SEND_TO_BACK,    ID_PROPERTIES,     ID_PROPERTIES,        ID_TRANSPARENT_BACKGROUND,
-    ID_BACKGROUND_COLOR, ID_FILE_SAVE_SCREENSHOT};
+    ID_BACKGROUND_COLOR, ID_FILE_SAVE_SCREENSHOT, ID_CANCEL_GESTURE};
 const std::vector<unsigned> kPopupPicks = {0, ID_PROPERTIES, ID_BRING_TO_FRONT, ID_SEND_TO_BACK, ID_EDIT_DELETE,
                                            ID_TRANSPARENT_BACKGROUND, ID_BACKGROUND_COLOR};
 
@@ -421,9 +420,8 @@ private:
                            std::vector<CPointF>(s->m_vertices.begin(), s->m_vertices.end())});
         return out;
     }
-    static bool Near(float a, float b) {
-        return std::fabs(a - b) <= kVertexSlack + kVertexRelSlack * std::max(std::fabs(a), std::fabs(b));
-    }
+    /// Records keep both sides, so undo then redo gives every vertex back to the bit.
+    static bool Near(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
     static std::string Vertices(const std::vector<CPointF>& vertices) {
         std::ostringstream out;
@@ -436,24 +434,6 @@ private:
             << r.m_ptOld.x << ", " << r.m_ptOld.y << ") -> (" << r.m_ptNew.x << ", " << r.m_ptNew.y << "), "
             << r.m_nTargets << " shapes)";
         return out.str();
-    }
-
-    /// A shape may refuse a vertex position (a rectangle side under 2 pixels), and the
-    /// record still names the release point; redo is only comparable when it was taken.
-    static bool VertexWhereDragEnded(const CEditAction& record) {
-        if (record.m_targets.empty()) return false;
-        const CPointF* v = record.m_targets.front()->m_vertices.GetAt(TruncToInt(record.m_dOldValue));
-        return v && ToInt(*v) == ToInt(record.m_ptNew);
-    }
-
-    /// Resize scales by the current box, which a rotation leaves as it was; from such a
-    /// stale box the result does not have the requested size, and its undo and redo start
-    /// from a recomputed box. Only a resize that reached its size is comparable.
-    static bool BoxHasRecordedSize(const CEditAction& record) {
-        if (record.m_targets.empty()) return false;
-        const CShape& s = *record.m_targets.front();
-        return Near(s.m_ptBoundsMax.x - s.m_ptBoundsMin.x, record.m_ptNew.x) &&
-               Near(s.m_ptBoundsMax.y - s.m_ptBoundsMin.y, record.m_ptNew.y);
     }
 
     /// Position of `shape` among the record's targets; the others sort after them all.
@@ -469,10 +449,6 @@ private:
             return ::testing::AssertionSuccess();  // only between gestures, with something to undo
         const CEditAction& record = *view.m_undoStack.front();
         const int kind = record.m_nKind;
-        if (kind == EDIT_VERTEX && !VertexWhereDragEnded(record))
-            return ::testing::AssertionSuccess();  // the last step of the drag was refused; redo tries it anew
-        if (kind == EDIT_RESIZE && !BoxHasRecordedSize(record))
-            return ::testing::AssertionSuccess();  // resized from a box a rotation had left stale
         std::vector<ShapeState> before = Snapshot();
         if (kind == EDIT_ADD || kind == EDIT_PASTE_CUT) {
             // The redo puts the shapes back at the front, wherever a stacking command had
@@ -521,8 +497,9 @@ private:
             return ::testing::AssertionFailure() << "the document's count disagrees with its walk";
 
         for (int i = 0; i < m_nViews; ++i) {
+            // No view is asked to tidy up: the document's notices alone must keep every
+            // selection inside the drawing.
             CZarvoView& view = View(i);
-            view.DropRemovedShapes();
             for (const ShapePtr& s : view.m_selection) {
                 if (!inDocument.count(s.get()))
                     return ::testing::AssertionFailure() << "view " << i << " has a selected shape that is not in the document";
