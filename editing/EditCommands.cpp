@@ -41,7 +41,7 @@ void CEditContext::OnEditSelectAll() {
 void CEditContext::OnEditCopy() {
     if (m_selection.IsEmpty()) return;
     m_clipboard = m_selection;
-    m_bClipboardCut = false;
+    AppClipboard().m_pCutBy = nullptr;
 }
 
 void CEditContext::OnEditCut() {
@@ -60,9 +60,9 @@ void CEditContext::OnEditPaste() {
         m_nState = STATE_SELECTED;
         return;
     }
-    if (m_bClipboardCut && !AnyInDocument(doc, m_clipboard)) {
+    if (ClipboardCut() && !AnyInDocument(doc, m_clipboard)) {
         RecordAction(EDIT_PASTE_CUT, 0.0, 0.0, {}, {});
-        m_bClipboardCut = false;
+        AppClipboard().m_pCutBy = nullptr;
         return;
     }
 
@@ -83,7 +83,7 @@ void CEditContext::OnEditPaste() {
     RecordAction(EDIT_ADD, 0.0, 0.0, {}, {});
     // The clipboard now holds the copies, which are in the document.
     m_clipboard = m_selection;
-    m_bClipboardCut = false;
+    AppClipboard().m_pCutBy = nullptr;
 }
 
 void CEditContext::OnBringToFront() {

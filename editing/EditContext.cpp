@@ -37,10 +37,11 @@ void CEditContext::DestroyHistory() {
     // or held by another view, lives on; one that only this view held goes now.
     m_undoStack.clear();
     m_redoStack.clear();
-    m_clipboard.RemoveAll();
     m_selection.RemoveAll();
     m_pCurShape.reset();
     m_bCanUndo = false;
     m_bCanRedo = false;
-    m_bClipboardCut = false;
+    // The clipboard is the application's and outlives the window. Shapes this view cut
+    // can no longer come back through its history: other windows paste copies of them.
+    if (ClipboardCut()) AppClipboard().m_pCutBy = nullptr;
 }

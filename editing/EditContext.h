@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "editing/EditAction.h"
+#include "editing/ShapeClipboard.h"
 #include "shapes/ShapeList.h"
 
 class CZarvoDoc;
@@ -71,7 +72,8 @@ public:
 
     bool m_bCanUndo = false;
     bool m_bCanRedo = false;
-    bool m_bClipboardCut = false;
+    /// The clipboard holds the shapes this view cut, which a Paste here puts back as they are.
+    bool ClipboardCut() const { return AppClipboard().m_pCutBy == this; }
     ViewState m_nState = STATE_IDLE;
     std::int32_t m_nShapeKind = 1;  ///< ShapeKind of the next creation press
     // Ownership: these, like the document's m_shapes and every record's m_targets, hold
@@ -81,7 +83,8 @@ public:
     // the clipboard and the records keep theirs alive outside it.
     ShapePtr m_pCurShape;
     CShapeList m_selection;
-    CShapeList m_clipboard;
+    /// The application's clipboard (ShapeClipboard.h), shared by every view.
+    CShapeList& m_clipboard = AppClipboard().m_shapes;
     ActionStack m_undoStack;  ///< newest first, at most kHistoryLimit after a recording
     ActionStack m_redoStack;  ///< most recently undone first
 

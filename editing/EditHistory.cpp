@@ -211,7 +211,7 @@ void CEditContext::ApplyRecord(const CEditAction& record, EditSide side) {
         if (after) {
             m_clipboard.RemoveAll();
             for (const ShapePtr& shape : record.m_targets) m_clipboard.AddTail(shape);
-            m_bClipboardCut = true;
+            AppClipboard().m_pCutBy = this;
             takeOut();
             break;
         }

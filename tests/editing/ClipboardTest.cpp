@@ -1,4 +1,5 @@
 // Delete, Select All, Copy, Cut, Paste, the stacking order and the background commands.
+#include <algorithm>
 #include "view/CanvasFixture.h"
 
 namespace {
@@ -47,14 +48,14 @@ TEST_F(Clipboard, CutThenPasteBringsTheSameShapesBackThenCopies) {
     const CPointF where = Corner(b);
     Cmd(ID_EDIT_CUT);
     EXPECT_EQ(Shapes(doc->m_shapes), std::vector<CShape*>{c.get()});
-    EXPECT_TRUE(view->m_bClipboardCut);
+    EXPECT_TRUE(view->ClipboardCut());
     EXPECT_EQ(view->m_nState, STATE_IDLE);
     EXPECT_EQ(view->m_pCurShape, a);
 
     Cmd(ID_EDIT_PASTE);
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{b.get(), a.get(), c.get()}));
     EXPECT_EQ(Corner(b), where);
-    EXPECT_FALSE(view->m_bClipboardCut);
+    EXPECT_FALSE(view->ClipboardCut());
     EXPECT_EQ(view->m_pCurShape, b);
     EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_PASTE_CUT, EDIT_CUT}));
 
@@ -80,7 +81,7 @@ TEST_F(Clipboard, RedoOfCutRefillsTheClipboardForAPasteOfTheSameShapes) {
     Cmd(ID_EDIT_UNDO);
     Cmd(ID_EDIT_REDO);
     EXPECT_EQ(Shapes(view->m_clipboard), (std::vector<CShape*>{b.get(), a.get()}));
-    EXPECT_TRUE(view->m_bClipboardCut);
+    EXPECT_TRUE(view->ClipboardCut());
     EXPECT_EQ(view->m_nState, STATE_IDLE);
     Cmd(ID_EDIT_PASTE);
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{b.get(), a.get(), c.get()}));
@@ -92,12 +93,12 @@ TEST_F(Clipboard, PasteOfCutShapesBackInTheDocumentPastesCopies) {
     SelectAB();
     Cmd(ID_EDIT_CUT);
     Cmd(ID_EDIT_UNDO);
-    EXPECT_TRUE(view->m_bClipboardCut);
+    EXPECT_TRUE(view->ClipboardCut());
     Cmd(ID_EDIT_PASTE);
     ASSERT_EQ(doc->m_shapes.GetCount(), 5);
     EXPECT_NE(doc->m_shapes.GetHead(), b);
     EXPECT_EQ(Corner(doc->m_shapes.GetHead()), Corner(b) + (CPointF{10, -10}));
-    EXPECT_FALSE(view->m_bClipboardCut);
+    EXPECT_FALSE(view->ClipboardCut());
     EXPECT_EQ(view->m_undoStack.front()->m_nKind, EDIT_ADD);
 }
 
@@ -120,7 +121,7 @@ TEST_F(Clipboard, CutCopyAndDeleteWithNothingSelectedChangeNothing) {
     for (unsigned id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_DELETE}) {
         Cmd(id);
         EXPECT_EQ(Shapes(view->m_clipboard), (std::vector<CShape*>{b.get(), a.get()})) << id;
-        EXPECT_FALSE(view->m_bClipboardCut) << id;
+        EXPECT_FALSE(view->ClipboardCut()) << id;
         EXPECT_TRUE(view->m_undoStack.empty()) << id;
         EXPECT_FALSE(doc->IsModified()) << id;
         EXPECT_EQ(doc->m_shapes.GetCount(), 3) << id;
@@ -186,6 +187,41 @@ TEST_F(Clipboard, BackgroundColourFromTheChooserOnlyOnOk) {
     Cmd(ID_EDIT_UNDO);
     EXPECT_EQ(doc->m_crBackground, 0x00FFFFFFu);
     EXPECT_FALSE(doc->IsModified());
+}
+
+// The clipboard is the application's: what one document copies or cuts, another pastes,
+// as copies with the usual offset, and each window's history records its own step.
+TEST_F(Clipboard, CopyOrCutInOneDocumentPastesCopiesInAnother) {
+    CZarvoDoc second;
+    second.OnNewDocument();
+    CZarvoView secondView;
+    second.AddView(&secondView);
+    secondView.OnSize(0, kClientWidth, kClientHeight);
+    secondView.m_rcCanvas = CZarvoView::PlaceCanvas(kClientWidth, kClientHeight, kCanvasWidth, kCanvasHeight);
+
+    for (unsigned take : {ID_EDIT_COPY, ID_EDIT_CUT}) {
+        SelectAB();
+        const CPointF corner = Corner(b);
+        const std::size_t records = view->m_undoStack.size();
+        Cmd(take);
+        Cmd(ID_EDIT_PASTE, &secondView);
+        ASSERT_GE(second.m_shapes.GetCount(), 2) << take;
+        // Never the same object in two drawings.
+        EXPECT_NE(second.m_shapes.GetHead(), b) << take;
+        const CPointF want = corner + CPointF{kPasteOffsetX, kPasteOffsetY};
+        EXPECT_TRUE(std::any_of(second.m_shapes.begin(), second.m_shapes.end(),
+                                [&](const ShapePtr& s) { return Corner(s) == want; }))
+            << take;
+        EXPECT_EQ(secondView.m_undoStack.front()->m_nKind, EDIT_ADD) << take;
+        EXPECT_EQ(view->m_undoStack.size(), records + (take == ID_EDIT_CUT ? 1 : 0)) << take;
+        if (take == ID_EDIT_CUT) {
+            // The cut is the first window's own step, and its Undo puts the shapes back.
+            Cmd(ID_EDIT_UNDO);
+            EXPECT_TRUE(doc->m_shapes.Contains(b.get()));
+        }
+    }
+    EXPECT_TRUE(second.IsModified());
+    second.RemoveView(&secondView);
 }
 
 }  // namespace

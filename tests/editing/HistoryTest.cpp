@@ -309,6 +309,7 @@ TEST_F(History, PasteOfCutShapeAfterUndoingItsDrawingKeepsItOnce) {
     view.reset();
     EXPECT_EQ(doc->m_shapes.GetCount(), 1);
     doc.reset();
+    AppClipboard().Clear();
     EXPECT_TRUE(s.expired());
 }
 

@@ -1,5 +1,5 @@
-// Two windows on one document editing the same shapes. Each keeps its own selection,
-// clipboard and history; none may ever reach a destroyed shape, the document never holds
+// Two windows on one document editing the same shapes. Each keeps its own selection and
+// history, and they share the application's clipboard; none may ever reach a destroyed shape, the document never holds
 // a shape twice, and every shape goes exactly when nothing holds it (the sanitizer build
 // checks the "never reach" and "goes" parts).
 #include <unordered_set>
@@ -70,14 +70,15 @@ TEST_P(TwoViewsConflict, ListsStayValidAndShapesGoOnce) {
 
     Cmd(ID_EDIT_UNDO, b);  // moves s2 as well, outside the document
     EXPECT_EQ(*s2.lock()->m_vertices.GetAt(0), (CPointF{100, 100}));
-    Cmd(ID_EDIT_PASTE, b);  // b's clipboard still holds s2: copies of all three
-    EXPECT_EQ(doc->m_shapes.GetCount(), 5);
+    Cmd(ID_EDIT_PASTE, b);  // the clipboard holds s2, cut by the other window: b pastes a copy
+    EXPECT_EQ(doc->m_shapes.GetCount(), 3);
+    EXPECT_FALSE(doc->m_shapes.Contains(s2.lock().get()));
     Remember();
     EXPECT_TRUE(Consistent());
 
     Cmd(ID_EDIT_UNDO);  // the cut: s2 back
     EXPECT_TRUE(doc->m_shapes.Contains(s2.lock().get()));
-    Cmd(ID_EDIT_UNDO, b);  // b's paste: the copies leave
+    Cmd(ID_EDIT_UNDO, b);  // b's paste: the copy leaves
     Cmd(ID_EDIT_SELECT_ALL, b);
     Cmd(ID_EDIT_DELETE, b);  // b deletes everything the cutter has in its history
     EXPECT_TRUE(doc->m_shapes.IsEmpty());
@@ -95,6 +96,8 @@ TEST_P(TwoViewsConflict, ListsStayValidAndShapesGoOnce) {
     EXPECT_EQ(doc->m_shapes.GetCount(), cutterClosesFirst ? 3 : 0);
     (cutterClosesFirst ? other : view).reset();
 
+    // The clipboard is the application's and outlives the windows; emptied, it lets go.
+    AppClipboard().Clear();
     EXPECT_TRUE(OnlyDocumentShapesLive());
     doc.reset();
     for (const std::weak_ptr<CShape>& w : made) EXPECT_TRUE(w.expired());
@@ -155,19 +158,24 @@ TEST_F(TwoViews, ClosingAViewNeverTakesShapesFromTheDocument) {
     EXPECT_EQ(Shapes(other->m_selection), std::vector<CShape*>{s.get()});
 }
 
-TEST_F(TwoViews, ClosingFreesWhatOnlyThatViewHeld) {
+TEST_F(TwoViews, ClosingFreesWhatOnlyThatViewHeldAndTheClipboardKeepsItsShapes) {
     std::weak_ptr<CShape> cut = DrawRect(10, 10, 60, 60);
     Cmd(ID_EDIT_CUT);
     std::weak_ptr<CShape> undrawn = DrawRect(100, 100, 160, 160);
     Cmd(ID_EDIT_UNDO);
     std::weak_ptr<CShape> kept = DrawRect(300, 300, 360, 360, other.get());
-    Cmd(ID_EDIT_COPY);  // empty selection: nothing extra held
     EXPECT_FALSE(cut.expired());
     EXPECT_FALSE(undrawn.expired());
     view.reset();
-    EXPECT_TRUE(cut.expired());
     EXPECT_TRUE(undrawn.expired());
     EXPECT_EQ(Shapes(doc->m_shapes), std::vector<CShape*>{kept.lock().get()});
+    // The cut shape is still on the clipboard: the other window pastes a copy of it, as
+    // the window that could have put it back is gone.
+    ASSERT_FALSE(cut.expired());
+    Cmd(ID_EDIT_PASTE, other.get());
+    EXPECT_EQ(doc->m_shapes.GetCount(), 2);
+    EXPECT_NE(doc->m_shapes.GetHead().get(), cut.lock().get());
+    EXPECT_TRUE(cut.expired());  // the clipboard now holds the copy
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ public:
     static constexpr int kCanvasHeight = 480;
 
     CanvasFixture() {
+        // The clipboard is the process's: each test starts with an empty one.
+        AppClipboard().Clear();
         AfxSetMainTarget(&m_notices);
         m_notices.m_nNewDocWidth = kCanvasWidth;
         m_notices.m_nNewDocHeight = kCanvasHeight;
@@ -34,6 +36,7 @@ public:
         view.reset();
         other.reset();
         doc.reset();
+        AppClipboard().Clear();
         AfxSetMainTarget(nullptr);
     }
 

@@ -109,7 +109,9 @@ TEST_P(Interrupted, EndsAsTheReleaseWould) {
     }
     // The hit regions follow what the drawing shows.
     EXPECT_TRUE(Hit(gesture.probe.hitAfter));
-    if (gesture.probe.hitBefore.x >= 0) EXPECT_FALSE(Hit(gesture.probe.hitBefore));
+    if (gesture.probe.hitBefore.x >= 0) {
+        EXPECT_FALSE(Hit(gesture.probe.hitBefore));
+    }
 
     // The release that was lost arrives late: it changes nothing more.
     const auto geometry = Geometry();
@@ -157,7 +159,9 @@ TEST_P(Escaped, LeavesTheDrawingAsItWas) {
     EXPECT_FALSE(doc->IsModified());
     EXPECT_FALSE(services.pointer.confined);
     EXPECT_TRUE(Hit({105, 105}));
-    if (gesture.wantRecord != EDIT_NONE) EXPECT_FALSE(Hit(gesture.probe.hitAfter));
+    if (gesture.wantRecord != EDIT_NONE) {
+        EXPECT_FALSE(Hit(gesture.probe.hitAfter));
+    }
     // A late release does nothing either.
     LUp(400, 400);
     EXPECT_EQ(Geometry(), before);

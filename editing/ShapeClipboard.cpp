@@ -1,0 +1,6 @@
+#include "editing/ShapeClipboard.h"
+
+CShapeClipboard& AppClipboard() {
+    static CShapeClipboard clipboard;
+    return clipboard;
+}
