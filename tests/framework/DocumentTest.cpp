@@ -34,7 +34,6 @@ public:
         if (ar.IsStoring()) {
             ar.WriteInt32(static_cast<std::int32_t>(m_payload.size()));
             ar.Write(m_payload.data(), m_payload.size());
-            SetModifiedFlag(false);
             return;
         }
         std::int32_t count = 0;
