@@ -235,13 +235,15 @@ void CZarvoDoc::Serialize(CArchive& ar) {
     if (!ar.Failed()) LoadExtensions(ar, count, loaded);
     if (ar.Failed()) return;
 
-    CShapeList shapes;
-    for (const LoadedShape& item : loaded) shapes.AddHead(item.shape);
+    // The last record read is the frontmost shape.
+    std::vector<ShapePtr> frontToBack;
+    frontToBack.reserve(loaded.size());
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) frontToBack.push_back(it->shape);
     m_nWidth = width;
     m_nHeight = height;
     m_crBackground = background;
     m_bTransparent = flag != kFlagOff;
-    m_shapes.AddHeadKeepOrder(shapes);
+    m_shapes.AddHeadKeepOrder(frontToBack);
     // The size goes to the frame only with a complete load: a refused file must not
     // change the size the next new drawing gets.
     CFrameTarget& frame = AfxGetMainTarget();
