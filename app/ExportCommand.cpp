@@ -207,14 +207,12 @@ int RunExportCommand(int argc, char** argv) {
     doc.AddView(&view);
 
     if (!doc.OnOpenDocument(file)) {
-        // The document's own report already names the file; a load it refused or
-        // abandoned says why in its load problem.
-        if (!doc.GetLoadProblem().empty())
-            Report(file, doc.GetLoadProblem());
-        else if (!doc.GetLastError().empty())
+        // The document's one report names the file and the reason, for a file it refused
+        // as for a load that was abandoned at the question.
+        if (!doc.GetLastError().empty())
             std::fprintf(stderr, "zarvo: %s\n", OneLine(doc.GetLastError()).c_str());
         else
-            Report(file, messages.messages.empty() ? "the drawing could not be loaded" : messages.messages.back());
+            Report(file, "the drawing could not be loaded");
         return kExitFailure;
     }
     // The document refuses canvas sizes outside 1..2048, so the image is always drawable.

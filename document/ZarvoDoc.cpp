@@ -1,8 +1,12 @@
 #include "document/ZarvoDoc.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "framework/core/Archive.h"
 #include "framework/core/FrameTarget.h"
@@ -20,9 +24,128 @@ constexpr std::uint8_t kFlagOff = 0;
 constexpr const char* kContinueQuestion = "Some objects couldn't be loaded, continue loading the document?";
 constexpr const char* kErrorCaption = "Error";
 
+// The extension block after the last record keeps what the records have no field for:
+// a mark, then chunks of a tag, a payload length and the payload. A reader skips the
+// chunks it does not know, so later additions stay readable by this one.
+constexpr std::size_t kTagBytes = 4;
+using ChunkTag = std::array<std::uint8_t, kTagBytes>;
+constexpr ChunkTag kExtensionMark = {'Z', 'R', 'V', 'X'};
+constexpr ChunkTag kLineWidthTag = {'L', 'W', 'I', 'D'};
+constexpr std::size_t kChunkHeaderBytes = kTagBytes + sizeof(std::uint32_t);
+/// The line width chunk holds one float32 per shape record, in record order.
+constexpr std::size_t kLineWidthBytes = sizeof(float);
+/// The widths the editor lets the user set; a width of 1 needs no chunk.
+constexpr float kDefaultLineWidth = 1.0f;
+constexpr float kMinLineWidth = 1.0f;
+constexpr float kMaxLineWidth = 5.0f;
+constexpr std::uint8_t kFirstPrintable = 0x20;
+constexpr std::uint8_t kLastPrintable = 0x7E;
+constexpr std::size_t kNumberText = 32;
+
 bool IsCanvasSize(std::int32_t size) { return size >= kMinCanvasSize && size <= kMaxCanvasSize; }
 
 bool IsKnownKind(std::int32_t kind) { return kind >= SHAPE_LINE && kind <= SHAPE_ELLIPSE; }
+
+bool IsLineWidth(float width) { return std::isfinite(width) && width >= kMinLineWidth && width <= kMaxLineWidth; }
+
+/// The width as the file holds it. Anything the reader would refuse becomes the nearest
+/// width it takes, so that a saved drawing always opens again.
+float FileLineWidth(float width) {
+    if (!std::isfinite(width)) return kDefaultLineWidth;
+    return std::clamp(width, kMinLineWidth, kMaxLineWidth);
+}
+
+std::string TagText(const ChunkTag& tag) {
+    std::string text = "\"";
+    for (std::uint8_t byte : tag) {
+        if (byte >= kFirstPrintable && byte <= kLastPrintable) {
+            text += static_cast<char>(byte);
+            continue;
+        }
+        char escaped[kNumberText];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(byte));
+        text += escaped;
+    }
+    return text + "\"";
+}
+
+std::string NumberText(float value) {
+    char text[kNumberText];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return text;
+}
+
+/// A shape read from the file, with the number of its record (from 0).
+struct LoadedShape {
+    std::size_t record;
+    ShapePtr shape;
+};
+
+/// Writes the extension block, only when some shape needs it: a drawing whose widths are
+/// all 1 is stored byte for byte as before the block existed.
+void StoreExtensions(CArchive& ar, const CShapeList& shapes) {
+    std::vector<float> widths;
+    widths.reserve(static_cast<std::size_t>(shapes.GetCount()));
+    bool needed = false;
+    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
+        widths.push_back(FileLineWidth((*it)->m_fLineWidth));
+        needed = needed || widths.back() != kDefaultLineWidth;
+    }
+    if (!needed) return;
+    ar.Write(kExtensionMark.data(), kTagBytes);
+    ar.Write(kLineWidthTag.data(), kTagBytes);
+    ar.WriteUInt32(static_cast<std::uint32_t>(widths.size() * kLineWidthBytes));
+    for (float width : widths) ar.WriteFloat(width);
+}
+
+/// Reads the extension block after the last of `count` records, if the file has one, and
+/// gives the loaded shapes their widths. Bytes that do not start with the mark are not
+/// the block and are ignored; a block that is damaged fails the archive.
+void LoadExtensions(CArchive& ar, std::int32_t count, const std::vector<LoadedShape>& loaded) {
+    if (ar.Remaining() < kTagBytes) return;
+    ChunkTag mark{};
+    ar.Read(mark.data(), kTagBytes);
+    if (mark != kExtensionMark) return;
+
+    const std::size_t records = static_cast<std::size_t>(count);
+    std::vector<float> widths;
+    while (!ar.Failed() && ar.Remaining() > 0) {
+        if (ar.Remaining() < kChunkHeaderBytes) {
+            ar.Fail("the extension block ends inside a chunk header");
+            return;
+        }
+        ChunkTag tag{};
+        std::uint32_t length = 0;
+        ar.Read(tag.data(), kTagBytes);
+        ar.ReadUInt32(length);
+        if (length > ar.Remaining()) {
+            ar.Fail("the extension chunk " + TagText(tag) + " announces " + std::to_string(length) +
+                    " bytes but only " + std::to_string(ar.Remaining()) + " remain");
+            return;
+        }
+        if (tag != kLineWidthTag) {
+            ar.Skip(length);
+            continue;
+        }
+        if (length != records * kLineWidthBytes) {
+            ar.Fail("the line width chunk holds " + std::to_string(length) + " bytes, not " +
+                    std::to_string(records * kLineWidthBytes) + " (" + std::to_string(kLineWidthBytes) +
+                    " per shape record)");
+            return;
+        }
+        widths.assign(records, kDefaultLineWidth);
+        for (std::size_t i = 0; i < records; ++i) {
+            if (!ar.ReadFloat(widths[i])) return;
+            if (!IsLineWidth(widths[i])) {
+                ar.Fail("the line width of shape record " + std::to_string(i + 1) + " is " + NumberText(widths[i]) +
+                        ", outside " + NumberText(kMinLineWidth) + " to " + NumberText(kMaxLineWidth));
+                return;
+            }
+        }
+    }
+    if (ar.Failed() || widths.empty()) return;
+    for (const LoadedShape& item : loaded) item.shape->SetLineWidth(widths[item.record]);
+}
 
 }  // namespace
 
@@ -37,23 +160,6 @@ bool CZarvoDoc::OnNewDocument() {
     m_nHeight = frame.m_nNewDocHeight;
     frame.PostMessage(WM_DOC_CREATED);
     m_bReadyNoticePosted = true;
-    return true;
-}
-
-bool CZarvoDoc::OnOpenDocument(const std::string& path) {
-    m_bLoadAbandoned = false;
-    const std::string oldPath = GetPathName();
-    const std::string oldTitle = GetTitle();
-    const bool wasModified = IsModified();
-    if (!CDocument::OnOpenDocument(path)) return false;
-    if (m_bLoadAbandoned) {
-        // The base step saw a clean archive and took the file over; an abandoned load
-        // must leave the document as it was.
-        SetPathName(oldPath);
-        SetTitle(oldTitle);
-        SetModifiedFlag(wasModified);
-        return false;
-    }
     return true;
 }
 
@@ -76,11 +182,11 @@ void CZarvoDoc::Serialize(CArchive& ar) {
         // Back to front, so that reading, which inserts each shape at the head, restores
         // the stacking order.
         for (auto it = m_shapes.rbegin(); it != m_shapes.rend(); ++it) (*it)->Store(ar);
+        StoreExtensions(ar, m_shapes);
         return;
     }
 
     m_bLoadAbandoned = false;
-    m_strLoadProblem.clear();
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t count = 0;
@@ -101,12 +207,14 @@ void CZarvoDoc::Serialize(CArchive& ar) {
 
     // The shapes are gathered apart and only join the drawing once the whole file was
     // read, so a failed or abandoned load keeps nothing and changes nothing.
-    CShapeList loaded;
+    std::vector<LoadedShape> loaded;
     bool asked = false;
-    for (std::int32_t record = 1; record <= count && !ar.Failed(); ++record) {
+    for (std::int32_t record = 0; record < count && !ar.Failed(); ++record) {
         std::int32_t kind = SHAPE_NONE;
         if (!ar.ReadInt32(kind)) break;
-        ShapePtr shape = CreateShape(kind);
+        // An unknown code is the file's fault, not a lack of memory: it goes to the
+        // question alone, so a file full of them asks once and shows nothing else.
+        ShapePtr shape = IsKnownKind(kind) ? CreateShape(kind) : nullptr;
         if (!shape) {
             // The length of a record depends on its kind, so going on reads the next
             // four bytes as the next kind code.
@@ -115,27 +223,27 @@ void CZarvoDoc::Serialize(CArchive& ar) {
             if (AfxShowMessage(nullptr, kContinueQuestion, kErrorCaption, MB_YESNO | MB_ICONQUESTION) == IDYES)
                 continue;
             m_bLoadAbandoned = true;
-            m_strLoadProblem = IsKnownKind(kind)
-                                   ? "shape record " + std::to_string(record) + " of kind " + std::to_string(kind) +
-                                         " could not be created"
-                                   : "shape record " + std::to_string(record) + " has the unknown kind code " +
-                                         std::to_string(kind);
+            const std::string which = "shape record " + std::to_string(record + 1);
+            ar.Abandon(IsKnownKind(kind) ? which + " of kind " + std::to_string(kind) + " could not be created"
+                                         : which + " has the unknown kind code " + std::to_string(kind));
             return;
         }
         shape->Load(ar);
         if (ar.Failed()) break;
-        loaded.AddHead(shape);
+        loaded.push_back({static_cast<std::size_t>(record), shape});
     }
-    if (ar.Failed()) {
-        m_strLoadProblem = ar.FailReason();
-        return;
-    }
+    if (!ar.Failed()) LoadExtensions(ar, count, loaded);
+    if (ar.Failed()) return;
 
+    // The last record read is the frontmost shape.
+    std::vector<ShapePtr> frontToBack;
+    frontToBack.reserve(loaded.size());
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) frontToBack.push_back(it->shape);
     m_nWidth = width;
     m_nHeight = height;
     m_crBackground = background;
     m_bTransparent = flag != kFlagOff;
-    m_shapes.AddHeadKeepOrder(loaded);
+    m_shapes.AddHeadKeepOrder(frontToBack);
     // The size goes to the frame only with a complete load: a refused file must not
     // change the size the next new drawing gets.
     CFrameTarget& frame = AfxGetMainTarget();

@@ -28,9 +28,7 @@ public:
     ~CZarvoDoc() override;
 
     bool OnNewDocument() override;
-    bool OnOpenDocument(const std::string& path) override;
     void OnCloseDocument() override;
-    void Serialize(CArchive& ar) override;
 
     /// Takes `shape` out of m_shapes; false when it is not there. Every removal counts,
     /// so views can drop shapes from their selection that left the document.
@@ -38,9 +36,10 @@ public:
     /// Grows whenever a shape leaves m_shapes.
     std::uint64_t GetRemovalCount() const { return m_nRemovals; }
 
-    /// Why the last load was abandoned or refused (the first unknown kind code, a size
-    /// out of range, ...); empty when it was not.
-    const std::string& GetLoadProblem() const { return m_strLoadProblem; }
+    /// Writes the drawing, or reads it into a fresh document. A load that fails leaves
+    /// the document as it was and says why through the archive: FailReason, and
+    /// Abandoned when the user chose to stop. Storing leaves the modified flag alone.
+    void Serialize(CArchive& ar) override;
 
     /// Tells every view what changed; the one place views learn of changes.
     void NotifyChanged(unsigned what) { NotifyViews(what); }
@@ -56,6 +55,7 @@ public:
     /// hears DOC_CLEAN_POINT), and true a change no history can take back.
     void SetModifiedFlag(bool modified = true) override;
 
+    /// The user declined to go on loading a file with shapes that cannot be made.
     bool m_bLoadAbandoned = false;
     /// The drawing, head = frontmost. Shapes leave it through RemoveShape (or the list's
     /// own Remove followed by NoteRemoval) so that the removal count stays right.
@@ -76,5 +76,4 @@ private:
     bool m_bBeyondHistory = false;
     bool m_bReadyNoticePosted = false;
     std::uint64_t m_nRemovals = 0;
-    std::string m_strLoadProblem;
 };

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -102,6 +103,14 @@ bool CArchive::ReadDouble(double& v) {
 
 bool CArchive::ReadByte(std::uint8_t& v) { return Read(&v, 1); }
 
+bool CArchive::Skip(std::size_t size) {
+    if (m_mode != load) Fail(kReasonWrongMode);
+    else if (!m_failed && size > Remaining()) Fail(kReasonTruncated);
+    if (m_failed) return false;
+    m_pos += size;
+    return true;
+}
+
 std::size_t CArchive::Remaining() const {
     // A failed archive has nothing left: counts checked against it are refused.
     if (m_mode != load || m_failed) return 0;
@@ -111,4 +120,11 @@ std::size_t CArchive::Remaining() const {
 void CArchive::Fail(std::string reason) {
     if (!m_failed || m_reason.empty()) m_reason = std::move(reason);
     m_failed = true;
+}
+
+void CArchive::Abandon(std::string reason) {
+    // A file that was already found damaged stays damaged: that report must not be lost.
+    if (m_failed) return;
+    Fail(std::move(reason));
+    m_abandoned = true;
 }

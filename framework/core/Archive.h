@@ -37,6 +37,8 @@ public:
     bool ReadFloat(float& v);
     bool ReadDouble(double& v);
     bool ReadByte(std::uint8_t& v);
+    /// Steps over `size` bytes; fails like a read when fewer remain.
+    bool Skip(std::size_t size);
     /// Bytes that are left to read; a count in the file is checked against this before
     /// anything is allocated for it.
     std::size_t Remaining() const;
@@ -46,6 +48,11 @@ public:
     /// Marks the archive failed with a reason (the first reason is kept).
     void Fail(std::string reason);
     const std::string& FailReason() const { return m_reason; }
+    /// Fails the archive because the user chose to stop loading: the load fails like any
+    /// other, but the user needs no report of what they decided themselves.
+    void Abandon(std::string reason);
+    /// True when the failure was the user's choice rather than the file's fault.
+    bool Abandoned() const { return m_abandoned; }
 
 private:
     Mode m_mode;
@@ -53,5 +60,6 @@ private:
     std::size_t m_pos = 0;
     std::vector<std::uint8_t> m_out;
     bool m_failed = false;
+    bool m_abandoned = false;
     std::string m_reason;
 };

@@ -56,16 +56,36 @@ std::string SaveProblem(int error) {
     }
 }
 
-/// Reads the whole file; on failure `problem` says why.
+/// Why something that is not a plain file cannot be opened as a drawing.
+std::string NotAFileProblem(mode_t mode) {
+    if (S_ISDIR(mode)) return OpenProblem(EISDIR);
+    if (S_ISFIFO(mode)) return "it is a pipe, not a file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
+    if (S_ISSOCK(mode)) return "it is a socket, not a file";
+    return "it is not a regular file";
+}
+
+/// Reads the whole file; on failure `problem` says why. Only a regular file is read: a
+/// pipe or a device could block the open or the reads for ever, or never end.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& problem) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        problem = OpenProblem(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        problem = NotAFileProblem(st.st_mode);
+        return false;
+    }
+    // The name may have been given to a pipe since the check: the open must not wait for
+    // a writer, and the descriptor is checked again.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         problem = OpenProblem(errno);
         return false;
     }
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        problem = S_ISDIR(st.st_mode) ? OpenProblem(EISDIR) : "it is not a regular file";
+        problem = NotAFileProblem(st.st_mode);
         ::close(fd);
         return false;
     }
@@ -114,7 +134,11 @@ bool CDocument::OnOpenDocument(const std::string& path) {
     Serialize(ar);
     if (ar.Failed()) {
         const std::string reason = ar.FailReason().empty() ? "the file is damaged" : ar.FailReason();
-        ReportError("Cannot open \"" + FileNameOf(path) + "\": " + reason + ".");
+        const std::string message = "Cannot open \"" + FileNameOf(path) + "\": " + reason + ".";
+        // The user stopped the load and needs no report of it; the reason is kept all
+        // the same, for callers that have no user to ask (the headless export).
+        if (ar.Abandoned()) m_strLastError = message;
+        else ReportError(message);
         return false;
     }
     SetPathName(path);
@@ -124,11 +148,8 @@ bool CDocument::OnOpenDocument(const std::string& path) {
 
 bool CDocument::OnSaveDocument(const std::string& path) {
     m_strLastError.clear();
-    // Serialize clears the modified flag; a save that fails must leave it as it was.
-    const bool wasModified = IsModified();
     const std::string name = FileNameOf(path);
     auto fail = [&](const std::string& problem) {
-        SetModifiedFlag(wasModified);
         ReportError("Cannot save \"" + name + "\": " + problem + ".");
         return false;
     };
@@ -137,17 +158,27 @@ bool CDocument::OnSaveDocument(const std::string& path) {
     Serialize(ar);
     if (ar.Failed()) return fail(ar.FailReason().empty() ? "the drawing could not be written" : ar.FailReason());
 
+    // A link is saved through: the checks below are about the file it finally names.
+    std::string target;
+    int linkError = 0;
+    if (!ResolveLinkTarget(path, target, linkError)) {
+        if (linkError == ENOENT) return fail("it is a link to \"" + target + "\", in a folder that does not exist");
+        if (linkError == ELOOP) return fail("it is a link that leads round in a circle");
+        return fail(SaveProblem(linkError));
+    }
     struct stat existing {};
-    const bool targetExists = ::stat(path.c_str(), &existing) == 0;
+    const bool targetExists = ::stat(target.c_str(), &existing) == 0;
     if (targetExists && S_ISDIR(existing.st_mode)) return fail("a folder of that name is in the way");
+    if (targetExists && !S_ISREG(existing.st_mode)) return fail("something that is not a file is in the way");
     // Replacing a read-only file by rename would succeed; its owner marked it to be kept.
     if (targetExists && (existing.st_mode & kAnyWriteBit) == 0) return fail("the file is read-only");
-    if (targetExists && ::access(path.c_str(), W_OK) != 0)
+    if (targetExists && ::access(target.c_str(), W_OK) != 0)
         return fail(errno == EROFS ? SaveProblem(EROFS) : "you are not allowed to change the file");
 
     int error = 0;
     if (!WriteFileSafely(path, ar.Bytes(), error)) return fail(SaveProblem(error));
 
+    // The document keeps the name the user chose, the link and not its target.
     SetPathName(path);
     SetModifiedFlag(false);
     ++m_nSaveCount;

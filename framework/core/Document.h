@@ -20,12 +20,17 @@ public:
     /// Base step: empties the contents and clears the modified flag.
     virtual bool OnNewDocument();
     /// Base step: reads the whole file, runs Serialize in load mode and reports a file
-    /// that cannot be read (or a load that failed) with a message titled "Zarvo".
+    /// that cannot be read (or a load that failed) with a message titled "Zarvo". Only a
+    /// regular file is opened; a pipe, a folder or a device is refused at once. A load
+    /// that Serialize abandons (CArchive::Abandon) fails without a message. A failed
+    /// open leaves the path, the title and the modified flag as they were.
     virtual bool OnOpenDocument(const std::string& path);
     /// Runs Serialize in store mode and writes the bytes to a temporary file in the
     /// target's folder, flushed and renamed over the target only when complete; the old
-    /// file is left intact on any failure, which is reported titled "Zarvo". On success
-    /// the path becomes the document's and the modified flag is cleared.
+    /// file is left intact on any failure, which is reported titled "Zarvo". A path that
+    /// is a symbolic link updates the file it points to and stays a link. On success the
+    /// path becomes the document's and the modified flag is cleared; Serialize itself
+    /// leaves the flag alone, so that a copy taken through it does not count as a save.
     virtual bool OnSaveDocument(const std::string& path);
     /// Base step: asks the owner (the document manager) to destroy the frames, views
     /// and the document itself. Without an owner nothing more happens.
@@ -54,7 +59,9 @@ public:
     /// Who destroys the document on close (the document manager); may be empty.
     std::function<void(CDocument*)> m_onClose;
 
-    /// What a failed open or save reports; tests and headless export read it.
+    /// The one report of the last failed open or save, the whole message ("Cannot open
+    /// "a.zrv": the file does not exist."); empty after a success. It was shown to the
+    /// user, except for a load the user abandoned.
     const std::string& GetLastError() const { return m_strLastError; }
 
 protected:

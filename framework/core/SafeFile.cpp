@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 namespace {
 
 constexpr mode_t kPermissionBits = 07777;
 constexpr const char* kTempSuffix = ".XXXXXX";
+/// The kernel's own limit on links followed in one lookup.
+constexpr int kMaxLinkHops = 40;
 
 std::string FileNameOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -50,11 +53,60 @@ mode_t TargetMode(const struct stat* existing, const SafeFileOptions& options) {
     return options.newFileMode & ~mask & kPermissionBits;
 }
 
+/// The text of the link at `link`; false with `error` set when it cannot be read.
+bool ReadLink(const std::string& link, std::string& text, int& error) {
+    std::vector<char> buffer(PATH_MAX);
+    const ssize_t got = ::readlink(link.c_str(), buffer.data(), buffer.size());
+    if (got < 0) {
+        error = errno;
+        return false;
+    }
+    if (static_cast<std::size_t>(got) >= buffer.size()) {
+        error = ENAMETOOLONG;
+        return false;
+    }
+    text.assign(buffer.data(), static_cast<std::size_t>(got));
+    return true;
+}
+
 }  // namespace
 
-bool WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes, int& error,
-                     const SafeFileOptions& options) {
+bool ResolveLinkTarget(const std::string& path, std::string& target, int& error) {
     error = 0;
+    target = path;
+    for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0) {
+            if (errno != ENOENT) {
+                error = errno;
+                return false;
+            }
+            // Nothing of that name: a plain new file, or the end of a dangling link. The
+            // kernel resolves the folder itself, links in it included.
+            if (hop == 0) return true;
+            struct stat folder {};
+            if (::stat(FolderOf(target).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+                error = ENOENT;
+                return false;
+            }
+            return true;
+        }
+        if (!S_ISLNK(st.st_mode)) return true;
+        std::string next;
+        if (!ReadLink(target, next, error)) return false;
+        // A relative link is read from the folder that holds it; the text is joined, not
+        // tidied, so that ".." passes through linked folders as the kernel would take it.
+        target = (!next.empty() && next.front() == '/') ? next : FolderOf(target) + "/" + next;
+    }
+    error = ELOOP;
+    return false;
+}
+
+bool WriteFileSafely(const std::string& linkOrPath, std::span<const std::uint8_t> bytes, int& error,
+                     const SafeFileOptions& options) {
+    // A rename over a link would replace the link and leave the real file as it was.
+    std::string path;
+    if (!ResolveLinkTarget(linkOrPath, path, error)) return false;
     struct stat existing {};
     const bool targetExists = ::stat(path.c_str(), &existing) == 0;
 

@@ -2,6 +2,8 @@
 // The one rule by which Zarvo writes a file: the bytes go to a temporary file beside the
 // target, are flushed to the disk, and only then is the temporary renamed over the
 // target, and the folder synced. A failure at any step leaves the old file as it was.
+// A target that is a symbolic link is followed to the file it finally names, so that the
+// real file is updated and the link stays a link.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -20,3 +22,10 @@ struct SafeFileOptions {
 /// to the errno of the step that failed; nothing at `path` has changed then.
 bool WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes, int& error,
                      const SafeFileOptions& options = {});
+
+/// Follows `path` through its chain of symbolic links to the name it finally stands for,
+/// in `target`. A path that is no link is its own target, whether it exists or not. A
+/// dangling link's target is the name it points to, accepted only when that name's folder
+/// exists (false, ENOENT, otherwise); a chain that does not end gives false with ELOOP.
+/// On failure `target` holds the last name reached.
+bool ResolveLinkTarget(const std::string& path, std::string& target, int& error);

@@ -25,11 +25,14 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kQuestion = "Some objects couldn't be loaded, continue loading the document?";
-constexpr const char* kNoMemory = "Not enough memory to create the object";
 constexpr std::int32_t kSentinelWidth = 111;
 constexpr std::int32_t kSentinelHeight = 222;
 constexpr std::size_t kCountOffset = 8;
 constexpr std::size_t kHeaderSize = 17;
+constexpr std::size_t kTagBytes = 4;
+/// The mark, a chunk's tag and its length.
+constexpr std::size_t kExtensionHeader = 3 * kTagBytes;
+constexpr std::size_t kWidthBytes = 4;
 
 // The two documents of the file layout, byte for byte.
 const Bytes kEmpty640x480 = {0x80, 0x02, 0x00, 0x00, 0xE0, 0x01, 0x00, 0x00, 0x00,
@@ -107,6 +110,12 @@ protected:
         for (const auto& m : services.messageBox.shown) texts.push_back(m.text);
         return texts;
     }
+    /// Forgets what earlier loads told the frame.
+    void ResetFrame() {
+        frame.m_posted.clear();
+        frame.m_nNewDocWidth = kSentinelWidth;
+        frame.m_nNewDocHeight = kSentinelHeight;
+    }
     /// A failed open keeps nothing, counts nothing and leaves the frame's pending size.
     void ExpectNothingKept(const CZarvoDoc& target) {
         EXPECT_TRUE(target.m_shapes.IsEmpty());
@@ -158,7 +167,8 @@ TEST_F(DocFixture, EmptyDocumentIsSeventeenBytes) {
     doc.m_nHeight = 480;
     doc.SetModifiedFlag(true);
     EXPECT_EQ(Store(doc), kEmpty640x480);
-    EXPECT_TRUE(doc.IsModified());  // storing is not saving
+    // Storing is not saving: a copy taken through Serialize must not mark the drawing saved.
+    EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(ReadFile(Fixture("empty-640x480.zrv")), kEmpty640x480);
 
     CZarvoDoc loaded;
@@ -195,7 +205,7 @@ TEST_F(DocFixture, OpeningTheOneLineFileFillsEverythingAndPostsLoaded) {
     EXPECT_EQ(doc.GetTitle(), "one-line-640x480.zrv");
     EXPECT_FALSE(doc.IsModified());
     EXPECT_FALSE(doc.m_bLoadAbandoned);
-    EXPECT_EQ(doc.GetLoadProblem(), "");
+    EXPECT_EQ(doc.GetLastError(), "");
 }
 
 /// One shape of every kind with attributes of its own, front to back.
@@ -211,13 +221,14 @@ void FillEveryKind(CZarvoDoc& d) {
         COLORREF fill, border;
         float tolerance;
         int style;
+        float width;
     };
     const std::vector<Fields> shapes = {
-        {SHAPE_LINE, {{0.1f, -0.0f}, {1e-30f, 3.4e38f}}, 12.5, 0x00ABCDEF, 0x00010203, 2.5f, FILL_SOLID},
-        {SHAPE_POLYLINE, {{1, 2}, {3, 4}, {5, 6}}, -720.25, 0, 0x00FFFFFF, 3.0f, FILL_EMPTY},
-        {SHAPE_RECTANGLE, {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 0.0, 0x000000FF, 0, 0.0f, FILL_TEXTURE},
-        {SHAPE_POLYGON, {{7, 8}, {9.75f, 10}, {11, -12}}, 359.999, 0x00FF0000, 0x0000FF00, 7.0f, FILL_SOLID},
-        {SHAPE_ELLIPSE, {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}, 45.0, 0x00777777, 0x00888888, 1.0f, FILL_EMPTY},
+        {SHAPE_LINE, {{0.1f, -0.0f}, {1e-30f, 3.4e38f}}, 12.5, 0x00ABCDEF, 0x00010203, 2.5f, FILL_SOLID, 5.0f},
+        {SHAPE_POLYLINE, {{1, 2}, {3, 4}, {5, 6}}, -720.25, 0, 0x00FFFFFF, 3.0f, FILL_EMPTY, 1.0f},
+        {SHAPE_RECTANGLE, {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 0.0, 0x000000FF, 0, 0.0f, FILL_TEXTURE, 1.1f},
+        {SHAPE_POLYGON, {{7, 8}, {9.75f, 10}, {11, -12}}, 359.999, 0x00FF0000, 0x0000FF00, 7.0f, FILL_SOLID, 4.0f},
+        {SHAPE_ELLIPSE, {{-5, -5}, {5, -5}, {5, 5}, {-5, 5}}, 45.0, 0x00777777, 0x00888888, 1.0f, FILL_EMPTY, 2.75f},
     };
     for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) {
         ShapePtr s = MakeShape(it->kind, it->vertices);
@@ -226,7 +237,7 @@ void FillEveryKind(CZarvoDoc& d) {
         s->m_crBorder = it->border;
         s->m_fHitTolerance = it->tolerance;
         s->m_nFillStyle = it->style;
-        s->m_fLineWidth = 4.0f;
+        s->m_fLineWidth = it->width;
         if (auto* e = dynamic_cast<CEllipseShape*>(s.get())) e->m_nSegments = 37;
         d.m_shapes.AddHead(s);
     }
@@ -256,7 +267,7 @@ TEST_F(DocFixture, SaveAndOpenKeepEveryKindExactly) {
         EXPECT_EQ(b->m_crBorder, a->m_crBorder);
         EXPECT_EQ(Bits(b->m_fHitTolerance), Bits(a->m_fHitTolerance));
         EXPECT_EQ(b->m_nFillStyle, a->m_nFillStyle);
-        EXPECT_EQ(b->m_fLineWidth, 1.0f);
+        EXPECT_EQ(Bits(b->m_fLineWidth), Bits(a->m_fLineWidth));
         ASSERT_EQ(b->m_vertices.GetCount(), a->m_vertices.GetCount());
         for (int v = 0; v < a->m_vertices.GetCount(); ++v) {
             EXPECT_EQ(Bits(b->m_vertices.GetAt(v)->x), Bits(a->m_vertices.GetAt(v)->x));
@@ -299,26 +310,38 @@ TEST_F(DocFixture, RecordsRunBackToFrontAndVerticesLastToFirst) {
 TEST_F(DocFixture, TruncationAtEveryByteFailsCleanly) {
     FillEveryKind(doc);
     const Bytes whole = Store(doc);
+    const std::size_t recordsEnd = whole.size() - (kExtensionHeader + kWidthBytes * 5);
     for (std::size_t size = 0; size < whole.size(); ++size) {
         SCOPED_TRACE(size);
         services.messageBox.shown.clear();
+        ResetFrame();
         CZarvoDoc cut;
-        EXPECT_FALSE(OpenBytes(cut, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)), "cut.zrv"));
+        const bool opened = OpenBytes(cut, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)), "cut.zrv");
+        // Cut inside the mark, the rest is not a block and the records load as a file
+        // without one; a bare mark is a block without chunks.
+        if (size >= recordsEnd && size <= recordsEnd + kTagBytes) {
+            EXPECT_TRUE(opened) << cut.GetLastError();
+            EXPECT_EQ(cut.m_shapes.GetCount(), 5);
+            EXPECT_EQ(cut.m_shapes.GetHead()->m_fLineWidth, 1.0f);
+            continue;
+        }
+        EXPECT_FALSE(opened);
         ExpectNothingKept(cut);
         // Where the cut falls decides who notices (the header, the count check, a shape's
-        // vertex count): whoever does, the open fails with the reason in one message.
-        const std::string problem = cut.GetLoadProblem();
-        EXPECT_FALSE(problem.empty());
-        EXPECT_EQ(Shown(), std::vector<std::string>{"Cannot open \"cut.zrv\": " + problem + "."});
-        EXPECT_EQ(cut.GetLastError(), Shown().at(0));
+        // vertex count, the extension block): whoever does, the open fails with the
+        // reason in one message.
+        const std::string report = cut.GetLastError();
+        EXPECT_EQ(report.rfind("Cannot open \"cut.zrv\": ", 0), 0u) << report;
+        EXPECT_EQ(Shown(), std::vector<std::string>{report});
     }
 }
 
 TEST_F(DocFixture, UnknownKindAnsweredYesReadsOn) {
-    services.messageBox.answers = {IDOK, IDYES};  // the factory's box, then the question
+    services.messageBox.answers = {IDYES};
     ASSERT_TRUE(doc.OnOpenDocument(Fixture("kind-7-then-valid.zrv").string()));
-    EXPECT_EQ(Shown(), (std::vector<std::string>{kNoMemory, kQuestion}));
-    const ShownMessage& question = services.messageBox.shown[1];
+    // An unknown code never reaches the factory, so no "Not enough memory" box.
+    EXPECT_EQ(Shown(), std::vector<std::string>{kQuestion});
+    const ShownMessage& question = services.messageBox.shown[0];
     EXPECT_EQ(question.caption, "Error");
     EXPECT_EQ(question.type, unsigned(MB_YESNO | MB_ICONQUESTION));
     EXPECT_FALSE(question.hadOwner);
@@ -328,15 +351,52 @@ TEST_F(DocFixture, UnknownKindAnsweredYesReadsOn) {
     EXPECT_FALSE(doc.m_bLoadAbandoned);
 }
 
-TEST_F(DocFixture, UnknownKindAnsweredNoAbandonsWithoutFurtherMessage) {
-    services.messageBox.answers = {IDOK, IDNO};
-    EXPECT_FALSE(doc.OnOpenDocument(Fixture("kind-7-then-valid.zrv").string()));
-    EXPECT_EQ(Shown(), (std::vector<std::string>{kNoMemory, kQuestion}));
+/// `unknown` records of one unknown kind code each, then the one-line record.
+Bytes UnknownKindsThenLine(std::int32_t unknown, std::int32_t code) {
+    Bytes bytes = kOneLine640x480;
+    PutInt32(bytes, kCountOffset, unknown + 1);
+    Bytes codes(std::size_t(unknown) * sizeof code);
+    for (std::int32_t i = 0; i < unknown; ++i) std::memcpy(&codes[std::size_t(i) * sizeof code], &code, sizeof code);
+    bytes.insert(bytes.begin() + kHeaderSize, codes.begin(), codes.end());
+    return bytes;
+}
+
+struct UnknownKindsCase {
+    const char* what;
+    std::int32_t unknown;  ///< records of unknown kind before the line
+    std::int32_t code;
+    int answer;
+};
+class UnknownKinds : public DocFixture, public ::testing::WithParamInterface<UnknownKindsCase> {};
+
+TEST_P(UnknownKinds, AskOncePerFile) {
+    const UnknownKindsCase c = GetParam();
+    services.messageBox.answers = {c.answer};
+    services.messageBox.fallback = IDYES;  // a second question would be answered, and seen
+    const bool opened = OpenBytes(doc, UnknownKindsThenLine(c.unknown, c.code), "unknown.zrv");
+    EXPECT_EQ(Shown(), std::vector<std::string>{kQuestion});
+    if (c.answer == IDYES) {
+        ASSERT_TRUE(opened);
+        ASSERT_EQ(doc.m_shapes.GetCount(), 1);
+        EXPECT_EQ(doc.m_shapes.GetHead()->m_nKind, SHAPE_LINE);
+        EXPECT_EQ(Posted(), std::vector<unsigned>{WM_DOC_LOADED});
+        EXPECT_EQ(doc.GetTitle(), "unknown.zrv");
+        return;
+    }
+    EXPECT_FALSE(opened);
     EXPECT_TRUE(doc.m_bLoadAbandoned);
-    EXPECT_EQ(doc.GetLoadProblem(), "shape record 1 has the unknown kind code 7");
-    EXPECT_EQ(doc.GetTitle(), "");
+    // The user ended the load: it is reported nowhere but in the document's last error.
+    EXPECT_EQ(doc.GetLastError(),
+              "Cannot open \"unknown.zrv\": shape record 1 has the unknown kind code " + std::to_string(c.code) + ".");
     ExpectNothingKept(doc);
 }
+INSTANTIATE_TEST_SUITE_P(
+    Codes, UnknownKinds,
+    ::testing::Values(UnknownKindsCase{"one_seven_yes", 1, 7, IDYES}, UnknownKindsCase{"one_seven_no", 1, 7, IDNO},
+                      UnknownKindsCase{"many_zeros_yes", 5000, 0, IDYES},
+                      UnknownKindsCase{"many_negative_yes", 5000, -1, IDYES},
+                      UnknownKindsCase{"many_six_no", 5000, 6, IDNO}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DocFixture, AbandonAfterGoodRecordsKeepsNone) {
     Bytes bytes = kOneLine640x480;
@@ -344,18 +404,23 @@ TEST_F(DocFixture, AbandonAfterGoodRecordsKeepsNone) {
     bytes.insert(bytes.end(), {0x09, 0, 0, 0});  // record 2: kind 9
     bytes.insert(bytes.end(), kOneLine640x480.begin() + kHeaderSize, kOneLine640x480.end());
     EXPECT_FALSE(OpenBytes(doc, bytes));
-    EXPECT_EQ(doc.GetLoadProblem(), "shape record 2 has the unknown kind code 9");
+    EXPECT_EQ(doc.GetLastError(), "Cannot open \"test.zrv\": shape record 2 has the unknown kind code 9.");
     ExpectNothingKept(doc);
 }
 
-TEST_F(DocFixture, QuestionIsAskedOncePerFile) {
-    Bytes bytes = kOneLine640x480;
-    PutInt32(bytes, kCountOffset, 3);
-    bytes.insert(bytes.begin() + kHeaderSize, {0x07, 0, 0, 0, 0x00, 0, 0, 0});  // kinds 7 and 0 first
-    services.messageBox.answers = {IDOK, IDYES};  // the factory's box, then the question
-    ASSERT_TRUE(OpenBytes(doc, bytes));
-    EXPECT_EQ(Shown(), (std::vector<std::string>{kNoMemory, kQuestion, kNoMemory}));
-    EXPECT_EQ(doc.m_shapes.GetCount(), 1);
+TEST_F(DocFixture, AbandonedLoadLeavesPathTitleAndModifiedFlag) {
+    ASSERT_TRUE(OpenBytes(doc, kOneLine640x480, "first.zrv"));
+    const std::string path = doc.GetPathName();
+    for (bool modified : {false, true}) {
+        SCOPED_TRACE(modified);
+        doc.SetModifiedFlag(modified);
+        services.messageBox.answers = {IDNO};
+        EXPECT_FALSE(OpenBytes(doc, UnknownKindsThenLine(1, 7), "second.zrv"));
+        EXPECT_EQ(doc.GetPathName(), path);
+        EXPECT_EQ(doc.GetTitle(), "first.zrv");
+        EXPECT_EQ(doc.IsModified(), modified);
+        EXPECT_EQ(doc.m_shapes.GetCount(), 1);
+    }
 }
 
 struct DamagedCase {
@@ -377,8 +442,8 @@ TEST_P(DamagedFile, IsRefusedNamingTheProblem) {
         return;
     }
     EXPECT_FALSE(opened);
-    EXPECT_EQ(doc.GetLoadProblem(), c.problem);
     EXPECT_EQ(Shown(), std::vector<std::string>{std::string("Cannot open \"damaged.zrv\": ") + c.problem + "."});
+    EXPECT_EQ(doc.GetLastError(), Shown().at(0));
     ExpectNothingKept(doc);
 }
 constexpr std::size_t kWidthOffset = 0;
@@ -434,6 +499,259 @@ TEST_F(DocFixture, NonFiniteNumbersLoadWithoutHarm) {
     for (const auto& s : loaded.m_shapes) {
         s->HitTest(0, 0);
         s->HitTestRect(RECT{0, 0, 10, 10});
+    }
+}
+
+
+/// The tail of a file after its last record: bytes put together from tags, lengths and
+/// floats.
+class Tail {
+public:
+    Tail& Text(const char* text) {
+        m_bytes.insert(m_bytes.end(), text, text + std::strlen(text));
+        return *this;
+    }
+    Tail& U32(std::uint32_t v) { return Raw(&v, sizeof v); }
+    Tail& F32(float v) { return Raw(&v, sizeof v); }
+    Tail& Byte(std::uint8_t v) { return Raw(&v, 1); }
+    /// A chunk whose length is its payload's.
+    Tail& Chunk(const char* tag, const Bytes& payload) {
+        Text(tag).U32(std::uint32_t(payload.size()));
+        m_bytes.insert(m_bytes.end(), payload.begin(), payload.end());
+        return *this;
+    }
+    Tail& Widths(std::initializer_list<float> widths) {
+        Text("LWID").U32(std::uint32_t(widths.size() * kWidthBytes));
+        for (float w : widths) F32(w);
+        return *this;
+    }
+    const Bytes& Get() const { return m_bytes; }
+
+private:
+    Tail& Raw(const void* p, std::size_t n) {
+        const auto* b = static_cast<const std::uint8_t*>(p);
+        m_bytes.insert(m_bytes.end(), b, b + n);
+        return *this;
+    }
+    Bytes m_bytes;
+};
+
+Bytes Concat(Bytes head, const Bytes& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+/// The one-line file with a width of 5: the 65 bytes, then the block.
+const Bytes kLineWidth5 = Concat(kOneLine640x480, Tail().Text("ZRVX").Widths({5.0f}).Get());
+
+TEST_F(DocFixture, WidthsAreStoredOnlyWhenSomeShapeNeedsThem) {
+    doc.m_nWidth = 640;
+    doc.m_nHeight = 480;
+    const ShapePtr line = MakeShape(SHAPE_LINE, {{10, 10}, {60, 70}});
+    doc.m_shapes.AddHead(line);
+    EXPECT_EQ(Store(doc), kOneLine640x480);
+    line->m_fLineWidth = 5.0f;
+    EXPECT_EQ(Store(doc), kLineWidth5);
+    EXPECT_EQ(ReadFile(Fixture("line-width-5-640x480.zrv")), kLineWidth5);
+
+    CZarvoDoc loaded;
+    ASSERT_TRUE(loaded.OnOpenDocument(Fixture("line-width-5-640x480.zrv").string()));
+    ASSERT_EQ(loaded.m_shapes.GetCount(), 1);
+    EXPECT_EQ(loaded.m_shapes.GetHead()->m_fLineWidth, 5.0f);
+}
+
+struct WidthsCase {
+    const char* what;
+    std::vector<float> backToFront;
+    bool block;  ///< whether the file carries the extension block
+};
+class WidthRoundTrip : public DocFixture, public ::testing::WithParamInterface<WidthsCase> {};
+
+TEST_P(WidthRoundTrip, ComesBackForEveryShapeInItsPlace) {
+    const WidthsCase c = GetParam();
+    doc.m_nWidth = 640;
+    doc.m_nHeight = 480;
+    CZarvoDoc plain;
+    plain.m_nWidth = 640;
+    plain.m_nHeight = 480;
+    for (std::size_t i = 0; i < c.backToFront.size(); ++i) {
+        const float x = float(i) * 10;
+        doc.m_shapes.AddHead(MakeShape(SHAPE_POLYLINE, {{x, 0}, {x + 5, 5}, {x, 9}}));
+        doc.m_shapes.GetHead()->m_fLineWidth = c.backToFront[i];
+        plain.m_shapes.AddHead(MakeShape(SHAPE_POLYLINE, {{x, 0}, {x + 5, 5}, {x, 9}}));
+    }
+    const Bytes bytes = Store(doc);
+    const Bytes records = Store(plain);
+    if (c.block) {
+        Tail widths;
+        widths.Text("ZRVX").Text("LWID").U32(std::uint32_t(c.backToFront.size() * kWidthBytes));
+        for (float w : c.backToFront) widths.F32(w);
+        EXPECT_EQ(bytes, Concat(records, widths.Get()));
+    } else {
+        EXPECT_EQ(bytes, records);
+    }
+
+    CZarvoDoc loaded;
+    ASSERT_TRUE(OpenBytes(loaded, bytes)) << loaded.GetLastError();
+    ASSERT_EQ(loaded.m_shapes.GetCount(), int(c.backToFront.size()));
+    int fromTheBack = 0;
+    for (auto it = loaded.m_shapes.rbegin(); it != loaded.m_shapes.rend(); ++it, ++fromTheBack)
+        EXPECT_EQ(Bits((*it)->m_fLineWidth), Bits(c.backToFront[std::size_t(fromTheBack)])) << fromTheBack;
+    EXPECT_EQ(Store(loaded), bytes);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Widths, WidthRoundTrip,
+    ::testing::Values(WidthsCase{"all_one", {1.0f, 1.0f, 1.0f}, false},
+                      WidthsCase{"only_the_back", {2.5f, 1.0f, 1.0f}, true},
+                      WidthsCase{"only_the_front", {1.0f, 1.0f, 5.0f}, true},
+                      WidthsCase{"each_its_own", {1.5f, 3.0f, 4.75f, 1.0f}, true},
+                      WidthsCase{"just_above_one", {std::nextafter(1.0f, 2.0f)}, true},
+                      WidthsCase{"just_below_five", {std::nextafter(5.0f, 0.0f)}, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DocFixture, WidthsTheReaderWouldRefuseAreStoredAsTheNearestItTakes) {
+    doc.m_nWidth = 640;
+    doc.m_nHeight = 480;
+    const std::vector<std::pair<float, float>> widths = {
+        {std::numeric_limits<float>::quiet_NaN(), 1.0f}, {std::numeric_limits<float>::infinity(), 1.0f},
+        {0.25f, 1.0f}, {9.0f, 5.0f}, {3.0f, 3.0f}};
+    for (const auto& [held, stored] : widths) {
+        doc.m_shapes.AddTail(MakeShape(SHAPE_LINE, {{0, 0}, {9, 9}}));
+        doc.m_shapes.GetTail()->m_fLineWidth = held;
+    }
+    CZarvoDoc loaded;
+    ASSERT_TRUE(OpenBytes(loaded, Store(doc))) << loaded.GetLastError();
+    ASSERT_EQ(loaded.m_shapes.GetCount(), int(widths.size()));
+    for (std::size_t i = 0; i < widths.size(); ++i)
+        EXPECT_EQ(loaded.m_shapes.GetAt(int(i))->m_fLineWidth, widths[i].second) << i;
+}
+
+/// What follows the one-line file's record, and what the reader makes of it.
+struct ExtensionCase {
+    const char* what;
+    Bytes tail;
+    const char* problem;  ///< empty: the file loads
+    float width;          ///< the line's width when it loads
+};
+class ExtensionBlock : public DocFixture, public ::testing::WithParamInterface<ExtensionCase> {};
+
+TEST_P(ExtensionBlock, IsReadOrRefusedWhole) {
+    const ExtensionCase c = GetParam();
+    const bool opened = OpenBytes(doc, Concat(kOneLine640x480, c.tail), "block.zrv");
+    if (std::string(c.problem).empty()) {
+        ASSERT_TRUE(opened) << doc.GetLastError();
+        EXPECT_TRUE(Shown().empty());
+        ASSERT_EQ(doc.m_shapes.GetCount(), 1);
+        EXPECT_EQ(doc.m_shapes.GetHead()->m_fLineWidth, c.width);
+        EXPECT_EQ(Posted(), std::vector<unsigned>{WM_DOC_LOADED});
+        return;
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(Shown(), std::vector<std::string>{std::string("Cannot open \"block.zrv\": ") + c.problem + "."});
+    EXPECT_EQ(doc.GetLastError(), Shown().at(0));
+    ExpectNothingKept(doc);
+}
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ExtensionBlock,
+    ::testing::Values(
+        ExtensionCase{"no_tail", {}, "", 1.0f},
+        ExtensionCase{"other_trailing_bytes", Tail().Text("hello").Widths({5.0f}).Get(), "", 1.0f},
+        ExtensionCase{"part_of_the_mark", Tail().Text("ZRV").Get(), "", 1.0f},
+        ExtensionCase{"mark_in_lower_case", Tail().Text("zrvx").Widths({5.0f}).Get(), "", 1.0f},
+        ExtensionCase{"mark_without_chunks", Tail().Text("ZRVX").Get(), "", 1.0f},
+        ExtensionCase{"widths", Tail().Text("ZRVX").Widths({2.5f}).Get(), "", 2.5f},
+        ExtensionCase{"lowest_width", Tail().Text("ZRVX").Widths({1.0f}).Get(), "", 1.0f},
+        ExtensionCase{"highest_width", Tail().Text("ZRVX").Widths({5.0f}).Get(), "", 5.0f},
+        ExtensionCase{"unknown_chunks_around_the_widths",
+                      Tail().Text("ZRVX").Chunk("NOTE", {1, 2, 3}).Widths({3.0f}).Chunk("ZZZZ", {}).Get(), "", 3.0f},
+        ExtensionCase{"unknown_chunk_alone", Tail().Text("ZRVX").Chunk("LWI\x01", {0, 0, 0xA0, 0x40}).Get(), "",
+                      1.0f},
+        ExtensionCase{"chunk_header_cut", Tail().Text("ZRVX").Text("LWID").Byte(4).Get(),
+                      "the extension block ends inside a chunk header", 0.0f},
+        ExtensionCase{"tag_only", Tail().Text("ZRVX").Widths({2.0f}).Text("NOTE").Get(),
+                      "the extension block ends inside a chunk header", 0.0f},
+        ExtensionCase{"widths_cut", Tail().Text("ZRVX").Text("LWID").U32(4).Byte(0).Byte(0).Get(),
+                      "the extension chunk \"LWID\" announces 4 bytes but only 2 remain", 0.0f},
+        ExtensionCase{"unknown_chunk_past_the_end", Tail().Text("ZRVX").Text("NOTE").U32(100).Text("abc").Get(),
+                      "the extension chunk \"NOTE\" announces 100 bytes but only 3 remain", 0.0f},
+        ExtensionCase{"huge_length_odd_tag", Tail().Text("ZRVX").Text("\x01Q\x7F").Byte(0xFF).U32(0xFFFFFFFFu).Get(),
+                      "the extension chunk \"\\x01Q\\x7F\\xFF\" announces 4294967295 bytes but only 0 remain", 0.0f},
+        ExtensionCase{"widths_for_two_shapes", Tail().Text("ZRVX").Widths({2.0f, 3.0f}).Get(),
+                      "the line width chunk holds 8 bytes, not 4 (4 per shape record)", 0.0f},
+        ExtensionCase{"no_widths", Tail().Text("ZRVX").Chunk("LWID", {}).Get(),
+                      "the line width chunk holds 0 bytes, not 4 (4 per shape record)", 0.0f},
+        ExtensionCase{"half_a_width", Tail().Text("ZRVX").Chunk("LWID", {0, 0}).Get(),
+                      "the line width chunk holds 2 bytes, not 4 (4 per shape record)", 0.0f},
+        ExtensionCase{"width_nan", Tail().Text("ZRVX").Widths({kNaN}).Get(),
+                      "the line width of shape record 1 is nan, outside 1 to 5", 0.0f},
+        ExtensionCase{"width_infinite", Tail().Text("ZRVX").Widths({kInf}).Get(),
+                      "the line width of shape record 1 is inf, outside 1 to 5", 0.0f},
+        ExtensionCase{"width_minus_infinite", Tail().Text("ZRVX").Widths({-kInf}).Get(),
+                      "the line width of shape record 1 is -inf, outside 1 to 5", 0.0f},
+        ExtensionCase{"width_zero", Tail().Text("ZRVX").Widths({0.0f}).Get(),
+                      "the line width of shape record 1 is 0, outside 1 to 5", 0.0f},
+        ExtensionCase{"width_below_one", Tail().Text("ZRVX").Widths({0.5f}).Get(),
+                      "the line width of shape record 1 is 0.5, outside 1 to 5", 0.0f},
+        ExtensionCase{"width_above_five", Tail().Text("ZRVX").Widths({5.5f}).Get(),
+                      "the line width of shape record 1 is 5.5, outside 1 to 5", 0.0f},
+        ExtensionCase{"bad_width_after_good_chunk", Tail().Text("ZRVX").Widths({2.0f}).Widths({-3.0f}).Get(),
+                      "the line width of shape record 1 is -3, outside 1 to 5", 0.0f}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DocFixture, FixturesWithABlock) {
+    struct Case {
+        const char* file;
+        const char* problem;  ///< empty: loads, with `width` for the line
+        float width;
+    };
+    const Case cases[] = {
+        {"line-width-5-640x480.zrv", "", 5.0f},
+        {"unknown-chunk-before-widths.zrv", "", 3.0f},
+        {"widths-chunk-past-the-end.zrv", "the extension chunk \"LWID\" announces 4 bytes but only 2 remain", 0.0f},
+        {"width-nan.zrv", "the line width of shape record 1 is nan, outside 1 to 5", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        services.messageBox.shown.clear();
+        ResetFrame();
+        CZarvoDoc loaded;
+        const bool opened = loaded.OnOpenDocument(Fixture(c.file).string());
+        if (std::string(c.problem).empty()) {
+            ASSERT_TRUE(opened) << loaded.GetLastError();
+            ASSERT_EQ(loaded.m_shapes.GetCount(), 1);
+            EXPECT_EQ(loaded.m_shapes.GetHead()->m_fLineWidth, c.width);
+            continue;
+        }
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(loaded.GetLastError(), std::string("Cannot open \"") + c.file + "\": " + c.problem + ".");
+        EXPECT_TRUE(loaded.m_shapes.IsEmpty());
+    }
+}
+
+TEST_F(DocFixture, WidthsFollowTheRecordsPastAnUnknownKind) {
+    // Record 1 is an unknown kind code alone, record 2 the line: the second width is the line's.
+    Bytes bytes = UnknownKindsThenLine(1, 7);
+    for (const auto& [widths, problem] : std::vector<std::pair<Bytes, std::string>>{
+             {Tail().Text("ZRVX").Widths({4.0f, 2.0f}).Get(), ""},
+             {Tail().Text("ZRVX").Widths({2.0f}).Get(), "the line width chunk holds 4 bytes, not 8 (4 per shape record)"},
+             {Tail().Text("ZRVX").Widths({kNaN, 2.0f}).Get(), "the line width of shape record 1 is nan, outside 1 to 5"}}) {
+        SCOPED_TRACE(problem);
+        services.messageBox.answers = {IDYES};
+        services.messageBox.shown.clear();
+        ResetFrame();
+        CZarvoDoc loaded;
+        const bool opened = OpenBytes(loaded, Concat(bytes, widths), "skipped.zrv");
+        if (problem.empty()) {
+            ASSERT_TRUE(opened) << loaded.GetLastError();
+            ASSERT_EQ(loaded.m_shapes.GetCount(), 1);
+            EXPECT_EQ(loaded.m_shapes.GetHead()->m_fLineWidth, 2.0f);
+            continue;
+        }
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(loaded.GetLastError(), "Cannot open \"skipped.zrv\": " + problem + ".");
+        ExpectNothingKept(loaded);
     }
 }
 

@@ -1,16 +1,23 @@
 // Runs the built program's headless export with no display, on drawings written here
 // byte by byte, and reads the images back.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -209,6 +216,58 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedCase{"ZeroWidth", Drawing().Header(0, 48, 0, 0, false).Bytes(), true},
                       DamagedCase{"TooTall", Drawing().Header(64, 5000, 0, 0, false).Bytes(), true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct NotAFileCase {
+    const char* name;
+    const char* problem;
+};
+/// How long an export may take before the test takes it as hanging and frees it; far
+/// beyond any real export, it only keeps a broken build from stalling the run.
+constexpr auto kHangLimit = std::chrono::seconds(20);
+
+class NotAFileDrawing : public ExportCommand, public ::testing::WithParamInterface<NotAFileCase> {};
+
+TEST_P(NotAFileDrawing, IsRefusedAtOnce) {
+    const std::string name = GetParam().name;
+    fs::path drawing = dir / "drawing.zrv";
+    if (name == "Pipe") {
+        ASSERT_EQ(::mkfifo(drawing.c_str(), 0600), 0);
+    }
+    if (name == "Folder") fs::create_directory(drawing);
+    if (name == "NullDevice") drawing = "/dev/null";
+    const fs::path png = dir / "out.png";
+
+    // An export blocked on the pipe would wait for a writer for ever: past the limit the
+    // watcher becomes that writer, and the test fails instead of stalling.
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool hung = false;
+    std::thread watcher([&] {
+        std::unique_lock lock(mutex);
+        if (done.wait_for(lock, kHangLimit, [&] { return finished; }) || name != "Pipe") return;
+        hung = true;
+        const int fd = ::open(drawing.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    const RunResult run = Export(png, drawing);
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    done.notify_one();
+    watcher.join();
+
+    EXPECT_FALSE(hung);
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.err, "zarvo: Cannot open \"" + drawing.filename().string() + "\": " + GetParam().problem + ".\n");
+    EXPECT_FALSE(fs::exists(png));
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, NotAFileDrawing,
+                         ::testing::Values(NotAFileCase{"Pipe", "it is a pipe, not a file"},
+                                           NotAFileCase{"Folder", "it is a folder, not a file"},
+                                           NotAFileCase{"NullDevice", "it is a device, not a file"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportCommand, UnwritableDestinationFailsWithOneLine) {
     const fs::path drawing = dir / "fine.zrv";

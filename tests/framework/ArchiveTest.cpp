@@ -99,6 +99,39 @@ TEST(Archive, TruncationNamesTheProblem) {
     EXPECT_EQ(ar.FailReason(), "the file ends before the drawing it announces is complete");
 }
 
+TEST(Archive, AbandonFailsQuietlyButNeverHidesDamage) {
+    const Bytes bytes = {0x01, 0x02, 0x03};
+    CArchive stopped{std::span<const std::uint8_t>(bytes)};
+    stopped.Abandon("the user stopped");
+    EXPECT_TRUE(stopped.Failed());
+    EXPECT_TRUE(stopped.Abandoned());
+    EXPECT_EQ(stopped.FailReason(), "the user stopped");
+    std::uint8_t byte = 9;
+    EXPECT_FALSE(stopped.ReadByte(byte));
+
+    // A file already found damaged is reported as damaged, not as the user's choice.
+    CArchive damaged{std::span<const std::uint8_t>(bytes)};
+    std::uint32_t v = 0;
+    EXPECT_FALSE(damaged.ReadUInt32(v));
+    damaged.Abandon("the user stopped");
+    EXPECT_FALSE(damaged.Abandoned());
+    EXPECT_EQ(damaged.FailReason(), "the file ends before the drawing it announces is complete");
+}
+
+TEST(Archive, SkipStepsOverBytesOrFailsLikeARead) {
+    const Bytes bytes = {0x01, 0x02, 0x03, 0x04, 0x05};
+    CArchive ar{std::span<const std::uint8_t>(bytes)};
+    EXPECT_TRUE(ar.Skip(0));
+    EXPECT_TRUE(ar.Skip(3));
+    std::uint8_t byte = 0;
+    EXPECT_TRUE(ar.ReadByte(byte));
+    EXPECT_EQ(byte, 0x04);
+    EXPECT_FALSE(ar.Skip(2));
+    EXPECT_TRUE(ar.Failed());
+    EXPECT_EQ(ar.FailReason(), "the file ends before the drawing it announces is complete");
+    EXPECT_EQ(ar.Position(), 4u);
+}
+
 TEST(Archive, ReadingAStoringArchiveFails) {
     CArchive ar;
     ar.WriteInt32(1);

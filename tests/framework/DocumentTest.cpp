@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/core/Archive.h"
@@ -26,15 +34,19 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kLargePayload = 256 * 1024;
 constexpr const char* kSmallDisk = "size=16k";
 constexpr rlim_t kSmallFileLimit = 8 * 1024;
+/// How long an open may take before the test takes it as hanging and frees it; far
+/// beyond any real open, it only keeps a broken build from stalling the run.
+constexpr auto kHangLimit = std::chrono::seconds(20);
+constexpr const char* kStopped = "the user stopped loading";
 
-/// Stores a count and its bytes; loading fails when the file holds fewer.
+/// Stores a count and its bytes; loading fails when the file holds fewer, and is
+/// abandoned, as a user would, when m_bAbandon is set.
 class CBlobDoc : public CDocument {
 public:
     void Serialize(CArchive& ar) override {
         if (ar.IsStoring()) {
             ar.WriteInt32(static_cast<std::int32_t>(m_payload.size()));
             ar.Write(m_payload.data(), m_payload.size());
-            SetModifiedFlag(false);
             return;
         }
         std::int32_t count = 0;
@@ -43,10 +55,15 @@ public:
             ar.Fail("the blob is shorter than it says");
             return;
         }
+        if (m_bAbandon) {
+            ar.Abandon(kStopped);
+            return;
+        }
         m_payload.resize(std::size_t(count));
         ar.Read(m_payload.data(), m_payload.size());
     }
     Bytes m_payload;
+    bool m_bAbandon = false;
 };
 
 Bytes ReadFile(const fs::path& path) {
@@ -231,6 +248,240 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFailure{"folder.zrv", {}, true, "it is a folder, not a file"},
                       OpenFailure{"short.zrv", {9, 0, 0, 0, 1}, false, "the blob is shorter than it says"},
                       OpenFailure{"cut.zrv", {9, 0}, false, "the file ends before the drawing it announces is complete"}));
+
+/// A failed open, whether the file was refused or the user stopped the load, leaves the
+/// document's name and modified flag; only the refusal is shown.
+struct FailedOpenCase {
+    const char* what;
+    Bytes content;
+    bool abandon;
+    const char* problem;
+};
+class FailedOpenKeeps : public DocumentFiles, public ::testing::WithParamInterface<FailedOpenCase> {};
+
+TEST_P(FailedOpenKeeps, PathTitleAndModifiedFlag) {
+    const FailedOpenCase c = GetParam();
+    const fs::path first = dir / "first.zrv";
+    WriteFile(first, Blob(2, 7));
+    ASSERT_TRUE(doc.OnOpenDocument(first.string()));
+    const fs::path second = dir / "second.zrv";
+    WriteFile(second, c.content);
+    for (bool modified : {false, true}) {
+        SCOPED_TRACE(modified);
+        services.messageBox.shown.clear();
+        doc.SetModifiedFlag(modified);
+        doc.m_bAbandon = c.abandon;
+        EXPECT_FALSE(doc.OnOpenDocument(second.string()));
+        EXPECT_EQ(doc.GetPathName(), first.string());
+        EXPECT_EQ(doc.GetTitle(), "first.zrv");
+        EXPECT_EQ(doc.IsModified(), modified);
+        const std::string message = std::string("Cannot open \"second.zrv\": ") + c.problem + ".";
+        EXPECT_EQ(doc.GetLastError(), message);
+        if (c.abandon) {
+            EXPECT_TRUE(services.messageBox.shown.empty());
+        } else {
+            ASSERT_EQ(services.messageBox.shown.size(), 1u);
+            EXPECT_EQ(services.messageBox.shown[0].text, message);
+        }
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Loads, FailedOpenKeeps,
+    ::testing::Values(FailedOpenCase{"abandoned", Blob(3, 1), true, kStopped},
+                      FailedOpenCase{"damaged", {9, 0, 0, 0, 1}, false, "the blob is shorter than it says"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+/// Something at a path that is not a regular file.
+enum class Special { Pipe, Folder, NullDevice, Socket, LinkToPipe };
+
+struct SpecialCase {
+    const char* what;
+    Special kind;
+    const char* problem;
+};
+class SpecialFile : public DocumentFiles, public ::testing::WithParamInterface<SpecialCase> {
+protected:
+    /// The path to open, made in the test folder (the null device is the system's).
+    fs::path Make(Special kind) {
+        const fs::path pipe = dir / "pipe.zrv";
+        switch (kind) {
+        case Special::Pipe:
+            EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+            fifo = pipe;
+            return pipe;
+        case Special::LinkToPipe:
+            EXPECT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+            fifo = pipe;
+            fs::create_symlink("pipe.zrv", dir / "link.zrv");
+            return dir / "link.zrv";
+        case Special::Folder:
+            fs::create_directory(dir / "folder.zrv");
+            return dir / "folder.zrv";
+        case Special::NullDevice: return "/dev/null";
+        case Special::Socket: {
+            const fs::path path = dir / "socket.zrv";
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+            EXPECT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+            return path;
+        }
+        }
+        return {};
+    }
+    void TearDown() override {
+        if (socketFd >= 0) ::close(socketFd);
+        DocumentFiles::TearDown();
+    }
+    fs::path fifo;
+    int socketFd = -1;
+};
+
+TEST_P(SpecialFile, IsRefusedAtOnce) {
+    const SpecialCase c = GetParam();
+    const fs::path path = Make(c.kind);
+    doc.SetPathName("/elsewhere/kept.zrv");
+
+    // An open that blocks on a pipe would wait for a writer for ever: past the limit the
+    // watcher becomes that writer, and the test fails instead of stalling.
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool hung = false;
+    std::thread watcher([&] {
+        std::unique_lock lock(mutex);
+        if (done.wait_for(lock, kHangLimit, [&] { return finished; }) || fifo.empty()) return;
+        hung = true;
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    const bool opened = doc.OnOpenDocument(path.string());
+    {
+        std::lock_guard lock(mutex);
+        finished = true;
+    }
+    done.notify_one();
+    watcher.join();
+
+    EXPECT_FALSE(hung);
+    EXPECT_FALSE(opened);
+    const std::string message = "Cannot open \"" + path.filename().string() + "\": " + c.problem + ".";
+    ASSERT_EQ(services.messageBox.shown.size(), 1u);
+    EXPECT_EQ(services.messageBox.shown[0].text, message);
+    EXPECT_EQ(doc.GetLastError(), message);
+    EXPECT_EQ(doc.GetPathName(), "/elsewhere/kept.zrv");
+}
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialFile,
+    ::testing::Values(SpecialCase{"pipe", Special::Pipe, "it is a pipe, not a file"},
+                      SpecialCase{"link_to_a_pipe", Special::LinkToPipe, "it is a pipe, not a file"},
+                      SpecialCase{"folder", Special::Folder, "it is a folder, not a file"},
+                      SpecialCase{"null_device", Special::NullDevice, "it is a device, not a file"},
+                      SpecialCase{"socket", Special::Socket, "it is a socket, not a file"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+/// Links made in the test folder before the save: name, then the text the link holds.
+/// A text starting with '@' names a path inside the test folder, absolutely.
+struct Link {
+    const char* name;
+    const char* text;
+};
+struct LinkSaveCase {
+    const char* what;
+    std::vector<Link> links;
+    const char* saveAs;
+    const char* written;  ///< the file that must hold the drawing afterwards; null: the save fails
+    const char* problem;  ///< the reason of a failed save; "@" stands for the test folder
+};
+class LinkSave : public DocumentFiles, public ::testing::WithParamInterface<LinkSaveCase> {
+protected:
+    std::string InFolder(const char* text) const {
+        std::string s = text;
+        for (auto at = s.find('@'); at != std::string::npos; at = s.find('@')) s.replace(at, 1, dir.string() + "/");
+        return s;
+    }
+};
+
+TEST_P(LinkSave, UpdatesTheFileTheLinkNamesAndKeepsTheLink) {
+    const LinkSaveCase c = GetParam();
+    fs::create_directory(dir / "real");
+    fs::create_directory(dir / "sub");
+    const fs::path real = dir / "real" / "drawing.zrv";
+    const Bytes before = Blob(3, 1);
+    WriteFile(real, before);
+    ::chmod(real.c_str(), 0640);
+    for (const Link& link : c.links) fs::create_symlink(InFolder(link.text), dir / link.name);
+
+    const fs::path saveAs = dir / c.saveAs;
+    doc.m_payload = {9, 8, 7};
+    doc.SetModifiedFlag(true);
+    const bool saved = doc.OnSaveDocument(saveAs.string());
+
+    // Every link is still the link it was.
+    for (const Link& link : c.links) {
+        std::error_code ec;
+        EXPECT_TRUE(fs::is_symlink(dir / link.name, ec)) << link.name;
+        EXPECT_EQ(fs::read_symlink(dir / link.name, ec).string(), InFolder(link.text)) << link.name;
+    }
+    for (const char* folder : {"real", "sub"})
+        for (const std::string& name : Entries(dir / folder)) EXPECT_NE(name.front(), '.') << "left behind: " << name;
+
+    if (!c.written) {
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(ReadFile(real), before);
+        ASSERT_EQ(services.messageBox.shown.size(), 1u);
+        EXPECT_EQ(services.messageBox.shown[0].text,
+                  "Cannot save \"" + saveAs.filename().string() + "\": " + InFolder(c.problem) + ".");
+        return;
+    }
+    ASSERT_TRUE(saved) << doc.GetLastError();
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetPathName(), saveAs.string());
+    EXPECT_EQ(doc.GetTitle(), saveAs.filename().string());
+    const fs::path written = dir / c.written;
+    EXPECT_EQ(ReadFile(written), (Bytes{3, 0, 0, 0, 9, 8, 7}));
+    EXPECT_EQ(ReadFile(saveAs), (Bytes{3, 0, 0, 0, 9, 8, 7}));
+    struct stat st {};
+    ASSERT_EQ(::stat(written.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    if (written == real) {
+        EXPECT_EQ(st.st_mode & 0777, 0640u);  // the real file keeps its permissions
+    } else {
+        EXPECT_EQ(ReadFile(real), before);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Links, LinkSave,
+    ::testing::Values(
+        LinkSaveCase{"absolute", {{"a.zrv", "@real/drawing.zrv"}}, "a.zrv", "real/drawing.zrv", ""},
+        LinkSaveCase{"relative", {{"b.zrv", "real/drawing.zrv"}}, "b.zrv", "real/drawing.zrv", ""},
+        LinkSaveCase{"chain", {{"b.zrv", "real/drawing.zrv"}, {"c.zrv", "b.zrv"}}, "c.zrv", "real/drawing.zrv", ""},
+        LinkSaveCase{"relative_from_another_folder", {{"sub/d.zrv", "../real/drawing.zrv"}}, "sub/d.zrv",
+                     "real/drawing.zrv", ""},
+        LinkSaveCase{"through_a_linked_folder", {{"linked", "real"}, {"sub/e.zrv", "../linked/drawing.zrv"}},
+                     "sub/e.zrv", "real/drawing.zrv", ""},
+        LinkSaveCase{"dangling_into_a_folder", {{"f.zrv", "real/new.zrv"}}, "f.zrv", "real/new.zrv", ""},
+        LinkSaveCase{"dangling_into_no_folder", {{"g.zrv", "gone/new.zrv"}}, "g.zrv", nullptr,
+                     "it is a link to \"@gone/new.zrv\", in a folder that does not exist"},
+        LinkSaveCase{"circle", {{"h.zrv", "i.zrv"}, {"i.zrv", "h.zrv"}}, "h.zrv", nullptr,
+                     "it is a link that leads round in a circle"},
+        LinkSaveCase{"to_a_folder", {{"j.zrv", "real"}}, "j.zrv", nullptr, "a folder of that name is in the way"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DocumentFiles, SaveOverSomethingThatIsNotAFileLeavesIt) {
+    const fs::path pipe = dir / "pipe.zrv";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    doc.SetModifiedFlag(true);
+    EXPECT_FALSE(doc.OnSaveDocument(pipe.string()));
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(services.messageBox.shown.size(), 1u);
+    EXPECT_EQ(services.messageBox.shown[0].text, "Cannot save \"pipe.zrv\": something that is not a file is in the way.");
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"pipe.zrv"});
+}
 
 TEST(DocumentClose, GoesToTheOwner) {
     CBlobDoc doc;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -33,6 +34,9 @@ constexpr std::size_t kRecordVertexCountOffset = 28;
 constexpr std::int32_t kUnknownKind = 7;
 constexpr int kManyVertices = 500;
 constexpr double kTiltDegrees = 30.0;
+constexpr float kWideLine = 5.0f;
+constexpr float kMidLine = 2.5f;
+constexpr std::uint32_t kPastTheEnd = 0xFFFFFFFFu;
 
 ShapePtr Make(int kind, std::vector<POINT> points) {
     ShapePtr shape = CreateShape(kind);
@@ -55,6 +59,26 @@ Bytes Save(const std::vector<ShapePtr>& bottomToTop) {
 
 void PutInt32(Bytes& b, std::size_t at, std::int32_t v) {
     if (at + sizeof v <= b.size()) std::memcpy(b.data() + at, &v, sizeof v);
+}
+
+Bytes Text(const char* text) { return Bytes(text, text + std::strlen(text)); }
+
+Bytes UInt32(std::uint32_t v) {
+    Bytes b(sizeof v);
+    std::memcpy(b.data(), &v, sizeof v);
+    return b;
+}
+
+Bytes Float(float v) {
+    Bytes b(sizeof v);
+    std::memcpy(b.data(), &v, sizeof v);
+    return b;
+}
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 
 Bytes Int32(std::int32_t v) {
@@ -144,6 +168,34 @@ int main(int argc, char** argv) {
         PutInt32(odd, 0, size);
         seeds.Add("width-" + std::to_string(size), odd);
     }
+
+    // The extension block after the records: widths, chunks the reader skips, and the
+    // damaged forms it refuses.
+    const ShapePtr wide = Make(SHAPE_LINE, {{10, 10}, {60, 70}});
+    wide->SetLineWidth(kWideLine);
+    const ShapePtr midRect = Make(SHAPE_RECTANGLE, {{100, 100}, {220, 180}});
+    midRect->SetLineWidth(kMidLine);
+    const Bytes withWidths = Save({line, polyline, midRect, polygon, wide});
+    seeds.Add("every-kind-with-widths", withWidths);
+    for (std::size_t back : {std::size_t(1), std::size_t(5), std::size_t(13)})
+        seeds.Add("every-kind-with-widths-cut-" + std::to_string(back),
+                  Bytes(withWidths.begin(), withWidths.end() - std::ptrdiff_t(back)));
+    const Bytes lineWide = Save({wide});
+    seeds.Add("one-line-wide", lineWide);
+    const Bytes block = Text("ZRVX");
+    const Bytes widthTag = Text("LWID");
+    const Bytes oneWidth = UInt32(sizeof(float));
+    seeds.Add("block-without-chunks", Join({oneLine, block}));
+    seeds.Add("block-unknown-chunk-then-widths",
+              Join({oneLine, block, Text("NOTE"), UInt32(3), Text("abc"), widthTag, oneWidth, Float(kMidLine)}));
+    seeds.Add("block-chunk-past-the-end", Join({oneLine, block, Text("NOTE"), UInt32(kPastTheEnd)}));
+    seeds.Add("block-widths-wrong-length", Join({oneLine, block, widthTag, UInt32(2 * sizeof(float)),
+                                                 Float(kMidLine), Float(kMidLine)}));
+    seeds.Add("block-width-nan",
+              Join({oneLine, block, widthTag, oneWidth, Float(std::numeric_limits<float>::quiet_NaN())}));
+    seeds.Add("block-width-zero", Join({oneLine, block, widthTag, oneWidth, Float(0.0f)}));
+    seeds.Add("block-after-unknown-kind",
+              Join({unknownFirst, block, widthTag, UInt32(2 * sizeof(float)), Float(kWideLine), Float(kMidLine)}));
 
     if (argc > 2 && fs::is_directory(argv[2])) {
         for (const fs::directory_entry& entry : fs::directory_iterator(argv[2])) {

@@ -450,7 +450,6 @@ TEST_F(Shell, FailedOpenLeavesNothingBehind) {
     // Announces one shape of kind 9: the loader asks whether to go on; No abandons.
     const QString path = WriteFile("bad.zrv", QByteArray::fromHex("80020000" "E0010000" "01000000" "FFFFFF00" "01" "09000000"));
     ModalScript script;
-    script.Then([](QWidget* w) { PressEnter(w); });  // the factory's report
     script.Then([](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_NE(box, nullptr);

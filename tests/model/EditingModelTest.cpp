@@ -520,8 +520,7 @@ private:
         CArchive in{std::span<const std::uint8_t>(bytes)};
         reopened.Serialize(in);
         if (in.Failed() || reopened.m_bLoadAbandoned)
-            return ::testing::AssertionFailure() << "the saved bytes do not load: " << in.FailReason() << ' '
-                                                 << reopened.GetLoadProblem();
+            return ::testing::AssertionFailure() << "the saved bytes do not load: " << in.FailReason();
         return SameDrawing(m_doc, reopened);
     }
 
