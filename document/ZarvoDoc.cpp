@@ -186,7 +186,25 @@ void CZarvoDoc::Serialize(CArchive& ar) {
         return;
     }
 
-    m_bLoadAbandoned = false;
+    CDrawingContents contents;
+    ReadDrawing(ar, contents, UnknownKinds::ask, m_bLoadAbandoned);
+    if (ar.Failed()) return;
+    m_nWidth = contents.width;
+    m_nHeight = contents.height;
+    m_crBackground = contents.background;
+    m_bTransparent = contents.transparent;
+    m_shapes.AddHeadKeepOrder(contents.frontToBack);
+    // The size goes to the frame only with a complete load: a refused file must not
+    // change the size the next new drawing gets.
+    CFrameTarget& frame = AfxGetMainTarget();
+    frame.m_nNewDocWidth = contents.width;
+    frame.m_nNewDocHeight = contents.height;
+    frame.PostMessage(WM_DOC_LOADED);
+    m_bReadyNoticePosted = true;
+}
+
+void CZarvoDoc::ReadDrawing(CArchive& ar, CDrawingContents& out, UnknownKinds unknownKinds, bool& abandoned) {
+    abandoned = false;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t count = 0;
@@ -216,16 +234,21 @@ void CZarvoDoc::Serialize(CArchive& ar) {
         // question alone, so a file full of them asks once and shows nothing else.
         ShapePtr shape = IsKnownKind(kind) ? CreateShape(kind) : nullptr;
         if (!shape) {
+            const std::string which = "shape record " + std::to_string(record + 1);
+            const std::string why = IsKnownKind(kind) ? which + " of kind " + std::to_string(kind) + " could not be created"
+                                                      : which + " has the unknown kind code " + std::to_string(kind);
+            if (unknownKinds == UnknownKinds::refuse) {
+                ar.Fail(why);
+                break;
+            }
             // The length of a record depends on its kind, so going on reads the next
             // four bytes as the next kind code.
             if (asked) continue;
             asked = true;
             if (AfxShowMessage(nullptr, kContinueQuestion, kErrorCaption, MB_YESNO | MB_ICONQUESTION) == IDYES)
                 continue;
-            m_bLoadAbandoned = true;
-            const std::string which = "shape record " + std::to_string(record + 1);
-            ar.Abandon(IsKnownKind(kind) ? which + " of kind " + std::to_string(kind) + " could not be created"
-                                         : which + " has the unknown kind code " + std::to_string(kind));
+            abandoned = true;
+            ar.Abandon(why);
             return;
         }
         shape->Load(ar);
@@ -236,21 +259,13 @@ void CZarvoDoc::Serialize(CArchive& ar) {
     if (ar.Failed()) return;
 
     // The last record read is the frontmost shape.
-    std::vector<ShapePtr> frontToBack;
-    frontToBack.reserve(loaded.size());
-    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) frontToBack.push_back(it->shape);
-    m_nWidth = width;
-    m_nHeight = height;
-    m_crBackground = background;
-    m_bTransparent = flag != kFlagOff;
-    m_shapes.AddHeadKeepOrder(frontToBack);
-    // The size goes to the frame only with a complete load: a refused file must not
-    // change the size the next new drawing gets.
-    CFrameTarget& frame = AfxGetMainTarget();
-    frame.m_nNewDocWidth = width;
-    frame.m_nNewDocHeight = height;
-    frame.PostMessage(WM_DOC_LOADED);
-    m_bReadyNoticePosted = true;
+    out.frontToBack.clear();
+    out.frontToBack.reserve(loaded.size());
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) out.frontToBack.push_back(it->shape);
+    out.width = width;
+    out.height = height;
+    out.background = background;
+    out.transparent = flag != kFlagOff;
 }
 
 bool CZarvoDoc::RemoveShape(const CShape* shape) {

@@ -22,6 +22,15 @@ enum DocChange : unsigned {
     DOC_CLEAN_POINT = 1u << 5,
 };
 
+/// A drawing as a file holds it, read apart from any document.
+struct CDrawingContents {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    COLORREF background = 0;
+    bool transparent = false;
+    std::vector<ShapePtr> frontToBack;
+};
+
 class CZarvoDoc : public CDocument {
 public:
     CZarvoDoc();
@@ -40,6 +49,13 @@ public:
     /// the document as it was and says why through the archive: FailReason, and
     /// Abandoned when the user chose to stop. Storing leaves the modified flag alone.
     void Serialize(CArchive& ar) override;
+
+    /// What a record of unknown kind does to a read: ask the user whether to go on (a file
+    /// the user opens), or refuse the bytes as damaged (data from another program).
+    enum class UnknownKinds { ask, refuse };
+    /// Reads a whole drawing with every check of a file open, touching no document and
+    /// telling nobody. On failure the archive says why; `abandoned` is the user's No.
+    static void ReadDrawing(CArchive& ar, CDrawingContents& out, UnknownKinds unknownKinds, bool& abandoned);
 
     /// Tells every view what changed; the one place views learn of changes.
     void NotifyChanged(unsigned what) { NotifyViews(what); }

@@ -6,9 +6,13 @@
 #include "document/ZarvoDoc.h"
 #include "editing/EditContext.h"
 #include "framework/core/Dialog.h"
+#include "framework/core/Services.h"
 #include "shapes/ShapeFactory.h"
 
 namespace {
+
+constexpr const char* kDamagedPaste = "Nothing was pasted: the shapes on the clipboard are damaged, ";
+constexpr const char* kErrorCaption = "Error";
 
 /// True when any clipboard shape is in the document again (its cut was undone, or
 /// another view put it back): pasting the same objects would list them twice.
@@ -42,17 +46,25 @@ void CEditContext::OnEditCopy() {
     if (m_selection.IsEmpty()) return;
     m_clipboard = m_selection;
     AppClipboard().m_pCutBy = nullptr;
+    if (const CZarvoDoc* doc = EditDocument()) PublishShapes(m_clipboard, *doc);
 }
 
 void CEditContext::OnEditCut() {
     if (m_selection.IsEmpty()) return;
     // The record takes the cut shapes from the clipboard.
     m_clipboard = m_selection;
+    if (const CZarvoDoc* doc = EditDocument()) PublishShapes(m_clipboard, *doc);
     RecordAction(EDIT_CUT, 0.0, 0.0, {}, {});
 }
 
 void CEditContext::OnEditPaste() {
     CZarvoDoc* doc = EditDocument();
+    // Shapes another Zarvo copied are outside input: damaged ones paste nothing.
+    std::string problem;
+    if (!TakeShapesFromDesktop(problem)) {
+        AfxShowMessage(EditOwner(), kDamagedPaste + problem + ".", kErrorCaption, MB_OK | MB_ICONERROR);
+        return;
+    }
     m_selection.RemoveAll();
     InvalidatePicture();
     if (m_clipboard.IsEmpty()) {

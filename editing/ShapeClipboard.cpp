@@ -1,6 +1,75 @@
 #include "editing/ShapeClipboard.h"
 
+#include "document/ZarvoDoc.h"
+#include "framework/core/Archive.h"
+#include "framework/core/Services.h"
+
+namespace {
+
+std::vector<std::pair<std::string, ClipboardPictureWriter>>& PictureForms() {
+    static std::vector<std::pair<std::string, ClipboardPictureWriter>> forms;
+    return forms;
+}
+
+}  // namespace
+
 CShapeClipboard& AppClipboard() {
     static CShapeClipboard clipboard;
     return clipboard;
+}
+
+void SetClipboardPictureForms(std::vector<std::pair<std::string, ClipboardPictureWriter>> forms) {
+    PictureForms() = std::move(forms);
+}
+
+std::vector<std::uint8_t> ShapesToBytes(const CShapeList& shapes, const CZarvoDoc& from) {
+    // A drawing that only borrows the shapes: storing reads them and changes nothing.
+    CZarvoDoc drawing;
+    drawing.m_nWidth = from.m_nWidth;
+    drawing.m_nHeight = from.m_nHeight;
+    drawing.m_crBackground = from.m_crBackground;
+    drawing.m_bTransparent = from.m_bTransparent;
+    drawing.m_shapes = shapes;
+    CArchive ar;
+    drawing.Serialize(ar);
+    drawing.m_shapes.RemoveAll();
+    return ar.Bytes();
+}
+
+void PublishShapes(const CShapeList& shapes, const CZarvoDoc& from) {
+    std::vector<ClipboardForm> forms;
+    forms.emplace_back(kShapesMimeType, ShapesToBytes(shapes, from));
+    for (const auto& [mimeType, writer] : PictureForms()) {
+        std::vector<std::uint8_t> bytes = writer(shapes, from);
+        if (!bytes.empty()) forms.emplace_back(mimeType, std::move(bytes));
+    }
+    AfxServices().clipboard->SetData(forms);
+}
+
+bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem) {
+    out.RemoveAll();
+    CArchive ar{bytes};
+    CDrawingContents contents;
+    bool abandoned = false;
+    // Outside input: a kind we do not know makes the whole payload damaged, never a question.
+    CZarvoDoc::ReadDrawing(ar, contents, CZarvoDoc::UnknownKinds::refuse, abandoned);
+    if (ar.Failed()) {
+        problem = ar.FailReason().empty() ? "the data is damaged" : ar.FailReason();
+        return false;
+    }
+    for (const ShapePtr& shape : contents.frontToBack) out.AddTail(shape);
+    return true;
+}
+
+bool TakeShapesFromDesktop(std::string& problem) {
+    IClipboardService& desktop = *AfxServices().clipboard;
+    if (desktop.OwnsData()) return true;
+    std::vector<std::uint8_t> bytes;
+    if (!desktop.GetData(kShapesMimeType, bytes)) return true;
+    CShapeList shapes;
+    if (!ShapesFromBytes(bytes, shapes, problem)) return false;
+    CShapeClipboard& clipboard = AppClipboard();
+    clipboard.m_shapes = shapes;
+    clipboard.m_pCutBy = nullptr;
+    return true;
 }

@@ -2,7 +2,21 @@
 // The application's clipboard of shapes. It belongs to the application, not to a view:
 // Copy or Cut in any window, Paste in any other. The shapes stay shared references
 // (ShapeList.h), so the clipboard stays usable whatever the windows do with them.
+//
+// Copy also puts the shapes on the desktop's clipboard: as our own records (a drawing in
+// the file format), so another Zarvo can paste them, and as pictures other programs take.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "shapes/ShapeList.h"
+
+class CZarvoDoc;
+
+/// The desktop clipboard form of our own shape records.
+inline constexpr const char* kShapesMimeType = "application/x-zarvo-shapes";
 
 class CShapeClipboard {
 public:
@@ -20,3 +34,21 @@ public:
 
 /// The one clipboard of this process.
 CShapeClipboard& AppClipboard();
+
+/// Makes one picture form of copied shapes (their drawing's size given) for the desktop
+/// clipboard, or no bytes when it cannot.
+using ClipboardPictureWriter =
+    std::function<std::vector<std::uint8_t>(const CShapeList& shapes, const CZarvoDoc& from)>;
+/// The picture forms Copy offers beside the records (the application registers them).
+void SetClipboardPictureForms(std::vector<std::pair<std::string, ClipboardPictureWriter>> forms);
+
+/// Puts `shapes` of the drawing `from` on the desktop clipboard in every form.
+void PublishShapes(const CShapeList& shapes, const CZarvoDoc& from);
+/// Our records as bytes: a drawing of `from`'s size holding just `shapes`.
+std::vector<std::uint8_t> ShapesToBytes(const CShapeList& shapes, const CZarvoDoc& from);
+/// Reads records another process put on the clipboard, with every check of a file
+/// open; false with `problem` when they are damaged (then `out` is empty).
+bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem);
+/// When the desktop clipboard holds records another process put there, they become the
+/// application clipboard's content. False with `problem` when they were damaged.
+bool TakeShapesFromDesktop(std::string& problem);

@@ -27,6 +27,9 @@ CZarvoView::CZarvoView() {
     MapCommand(ID_EDIT_UNDO, [this] { OnEditUndo(); });
     MapCommand(ID_EDIT_REDO, [this] { OnEditRedo(); });
     MapCommand(ID_CANCEL_GESTURE, [this] { OnCancelGesture(); });
+    // What takes the selection has nothing to take without one.
+    for (unsigned id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_DELETE})
+        MapUpdate(id, [this](CCmdUI& ui) { ui.Enable(!m_selection.IsEmpty()); });
 }
 
 bool CZarvoView::OnCmdMsg(unsigned id) {

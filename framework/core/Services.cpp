@@ -45,7 +45,26 @@ public:
     int RunModal(CDialog& /*dialog*/) override { return IDCANCEL; }
 };
 
+/// Without a desktop the clipboard lives in the process: what is set is what is got.
+class CHeadlessClipboard : public IClipboardService {
+public:
+    void SetData(const std::vector<ClipboardForm>& forms) override { m_forms = forms; }
+    bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) override {
+        for (const ClipboardForm& form : m_forms)
+            if (form.first == mimeType) {
+                bytes = form.second;
+                return true;
+            }
+        return false;
+    }
+    bool OwnsData() override { return true; }
+
+private:
+    std::vector<ClipboardForm> m_forms;
+};
+
 CHeadlessMessageBox g_headlessMessageBox;
+CHeadlessClipboard g_headlessClipboard;
 CHeadlessPointer g_headlessPointer;
 CHeadlessPopupMenu g_headlessPopupMenu;
 CHeadlessColorDialog g_headlessColorDialog;
@@ -53,7 +72,7 @@ CHeadlessDialogs g_headlessDialogs;
 
 CServices HeadlessServices() {
     return {&g_headlessMessageBox, &g_headlessPointer, &g_headlessPopupMenu, &g_headlessColorDialog,
-            &g_headlessDialogs};
+            &g_headlessDialogs, &g_headlessClipboard};
 }
 
 CServices g_services = HeadlessServices();
@@ -68,6 +87,7 @@ CServices& AfxServices() {
     if (!g_services.popupMenu) g_services.popupMenu = &g_headlessPopupMenu;
     if (!g_services.colorDialog) g_services.colorDialog = &g_headlessColorDialog;
     if (!g_services.dialogs) g_services.dialogs = &g_headlessDialogs;
+    if (!g_services.clipboard) g_services.clipboard = &g_headlessClipboard;
     return g_services;
 }
 

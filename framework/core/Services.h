@@ -2,7 +2,10 @@
 // Everything the program's logic asks of the desktop goes through these interfaces.
 // The Qt binding implements them for the editor; tests install scripted doubles
 // (tests/support/ScriptedServices.h); the headless default answers without a display.
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/core/Types.h"
 
@@ -58,6 +61,19 @@ struct IDialogService {
     virtual int RunModal(CDialog& dialog) = 0;
 };
 
+/// One form of the desktop clipboard's content: a MIME type and its bytes.
+using ClipboardForm = std::pair<std::string, std::vector<std::uint8_t>>;
+
+struct IClipboardService {
+    virtual ~IClipboardService() = default;
+    /// Replaces the desktop clipboard's content with these forms of one thing.
+    virtual void SetData(const std::vector<ClipboardForm>& forms) = 0;
+    /// The bytes of one form; false when the clipboard holds none.
+    virtual bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) = 0;
+    /// True while the clipboard's content is what this process put there last.
+    virtual bool OwnsData() = 0;
+};
+
 /// The services in force. Each pointer is never null: the headless defaults answer
 /// when nothing else was installed (message boxes print to stderr and take the
 /// safest answer: OK, No, Cancel; menus and dialogs are dismissed).
@@ -67,6 +83,7 @@ struct CServices {
     IPopupMenuService* popupMenu;
     IColorDialogService* colorDialog;
     IDialogService* dialogs;
+    IClipboardService* clipboard = nullptr;
 };
 
 CServices& AfxServices();

@@ -1,5 +1,9 @@
 #include "framework/qt/QtServices.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
 #include <QAction>
 #include <QColorDialog>
 #include <QCursor>
@@ -112,3 +116,23 @@ bool CQtServices::ChooseColor(CWnd* owner, COLORREF initial, COLORREF& chosen) {
     chosen = RGB(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
     return true;
 }
+
+void CQtServices::SetData(const std::vector<ClipboardForm>& forms) {
+    auto* data = new QMimeData;
+    for (const ClipboardForm& form : forms)
+        data->setData(QString::fromStdString(form.first),
+                      QByteArray(reinterpret_cast<const char*>(form.second.data()), qsizetype(form.second.size())));
+    // The clipboard takes the data over.
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+bool CQtServices::GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    const QString type = QString::fromStdString(mimeType);
+    if (!data || !data->hasFormat(type)) return false;
+    const QByteArray raw = data->data(type);
+    bytes.assign(raw.begin(), raw.end());
+    return true;
+}
+
+bool CQtServices::OwnsData() { return QGuiApplication::clipboard()->ownsClipboard(); }

@@ -8,13 +8,17 @@
 class CQtServices : public IMessageBoxService,
                     public IPointerService,
                     public IPopupMenuService,
-                    public IColorDialogService {
+                    public IColorDialogService,
+                    public IClipboardService {
 public:
     int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, unsigned type) override;
     void ClipCursor(const RECT& screenRect) override;
     void ReleaseCursor() override;
     unsigned TrackPopupMenu(const MenuResource& popup, POINT screen, CWnd* owner) override;
     bool ChooseColor(CWnd* owner, COLORREF initial, COLORREF& chosen) override;
+    void SetData(const std::vector<ClipboardForm>& forms) override;
+    bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) override;
+    bool OwnsData() override;
 
     /// Keeps a global pointer position inside the confinement; true when it had to move.
     /// The pointer itself is put back there, so it cannot leave while a drag lasts.

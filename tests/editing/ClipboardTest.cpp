@@ -224,4 +224,63 @@ TEST_F(Clipboard, CopyOrCutInOneDocumentPastesCopiesInAnother) {
     second.RemoveView(&secondView);
 }
 
+// Copy puts our own records on the desktop clipboard; another Zarvo's records paste here
+// as copies; damaged ones paste nothing and say so.
+TEST_F(Clipboard, CopyOffersOurRecordsToTheDesktop) {
+    a->SetLineWidth(4.0f);
+    SelectAB();
+    Cmd(ID_EDIT_COPY);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(services.clipboard.GetData(kShapesMimeType, bytes));
+    CShapeList read;
+    std::string problem;
+    ASSERT_TRUE(ShapesFromBytes(bytes, read, problem)) << problem;
+    ASSERT_EQ(read.GetCount(), 2);
+    EXPECT_EQ(Corner(read.GetHead()), Corner(b));
+    EXPECT_EQ(read.GetTail()->m_fLineWidth, 4.0f);
+    // Our own content: the next Paste takes the application clipboard as it is.
+    Cmd(ID_EDIT_PASTE);
+    EXPECT_EQ(doc->m_shapes.GetCount(), 5);
+}
+
+TEST_F(Clipboard, RecordsFromAnotherProcessPasteAsCopies) {
+    SelectAB();
+    Cmd(ID_EDIT_COPY);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(services.clipboard.GetData(kShapesMimeType, bytes));
+    services.clipboard.FromElsewhere({{kShapesMimeType, bytes}, {"text/plain", {'x'}}});
+    AppClipboard().Clear();
+    Cmd(ID_EDIT_PASTE);
+    ASSERT_EQ(doc->m_shapes.GetCount(), 5);
+    EXPECT_EQ(Corner(doc->m_shapes.GetHead()), (Corner(b) + CPointF{kPasteOffsetX, kPasteOffsetY}));
+    EXPECT_EQ(Kinds(view->m_undoStack).front(), EDIT_ADD);
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_EQ(doc->m_shapes.GetCount(), 3);
+}
+
+TEST_F(Clipboard, DamagedRecordsFromAnotherProcessPasteNothing) {
+    SelectAB();
+    Cmd(ID_EDIT_COPY);
+    std::vector<std::uint8_t> good;
+    ASSERT_TRUE(services.clipboard.GetData(kShapesMimeType, good));
+    std::vector<std::uint8_t> unknownKind = good;
+    unknownKind[17] = 9;  // the first record's kind code
+    const std::vector<std::vector<std::uint8_t>> damaged = {
+        {},
+        {good.begin(), good.end() - 1},
+        unknownKind,
+        {good.begin(), good.begin() + 17},  // announces two shapes, holds none
+    };
+    for (std::size_t i = 0; i < damaged.size(); ++i) {
+        services.clipboard.FromElsewhere({{kShapesMimeType, damaged[i]}});
+        services.messageBox.shown.clear();
+        const std::size_t records = view->m_undoStack.size();
+        Cmd(ID_EDIT_PASTE);
+        EXPECT_EQ(doc->m_shapes.GetCount(), 3) << i;
+        EXPECT_EQ(view->m_undoStack.size(), records) << i;
+        ASSERT_EQ(services.messageBox.shown.size(), 1u) << i;
+        EXPECT_NE(services.messageBox.shown[0].text.find("Nothing was pasted"), std::string::npos) << i;
+    }
+}
+
 }  // namespace

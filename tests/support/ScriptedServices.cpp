@@ -68,7 +68,7 @@ int ScriptedDialogRunner::RunModal(CDialog& dialog) {
 }
 
 ScriptedServices::ScriptedServices() {
-    AfxServices() = CServices{&messageBox, &pointer, &popupMenu, &colorDialog, &dialogs};
+    AfxServices() = CServices{&messageBox, &pointer, &popupMenu, &colorDialog, &dialogs, &clipboard};
 }
 
 ScriptedServices::~ScriptedServices() { AfxResetServices(); }

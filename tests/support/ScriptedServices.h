@@ -36,6 +36,31 @@ public:
     bool confined = false;
 };
 
+/// The desktop clipboard: what was set, and whether another program has put something there.
+class ScriptedClipboard : public IClipboardService {
+public:
+    void SetData(const std::vector<ClipboardForm>& set) override {
+        forms = set;
+        owned = true;
+    }
+    bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) override {
+        for (const ClipboardForm& form : forms)
+            if (form.first == mimeType) {
+                bytes = form.second;
+                return true;
+            }
+        return false;
+    }
+    bool OwnsData() override { return owned; }
+    /// Another program (or another Zarvo) puts these forms on the clipboard.
+    void FromElsewhere(std::vector<ClipboardForm> set) {
+        forms = std::move(set);
+        owned = false;
+    }
+    std::vector<ClipboardForm> forms;
+    bool owned = false;
+};
+
 struct ShownPopup {
     std::vector<std::string> texts;  ///< item texts, "" for separators
     std::vector<unsigned> ids;
@@ -100,4 +125,5 @@ public:
     ScriptedPopupMenu popupMenu;
     ScriptedColorDialog colorDialog;
     ScriptedDialogRunner dialogs;
+    ScriptedClipboard clipboard;
 };

@@ -13,11 +13,20 @@ constexpr unsigned kViewCommands[] = {
 using ViewCommands = CanvasFixture;
 
 TEST_F(ViewCommands, EveryCommandOfTheViewIsAnsweredAndEnabled) {
+    view->m_selection.AddHead(PlaceRect(10, 10, 50, 50));
     for (unsigned id : kViewCommands) {
         CCmdUI ui(id);
         EXPECT_TRUE(view->OnUpdateCmdMsg(ui)) << id;
         EXPECT_TRUE(ui.m_bEnabled) << id;
         EXPECT_EQ(ui.m_nCheck, 0) << id;
+    }
+}
+
+TEST_F(ViewCommands, WhatTakesTheSelectionIsDisabledWithoutOne) {
+    for (unsigned id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_DELETE}) {
+        CCmdUI ui(id);
+        EXPECT_TRUE(view->OnUpdateCmdMsg(ui)) << id;
+        EXPECT_FALSE(ui.m_bEnabled) << id;
     }
 }
 
