@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/ZarvoDoc.h"
+#include "editing/ShapeClipboard.h"
 #include "framework/core/Archive.h"
 #include "framework/core/FrameTarget.h"
 #include "framework/core/Services.h"
@@ -34,6 +35,7 @@ public:
         ++m_nAsked;
         return yes ? IDYES : IDNO;
     }
+    std::size_t Asked() const { return std::size_t(m_nAsked); }
 
 private:
     std::uint8_t m_nScript;
@@ -79,6 +81,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AfxSetMainTarget(&notices);
     CAnswerFromInput answers(data[0]);
     AfxServices().messageBox = &answers;
+
+    // The same bytes as shapes another process put on the clipboard: never a question,
+    // and whatever loads answers hit tests.
+    {
+        CShapeList pasted;
+        std::string problem;
+        const std::size_t before = answers.Asked();
+        if (ShapesFromBytes(std::span<const std::uint8_t>(data + 1, size - 1), pasted, problem)) {
+            for (const ShapePtr& shape : pasted) {
+                shape->RebuildRegion();
+                shape->HitTest(0, 0);
+            }
+        }
+        if (answers.Asked() != before) Finding("clipboard data asked the user a question");
+    }
 
     CZarvoDoc doc;
     CArchive ar{std::span<const std::uint8_t>(data + 1, size - 1)};
