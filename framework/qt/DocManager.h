@@ -14,7 +14,6 @@ public:
     ~CDocManager();
 
     void AddDocTemplate(std::unique_ptr<CMultiDocTemplate> docTemplate);
-    const std::vector<std::unique_ptr<CMultiDocTemplate>>& Templates() const { return m_templates; }
 
     void OnFileNew();
     void OnFileOpen();
