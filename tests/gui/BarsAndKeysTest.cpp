@@ -149,7 +149,7 @@ TEST(StringTable, TitlesTemplateAndIndicators) {
     EXPECT_EQ(LoadString(IDR_MAINFRAME), "Zarvo");
     EXPECT_EQ(LoadString(AFX_IDS_APP_TITLE), "Zarvo");
     EXPECT_EQ(LoadString(AFX_IDS_IDLEMESSAGE), "Ready");
-    EXPECT_EQ(LoadString(IDR_ZARVOTYPE), "\nZarvo\nZarvo\n\n\nZarvo.Document\nZarvo.Document");
+    EXPECT_EQ(LoadString(IDR_ZARVOTYPE), "\nZarvo\nZarvo\nZarvo drawings (*.zrv)\n.zrv\nZarvo.Document\nZarvo.Document");
     EXPECT_EQ(LoadString(ID_INDICATOR_CAPS), "CAP");
     EXPECT_EQ(LoadString(ID_INDICATOR_NUM), "NUM");
     EXPECT_EQ(LoadString(ID_INDICATOR_SCRL), "SCRL");
