@@ -143,10 +143,13 @@ QPixmap ButtonPixmap(unsigned command) {
     return pm;
 }
 
+}  // namespace
+
 /// A canvas with a rectangle, an ellipse and a line; the document icon puts it on a page.
-QPixmap IconPixmap(unsigned id, int size) {
-    QPixmap pm(size, size);
+QImage CResourceImages::IconImage(unsigned id, int size) {
+    QImage pm(size, size, QImage::Format_ARGB32_Premultiplied);
     pm.fill(Qt::transparent);
+    if (id != IDR_MAINFRAME && id != IDR_ZARVOTYPE) return pm;
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 32.0, size / 32.0);
@@ -174,8 +177,6 @@ QPixmap IconPixmap(unsigned id, int size) {
     return pm;
 }
 
-}  // namespace
-
 QIcon CResourceImages::ToolButton(unsigned command) {
     static QHash<unsigned, QIcon> cache;
     auto it = cache.find(command);
@@ -189,7 +190,7 @@ QIcon CResourceImages::Icon(unsigned id) {
     auto it = cache.find(id);
     if (it == cache.end()) {
         QIcon icon;
-        for (int size : {kIconSmall, kIconLarge, kIconHuge}) icon.addPixmap(IconPixmap(id, size));
+        for (int size : {kIconSmall, kIconLarge, kIconHuge}) icon.addPixmap(QPixmap::fromImage(IconImage(id, size)));
         it = cache.insert(id, icon);
     }
     return *it;
