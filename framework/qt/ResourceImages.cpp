@@ -15,6 +15,9 @@ constexpr int kButtonHeight = 15;
 constexpr int kIconSmall = 16;
 constexpr int kIconLarge = 32;
 constexpr int kIconHuge = 64;
+/// Icons are drawn on a grid of 32 x 32 units, scaled to the size asked for; the installed
+/// SVG icon uses the same grid as its view box.
+constexpr double kIconGrid = 32.0;
 
 const QColor kInk(40, 40, 40);
 const QColor kPaper(255, 255, 255);
@@ -147,12 +150,12 @@ QPixmap ButtonPixmap(unsigned command) {
 
 /// A canvas with a rectangle, an ellipse and a line; the document icon puts it on a page.
 QImage CResourceImages::IconImage(unsigned id, int size) {
-    QImage pm(size, size, QImage::Format_ARGB32_Premultiplied);
-    pm.fill(Qt::transparent);
-    if (id != IDR_MAINFRAME && id != IDR_ZARVOTYPE) return pm;
-    QPainter p(&pm);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (id != IDR_MAINFRAME && id != IDR_ZARVOTYPE) return image;
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
+    p.scale(size / kIconGrid, size / kIconGrid);
     if (id == IDR_ZARVOTYPE) {
         Page(p, QRectF(4.5, 1.5, 23, 29));
         p.setPen(QPen(kBlue, 2));
@@ -161,7 +164,7 @@ QImage CResourceImages::IconImage(unsigned id, int size) {
         p.setPen(QPen(kRed, 2));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(13, 17, 11, 9));
-        return pm;
+        return image;
     }
     p.setPen(QPen(kInk, 1));
     p.setBrush(QColor(250, 250, 245));
@@ -174,7 +177,7 @@ QImage CResourceImages::IconImage(unsigned id, int size) {
     p.drawEllipse(QRectF(12, 13, 15, 12));
     p.setPen(QPen(kGreen, 2.5, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(5, 27), QPointF(27, 5));
-    return pm;
+    return image;
 }
 
 QIcon CResourceImages::ToolButton(unsigned command) {
