@@ -70,6 +70,8 @@ void CZarvoApp::OnAppAbout() {
 int RunZarvoApp(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(LoadString(AFX_IDS_APP_TITLE)));
+    // Lets the desktop match the windows to the installed launcher entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZARVO_APP_ID));
     CWinApp* app = AfxGetApp();
     return app ? app->Run() : kNoApplication;
 }

@@ -32,7 +32,7 @@ std::unordered_map<unsigned, std::string> BuildTable() {
         {IDP_OLE_INIT_FAILED, "Zarvo could not start: the desktop's component services are not available."},
         {AFX_IDS_APP_TITLE, "Zarvo"},
         {AFX_IDS_IDLEMESSAGE, "Ready"},
-        {IDR_ZARVOTYPE, "\nZarvo\nZarvo\n\n\nZarvo.Document\nZarvo.Document"},
+        {IDR_ZARVOTYPE, "\nZarvo\nZarvo\nZarvo drawings (*.zrv)\n.zrv\nZarvo.Document\nZarvo.Document"},
         {ID_VIEW_STANDARD, "Show or hide the Standard toolbar\nToggle ToolBar"},
         {ID_TOOL_LINE, "Draw a line\nLine"},
         {ID_TOOL_POLYLINE, "Draw a poliline\nPoliline"},

@@ -18,7 +18,6 @@ public:
     explicit CArchive(std::span<const std::uint8_t> bytes);
 
     bool IsStoring() const { return m_mode == store; }
-    bool IsLoading() const { return m_mode == load; }
 
     // Storing.
     void Write(const void* data, std::size_t size);

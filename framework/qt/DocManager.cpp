@@ -12,7 +12,26 @@
 
 namespace {
 
-const QString kAllFiles = QStringLiteral("All Files (*)");
+const QString kAllFiles = QStringLiteral("All files (*)");
+
+/// The templates' own filters ("Name (*.ext)", from the template string) and then all files.
+QStringList NameFilters(const std::vector<std::unique_ptr<CMultiDocTemplate>>& templates) {
+    QStringList filters;
+    for (const auto& t : templates) {
+        const std::string name = t->GetDocString(CMultiDocTemplate::filterName);
+        if (!name.empty()) filters << QString::fromStdString(name);
+    }
+    filters << kAllFiles;
+    return filters;
+}
+
+/// The extension a name typed without one gets, without its dot; empty when none is set.
+QString DefaultSuffix(const std::vector<std::unique_ptr<CMultiDocTemplate>>& templates) {
+    if (templates.empty()) return QString();
+    QString ext = QString::fromStdString(templates.front()->GetDocString(CMultiDocTemplate::filterExt));
+    if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+    return ext;
+}
 
 void UpdateTitles(const std::vector<std::unique_ptr<CMultiDocTemplate>>& templates, CDocument* doc) {
     for (const auto& t : templates)
@@ -48,7 +67,7 @@ void CDocManager::OnFileOpen() {
     QFileDialog dialog(CQtWindowHost::ParentFor(nullptr), QStringLiteral("Open"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(kAllFiles);
+    dialog.setNameFilters(NameFilters(m_templates));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     OpenDocumentFile(dialog.selectedFiles().front().toStdString());
 }
@@ -92,7 +111,10 @@ bool CDocManager::DoSave(CDocument* doc, bool askName) {
         QFileDialog dialog(CQtWindowHost::ParentFor(nullptr), QStringLiteral("Save As"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilter(kAllFiles);
+        dialog.setNameFilters(NameFilters(m_templates));
+        // The dialog adds the extension before it checks for a file to overwrite, so
+        // "drawing" asks about replacing drawing.zrv, not about a file nobody will write.
+        dialog.setDefaultSuffix(DefaultSuffix(m_templates));
         if (path.empty()) dialog.selectFile(QString::fromStdString(doc->GetTitle()));
         else dialog.selectFile(QString::fromStdString(path));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

@@ -14,7 +14,6 @@ public:
     ~CDocManager();
 
     void AddDocTemplate(std::unique_ptr<CMultiDocTemplate> docTemplate);
-    const std::vector<std::unique_ptr<CMultiDocTemplate>>& Templates() const { return m_templates; }
 
     void OnFileNew();
     void OnFileOpen();
@@ -25,7 +24,8 @@ public:
     /// Asks whether to save a modified document: true when it may close.
     bool SaveModified(CDocument* doc);
     bool DoFileSave(CDocument* doc);
-    /// Save As: asks for a name (all files shown); false when cancelled or failed.
+    /// Save As: asks for a name (the template's files, or all); a name typed without an
+    /// extension gets the template's. False when cancelled or failed.
     bool DoSave(CDocument* doc, bool replace);
     bool SaveAllModified();
     void CloseAllDocuments();

@@ -67,14 +67,12 @@ public:
     virtual void OnIdleUpdateCmdUI();
     QAction* CommandAction(unsigned id);
     const std::map<unsigned, QAction*>& CommandActions() const { return m_actions; }
-    QMenu* WindowMenu() const { return m_pWindowMenu; }
     bool IsDocumentMenuShown() const { return m_bDocMenuShown; }
 
     // Bars.
     void ShowControlBar(CToolBar* bar, bool show);
     /// None: the bars are shown and hidden by the program's own commands alone.
     QMenu* createPopupMenu() override { return nullptr; }
-    CStatusBar* StatusBarCtl() const { return m_pStatusBarCtl; }
     void SetMessageText(const std::string& text);
 
     /// Offers to save every modified document, closes them all and the window. False

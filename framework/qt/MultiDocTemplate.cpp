@@ -47,8 +47,7 @@ CDocument* CMultiDocTemplate::CreateNewDocument() {
 CMDIChildWnd* CMultiDocTemplate::CreateNewFrame(CDocument* doc) {
     CMDIChildWnd* frame = m_frameFactory();
     if (!frame) return nullptr;
-    CMDIFrameWnd* mainFrame = m_pMainFrame;
-    if (!mainFrame && AfxGetApp()) mainFrame = AfxGetApp()->m_pMainWnd;
+    CMDIFrameWnd* mainFrame = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
     if (!frame->Create(mainFrame, this, doc, m_viewFactory())) {
         delete frame;
         return nullptr;

@@ -9,7 +9,6 @@
 
 class CDocument;
 class CMDIChildWnd;
-class CMDIFrameWnd;
 class CView;
 struct MenuResource;
 
@@ -35,7 +34,6 @@ public:
     unsigned GetResourceId() const { return m_nID; }
     std::string GetDocString(DocStringIndex index) const;
     const MenuResource* GetMenu() const;
-    void SetMainFrame(CMDIFrameWnd* frame) { m_pMainFrame = frame; }
 
     /// New document (`path` empty) or the document of a file. Null when it failed; then
     /// nothing it made is left.
@@ -61,7 +59,6 @@ private:
     DocFactory m_docFactory;
     FrameFactory m_frameFactory;
     ViewFactory m_viewFactory;
-    CMDIFrameWnd* m_pMainFrame = nullptr;
     std::vector<CDocument*> m_docs;
     int m_nUntitledCount = 0;
 };

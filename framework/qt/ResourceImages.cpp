@@ -15,6 +15,9 @@ constexpr int kButtonHeight = 15;
 constexpr int kIconSmall = 16;
 constexpr int kIconLarge = 32;
 constexpr int kIconHuge = 64;
+/// Icons are drawn on a grid of 32 x 32 units, scaled to the size asked for; the installed
+/// SVG icon uses the same grid as its view box.
+constexpr double kIconGrid = 32.0;
 
 const QColor kInk(40, 40, 40);
 const QColor kPaper(255, 255, 255);
@@ -143,13 +146,16 @@ QPixmap ButtonPixmap(unsigned command) {
     return pm;
 }
 
+}  // namespace
+
 /// A canvas with a rectangle, an ellipse and a line; the document icon puts it on a page.
-QPixmap IconPixmap(unsigned id, int size) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
+QImage CResourceImages::IconImage(unsigned id, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (id != IDR_MAINFRAME && id != IDR_ZARVOTYPE) return image;
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
+    p.scale(size / kIconGrid, size / kIconGrid);
     if (id == IDR_ZARVOTYPE) {
         Page(p, QRectF(4.5, 1.5, 23, 29));
         p.setPen(QPen(kBlue, 2));
@@ -158,7 +164,7 @@ QPixmap IconPixmap(unsigned id, int size) {
         p.setPen(QPen(kRed, 2));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(13, 17, 11, 9));
-        return pm;
+        return image;
     }
     p.setPen(QPen(kInk, 1));
     p.setBrush(QColor(250, 250, 245));
@@ -171,10 +177,8 @@ QPixmap IconPixmap(unsigned id, int size) {
     p.drawEllipse(QRectF(12, 13, 15, 12));
     p.setPen(QPen(kGreen, 2.5, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(5, 27), QPointF(27, 5));
-    return pm;
+    return image;
 }
-
-}  // namespace
 
 QIcon CResourceImages::ToolButton(unsigned command) {
     static QHash<unsigned, QIcon> cache;
@@ -189,7 +193,7 @@ QIcon CResourceImages::Icon(unsigned id) {
     auto it = cache.find(id);
     if (it == cache.end()) {
         QIcon icon;
-        for (int size : {kIconSmall, kIconLarge, kIconHuge}) icon.addPixmap(IconPixmap(id, size));
+        for (int size : {kIconSmall, kIconLarge, kIconHuge}) icon.addPixmap(QPixmap::fromImage(IconImage(id, size)));
         it = cache.insert(id, icon);
     }
     return *it;

@@ -30,8 +30,6 @@ public:
     /// Renders the view once into a picture of `size` pixels (the view sees that client
     /// size meanwhile) and returns it; the window keeps its own size and picture.
     QImage RenderAtSize(QSize size);
-    /// The picture last presented.
-    const QImage& LastFrame() const { return m_frame; }
 
     // IGLBinding.
     GLSurface* GetSurface() override;

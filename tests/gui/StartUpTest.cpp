@@ -1,0 +1,101 @@
+// Start-up with and without a file, the frame's first state, and Exit.
+#include "gui/ShellFixture.h"
+
+#include <QMessageBox>
+#include <QScreen>
+
+namespace {
+
+TEST_F(Shell, StartsWithoutDocumentOrSizeDialog) {
+    bool sawModal = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { sawModal |= QApplication::activeModalWidget() != nullptr; });
+    probe.start(kPollMs);
+    Start();
+    ASSERT_TRUE(m_bStarted);
+    ASSERT_NE(m_frame, nullptr);
+    QTest::qWait(kSettleMs);
+    EXPECT_FALSE(sawModal);
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(m_frame->MDIGetActive(), nullptr);
+    EXPECT_FALSE(m_frame->IsDocumentMenuShown());
+    EXPECT_FALSE(ObjectsBarShown());
+    EXPECT_TRUE(m_frame->m_standardBar.IsWindowVisible());
+    for (unsigned id : {ID_EDIT_UNDO, ID_EDIT_REDO, ID_FILE_SAVE, ID_FILE_MRU_FILE1}) EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(ID_FILE_NEW));
+    EXPECT_EQ(m_frame->m_statusBar.MessageText(), "Ready");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((m_frame->geometry().center() - screen.center()).manhattanLength(), 2);
+}
+
+TEST_F(Shell, StartsWithTheFileNamedOnTheCommandLine) {
+    const QString path = WriteFile("empty.zrv", EmptyDrawing());
+    Start({path.toStdString()});
+    ASSERT_TRUE(m_bStarted);
+    CZarvoDoc* doc = ActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->GetTitle(), "empty.zrv");
+    EXPECT_EQ(doc->m_nWidth, 640);
+    EXPECT_EQ(doc->m_nHeight, 480);
+    EXPECT_EQ(m_frame->m_nOpenDocs, 1);
+    EXPECT_TRUE(ObjectsBarShown());
+    EXPECT_TRUE(m_frame->IsDocumentMenuShown());
+}
+
+TEST_F(Shell, UnreadableFileOnTheCommandLineEndsStartUp) {
+    QString caption;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        caption = w->windowTitle();
+        PressEnter(w);
+    });
+    Start({m_dir.filePath("missing.zrv").toStdString()});
+    EXPECT_FALSE(m_bStarted);
+    EXPECT_EQ(caption, "Zarvo");
+    EXPECT_TRUE(m_app->GetDocManager()->Documents().empty());
+}
+
+TEST_F(Shell, ChildFrameIsCaptionedHolaAndSized800x600BeforeItsTitleComes) {
+    Start();
+    CChildFrame frame;
+    CREATESTRUCT cs;
+    EXPECT_TRUE(frame.PreCreateWindow(cs));
+    EXPECT_EQ(cs.lpszName, "Hola");
+    EXPECT_EQ(cs.cx, 800);
+    EXPECT_EQ(cs.cy, 600);
+    EXPECT_LT(cs.x, 0);  // the next cascade position
+}
+
+TEST_F(Shell, ExitAsksForEachModifiedDocumentAndCancelKeepsAll) {
+    Start();
+    ASSERT_NE(NewDrawing(), nullptr);
+    ASSERT_NE(DrawRectangle(QPoint(10, 10), QPoint(60, 40)), nullptr);
+    ASSERT_NE(NewDrawing(), nullptr);  // Zarvo2, unmodified
+    ASSERT_NE(NewDrawing(), nullptr);
+    ASSERT_NE(DrawRectangle(QPoint(10, 10), QPoint(60, 40)), nullptr);
+    QStringList asked;
+    auto answer = [&](QMessageBox::StandardButton button) {
+        return [&asked, button](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            asked << box->text();
+            box->button(button)->click();
+        };
+    };
+    ModalScript cancel;
+    cancel.Then(answer(QMessageBox::Cancel));
+    ASSERT_TRUE(Command(ID_APP_EXIT));
+    EXPECT_EQ(asked, QStringList{"Save changes to Zarvo1?"});
+    EXPECT_TRUE(m_frame->isVisible());
+    EXPECT_EQ(m_app->GetDocManager()->Documents().size(), 3u);
+
+    asked.clear();
+    ModalScript no;
+    no.Then(answer(QMessageBox::No)).Then(answer(QMessageBox::No));
+    ASSERT_TRUE(Command(ID_APP_EXIT));
+    EXPECT_EQ(asked, (QStringList{"Save changes to Zarvo1?", "Save changes to Zarvo3?"}));
+    EXPECT_TRUE(m_app->GetDocManager()->Documents().empty());
+    EXPECT_FALSE(m_frame->isVisible());
+}
+
+}  // namespace
