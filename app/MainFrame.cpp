@@ -96,7 +96,8 @@ void CMainFrame::OnViewObjects() { ShowControlBar(&m_objectsBar, !m_objectsBar.I
 
 void CMainFrame::OnUpdateEditUndo(CCmdUI& ui) {
     const CZarvoView* view = ActiveZarvoView();
-    ui.Enable(m_nOpenDocs > 0 && view && view->m_bCanUndo);
+    // A drag under way becomes a step as soon as a command runs: Undo takes it back.
+    ui.Enable(m_nOpenDocs > 0 && view && (view->m_bCanUndo || view->GestureInProgress()));
 }
 
 void CMainFrame::OnUpdateEditRedo(CCmdUI& ui) {
@@ -106,7 +107,8 @@ void CMainFrame::OnUpdateEditRedo(CCmdUI& ui) {
 
 void CMainFrame::OnUpdateFileSave(CCmdUI& ui) {
     const CDocument* doc = GetActiveDocument();
-    ui.Enable(m_nOpenDocs > 0 && doc && doc->IsModified());
+    const CZarvoView* view = ActiveZarvoView();
+    ui.Enable(m_nOpenDocs > 0 && doc && (doc->IsModified() || (view && view->GestureInProgress())));
 }
 
 void CMainFrame::OnUpdateViewStandard(CCmdUI& ui) {

@@ -49,6 +49,9 @@ public:
     /// Escape: a shape being drawn goes, a move or vertex drag returns to where it began,
     /// a band closes; nothing is recorded. Without a gesture it puts an armed tool down.
     void OnCancelGesture();
+    /// A left-button gesture is under way; the commands that would end it (Undo, Save)
+    /// are offered as if it had ended.
+    bool GestureInProgress() const { return m_bLeftDown; }
     /// The client rectangle the pointer is held in during a left drag.
     RECT ConfinementRect() const;
 
