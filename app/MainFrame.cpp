@@ -5,6 +5,7 @@
 #include "app/DocSize.h"
 #include "framework/core/CmdTarget.h"
 #include "framework/core/Document.h"
+#include "framework/core/RecoveryManager.h"
 #include "framework/qt/WinApp.h"
 #include "resources/ResourceIds.h"
 #include "view/ZarvoView.h"
@@ -67,6 +68,7 @@ bool CMainFrame::OnWndMsg(unsigned message, std::uintptr_t wParam, std::intptr_t
 
 void CMainFrame::OnTimer(unsigned) {
     if (CZarvoView* view = ActiveZarvoView()) view->RenderScene();
+    if (m_pRecovery) m_pRecovery->Tick(CRecoveryManager::Clock::now());
 }
 
 CZarvoView* CMainFrame::ActiveZarvoView() const { return dynamic_cast<CZarvoView*>(GetActiveView()); }

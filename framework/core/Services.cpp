@@ -45,15 +45,23 @@ public:
     int RunModal(CDialog& /*dialog*/) override { return IDCANCEL; }
 };
 
+class CHeadlessRecoveryDialog : public IRecoveryDialogService {
+public:
+    RecoveryChoice AskRecovery(const std::vector<RecoveryListItem>& /*items*/) override {
+        return RecoveryChoice::Later;
+    }
+};
+
 CHeadlessMessageBox g_headlessMessageBox;
 CHeadlessPointer g_headlessPointer;
 CHeadlessPopupMenu g_headlessPopupMenu;
 CHeadlessColorDialog g_headlessColorDialog;
 CHeadlessDialogs g_headlessDialogs;
+CHeadlessRecoveryDialog g_headlessRecovery;
 
 CServices HeadlessServices() {
     return {&g_headlessMessageBox, &g_headlessPointer, &g_headlessPopupMenu, &g_headlessColorDialog,
-            &g_headlessDialogs};
+            &g_headlessDialogs, &g_headlessRecovery};
 }
 
 CServices g_services = HeadlessServices();
@@ -68,6 +76,7 @@ CServices& AfxServices() {
     if (!g_services.popupMenu) g_services.popupMenu = &g_headlessPopupMenu;
     if (!g_services.colorDialog) g_services.colorDialog = &g_headlessColorDialog;
     if (!g_services.dialogs) g_services.dialogs = &g_headlessDialogs;
+    if (!g_services.recovery) g_services.recovery = &g_headlessRecovery;
     return g_services;
 }
 

@@ -87,6 +87,15 @@ public:
     std::vector<unsigned> openedFocus;
 };
 
+/// Answers the start-up question about recovery copies from a script (Later when the
+/// script is empty) and keeps each list it was shown.
+class ScriptedRecoveryDialog : public IRecoveryDialogService {
+public:
+    RecoveryChoice AskRecovery(const std::vector<RecoveryListItem>& items) override;
+    std::deque<RecoveryChoice> answers;
+    std::vector<std::vector<RecoveryListItem>> shown;
+};
+
 /// Installs every double for its lifetime and restores the headless defaults after.
 class ScriptedServices {
 public:
@@ -100,4 +109,5 @@ public:
     ScriptedPopupMenu popupMenu;
     ScriptedColorDialog colorDialog;
     ScriptedDialogRunner dialogs;
+    ScriptedRecoveryDialog recovery;
 };
