@@ -342,12 +342,14 @@ bool CRecoveryStore::WriteCopy(unsigned slot, std::span<const std::uint8_t> draw
         return false;
     }
     const SafeFileOptions options{kPrivateFileMode, false};
-    // The drawing first: a copy whose info is missing is still offered, an info
-    // without its drawing is not.
-    if (!WriteFileSafely(DrawingPathOf(slot), drawing, error, options)) return false;
+    // The info first: a crash between the two writes then leaves a drawing (the new one
+    // or the one before) that always has its info, so it comes back with its path and
+    // title. An info without a drawing is never offered.
     const std::string text = FormatRecoveryInfo(info);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    return WriteFileSafely(InfoPathOf(slot), std::span<const std::uint8_t>(bytes, text.size()), error, options);
+    if (!WriteFileSafely(InfoPathOf(slot), std::span<const std::uint8_t>(bytes, text.size()), error, options))
+        return false;
+    return WriteFileSafely(DrawingPathOf(slot), drawing, error, options);
 }
 
 void CRecoveryStore::RemoveCopy(unsigned slot) const {

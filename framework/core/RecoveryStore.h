@@ -71,7 +71,7 @@ public:
 
     std::string DrawingPathOf(unsigned slot) const;
     std::string InfoPathOf(unsigned slot) const;
-    /// Writes copy `slot` safely (mode 0600), the drawing first, then its info. Safe to
+    /// Writes copy `slot` safely (mode 0600), the info first, then the drawing. Safe to
     /// call from another thread than the others, as long as one slot is written by one
     /// thread at a time. On failure `error` holds the errno.
     bool WriteCopy(unsigned slot, std::span<const std::uint8_t> drawing, const RecoveryCopyInfo& info,
