@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -412,6 +413,28 @@ INSTANTIATE_TEST_SUITE_P(
                       // The recovered drawing's own copy belongs to the session that is still running.
                       AnswerCase{"RecoverTakesItOver", RecoveryChoice::Recover, false, true, false}));
 
+TEST_F(RecoveryFixture, ACopyWhoseInfoWasLostIsStillOfferedAsUntitled) {
+    ASSERT_TRUE(doc->OnSaveDocument((m_root / "drawing.zrv").string()));
+    Edit();
+    const std::vector<std::uint8_t> expected = StoredBytes(*doc);
+    TickAt(0s);
+    TickAt(5s);
+    ASSERT_EQ(Copies().size(), 1u);
+    CrashSession();
+    for (const fs::path& info : FilesEndingIn(m_folder, ".info")) fs::remove(info);
+    StartSession();
+    open.clear();
+    const RecoveryOutcome outcome = Offer(RecoveryChoice::Recover);
+    ASSERT_EQ(outcome.recovered.size(), 1u);
+    EXPECT_TRUE(LastList().front().path.empty());
+    EXPECT_FALSE(LastList().front().name.empty());
+    // Nothing tells where it came from: Save must ask for a name, never guess one.
+    EXPECT_TRUE(outcome.recovered.front()->GetPathName().empty());
+    EXPECT_FALSE(outcome.recovered.front()->GetTitle().empty());
+    EXPECT_TRUE(outcome.recovered.front()->IsModified());
+    EXPECT_EQ(StoredBytes(*outcome.recovered.front()), expected);
+}
+
 TEST_F(RecoveryFixture, DiscardLeavesNoFileOfTheEndedSession) {
     Edit();
     TickAt(0s);
@@ -656,6 +679,19 @@ TEST(RecoveryFolder, FollowsTheStateHomeVariable) {
     if (savedState) ::setenv("XDG_STATE_HOME", keepState.c_str(), 1);
     else ::unsetenv("XDG_STATE_HOME");
     if (savedHome) ::setenv("HOME", keepHome.c_str(), 1);
+}
+
+TEST(HeadlessExport, WritesNoRecoveryFiles) {
+    char pattern[] = "/tmp/zarvo-export-state-XXXXXX";
+    const fs::path state = ::mkdtemp(pattern);
+    const fs::path image = state / "out.png";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_STATE_HOME='" + state.string() + "' '" +
+                                std::string(ZARVO_EXE) + "' --export-png '" + image.string() + "' '" +
+                                std::string(ZARVO_TEST_DATA) + "/one-line-640x480.zrv' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(fs::exists(image));
+    EXPECT_FALSE(fs::exists(state / "zarvo"));
+    fs::remove_all(state);
 }
 
 }  // namespace
