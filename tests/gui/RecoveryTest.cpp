@@ -39,6 +39,8 @@ constexpr const char* kRoleVariable = "ZARVO_RECOVERY_TEST_ROLE";
 constexpr const char* kDirVariable = "ZARVO_RECOVERY_TEST_DIR";
 constexpr const char* kEditRole = "edit";
 constexpr const char* kRecoverRole = "recover";
+constexpr const char* kHoldRole = "hold";
+constexpr const char* kAskedMarker = "asked";
 constexpr const char* kDrawingName = "drawing.zrv";
 constexpr const char* kExpectedName = "expected.zrv";
 constexpr const char* kEditedMarker = "edited";
@@ -154,17 +156,78 @@ void RunRecoveringChild(const fs::path& dir) {
     EXPECT_EQ(app.Run(), 0);
 }
 
+/// Starts and leaves the recovery question open, telling the test that it is on screen.
+void RunHoldingChild(const fs::path& dir) {
+    CZarvoApp app;
+    app.SetCommandLine({});
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [dir] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == CQtRecoveryDialog::kDialogName)
+            QFile(QString::fromStdString((dir / kAskedMarker).string())).open(QIODevice::WriteOnly);
+    });
+    look.start(kPollMs);
+    EXPECT_EQ(app.Run(), 0);
+}
+
 TEST(DISABLED_RecoveryChild, Run) {
     const char* role = std::getenv(kRoleVariable);
     const char* dir = std::getenv(kDirVariable);
     ASSERT_NE(role, nullptr);
     ASSERT_NE(dir, nullptr);
     if (std::string(role) == kEditRole) RunEditingChild(dir);
+    else if (std::string(role) == kHoldRole) RunHoldingChild(dir);
     else if (std::string(role) == kRecoverRole) RunRecoveringChild(dir);
     else FAIL() << role;
 }
 
-// --- The test ----------------------------------------------------------------------
+// --- The tests ---------------------------------------------------------------------
+
+/// Puts XDG_STATE_HOME to `value` for its lifetime.
+class StateHomeScope {
+public:
+    explicit StateHomeScope(const std::string& value) {
+        if (const char* old = std::getenv("XDG_STATE_HOME")) m_old = old;
+        ::setenv("XDG_STATE_HOME", value.c_str(), 1);
+    }
+    ~StateHomeScope() {
+        if (m_old.empty()) ::unsetenv("XDG_STATE_HOME");
+        else ::setenv("XDG_STATE_HOME", m_old.c_str(), 1);
+    }
+    StateHomeScope(const StateHomeScope&) = delete;
+    StateHomeScope& operator=(const StateHomeScope&) = delete;
+
+private:
+    std::string m_old;
+};
+
+TEST(RecoveryFolderRefused, IsSaidInTheStatusBarAndTheEditorGoesOn) {
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    fs::create_directories(root / "elsewhere");
+    fs::create_directories(root / "state" / "zarvo");
+    fs::create_directory_symlink(root / "elsewhere", root / "state" / "zarvo" / "recovery");
+    const fs::path drawing = root / kDrawingName;
+    fs::copy_file(fs::path(ZARVO_TEST_DATA) / "one-line-640x480.zrv", drawing);
+    StateHomeScope state((root / "state").string());
+
+    auto app = std::make_unique<CZarvoApp>();
+    app->SetCommandLine({drawing.string()});
+    ASSERT_TRUE(app->InitInstance());
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->m_statusBar.MessageText().contains(QStringLiteral("symbolic link")))
+        << frame->m_statusBar.MessageText().toStdString();
+    EXPECT_EQ(app->Recovery(), nullptr);
+    // Edits and ticks go on as always, and nothing lands behind the link.
+    ASSERT_TRUE(Command(frame, ID_EDIT_SELECT_ALL));
+    ASSERT_TRUE(Command(frame, ID_EDIT_DELETE));
+    QTest::qWait(kPollMs);
+    EXPECT_TRUE(frame->GetActiveDocument()->IsModified());
+    app->ShutDown();
+    app.reset();
+    EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
+}
 
 struct EndCase {
     const char* name;
@@ -175,7 +238,9 @@ struct EndCase {
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
-class RecoveryAfterEnd : public ::testing::TestWithParam<EndCase> {
+/// A folder with the drawing and a state folder of its own; starts this program again as
+/// one of the children above.
+class RecoveryChildren : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
@@ -216,33 +281,39 @@ protected:
         return false;
     }
 
-    QTemporaryDir m_dir;
-    fs::path m_root;
-    fs::path m_state;
-    fs::path m_copies;
-};
-
-TEST_P(RecoveryAfterEnd, RecoveredAndSavedDrawingIsTheDrawingAsItWas) {
-    const EndCase& c = GetParam();
-    const std::vector<char> original = ReadAll(m_root / kDrawingName);
-    {
+    /// The editing child, ended by `signal` once it has edited (and, if asked, once its
+    /// copy is on disk).
+    void EditAndEnd(int signal, bool waitForCopy, bool endsCleanly) {
         QProcess editor;
         StartChild(editor, kEditRole);
         ASSERT_TRUE(WaitFor([&] { return fs::exists(m_root / kEditedMarker); }, kChildEndMs))
             << editor.readAll().toStdString();
-        if (c.waitForCopy) {
+        if (waitForCopy) {
             ASSERT_TRUE(WaitFor([&] { return CopyIsCurrent(); }, kCopyWaitMs));
         }
-        ::kill(static_cast<pid_t>(editor.processId()), c.signal);
+        ::kill(static_cast<pid_t>(editor.processId()), signal);
         ASSERT_TRUE(editor.waitForFinished(kChildEndMs));
         const std::string output = editor.readAll().toStdString();
-        if (c.endsCleanly) {
+        if (endsCleanly) {
             EXPECT_EQ(editor.exitStatus(), QProcess::NormalExit) << output;
             EXPECT_EQ(editor.exitCode(), 0) << output;
         } else {
             EXPECT_EQ(editor.exitStatus(), QProcess::CrashExit);
         }
     }
+
+    QTemporaryDir m_dir;
+    fs::path m_root;
+    fs::path m_state;
+    fs::path m_copies;
+};
+
+class RecoveryAfterEnd : public RecoveryChildren, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(RecoveryAfterEnd, RecoveredAndSavedDrawingIsTheDrawingAsItWas) {
+    const EndCase& c = GetParam();
+    const std::vector<char> original = ReadAll(m_root / kDrawingName);
+    EditAndEnd(c.signal, c.waitForCopy, c.endsCleanly);
     // The file itself was never touched; the work is only in the copy.
     EXPECT_EQ(ReadAll(m_root / kDrawingName), original);
     ASSERT_TRUE(CopyIsCurrent());
@@ -262,6 +333,29 @@ TEST_P(RecoveryAfterEnd, RecoveredAndSavedDrawingIsTheDrawingAsItWas) {
     EXPECT_EQ(ReadAll(m_root / kDrawingName), expected);
     // Saved and ended normally: nothing is left to recover.
     EXPECT_TRUE(CopiesIn(m_copies).empty());
+}
+
+TEST_F(RecoveryChildren, AnEndSignalDuringTheStartUpQuestionKeepsTheCopies) {
+    EditAndEnd(SIGTERM, false, true);
+    const std::vector<fs::path> copies = CopiesIn(m_copies);
+    ASSERT_EQ(copies.size(), 1u);
+    const std::vector<char> copy = ReadAll(copies.front());
+
+    QProcess holder;
+    StartChild(holder, kHoldRole);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(m_root / kAskedMarker); }, kChildEndMs))
+        << holder.readAll().toStdString();
+    ::kill(static_cast<pid_t>(holder.processId()), SIGTERM);
+    const bool ended = holder.waitForFinished(kChildEndMs);
+    if (!ended) holder.kill();
+    holder.waitForFinished();
+    const std::string output = holder.readAll().toStdString();
+    ASSERT_TRUE(ended) << output;
+    EXPECT_EQ(holder.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(holder.exitCode(), 0) << output;
+    // Taken as Later: the copy is there for the next start, as it was.
+    ASSERT_EQ(CopiesIn(m_copies).size(), 1u);
+    EXPECT_EQ(ReadAll(CopiesIn(m_copies).front()), copy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecoveryAfterEnd,
