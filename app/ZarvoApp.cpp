@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -88,6 +90,12 @@ bool CZarvoApp::InitInstance() {
 }
 
 int CZarvoApp::ExitInstance() {
+    // A drawing still modified here is about to be closed unasked (start-up failed after
+    // recovering it, or the loop ended without the main window's save prompts): it
+    // keeps its copy for the next start.
+    const auto docs = GetDocManager()->Documents();
+    if (m_pRecovery && std::any_of(docs.begin(), docs.end(), [](const CDocument* d) { return d->IsModified(); }))
+        m_pRecovery->EmergencySave();
     const int status = CWinApp::ExitInstance();
     EndRecovery();
     return status;

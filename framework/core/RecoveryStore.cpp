@@ -233,7 +233,8 @@ bool OriginalChangedSince(const RecoveryCopyInfo& info) {
     if (info.originalPath.empty()) return false;
     RecoveryCopyInfo now;
     RecordOriginal(now, info.originalPath);
-    if (!now.hasOriginalStat || !info.hasOriginalStat) return now.hasOriginalStat != info.hasOriginalStat || !now.hasOriginalStat;
+    // Gone, or there now without having been there when the edits began.
+    if (!now.hasOriginalStat || !info.hasOriginalStat) return true;
     return now.originalMtimeNs != info.originalMtimeNs || now.originalSize != info.originalSize;
 }
 

@@ -40,6 +40,9 @@ constexpr const char* kDirVariable = "ZARVO_RECOVERY_TEST_DIR";
 constexpr const char* kEditRole = "edit";
 constexpr const char* kRecoverRole = "recover";
 constexpr const char* kHoldRole = "hold";
+constexpr const char* kRecoverThenFailRole = "recover-then-fail";
+constexpr const char* kMissingName = "missing.zrv";
+constexpr int kStartupFailed = 1;
 constexpr const char* kAskedMarker = "asked";
 constexpr const char* kDrawingName = "drawing.zrv";
 constexpr const char* kExpectedName = "expected.zrv";
@@ -156,6 +159,22 @@ void RunRecoveringChild(const fs::path& dir) {
     EXPECT_EQ(app.Run(), 0);
 }
 
+/// Answers Recover, then start-up fails on a file named on the command line that does
+/// not exist: the program ends at once, with the recovered drawing unsaved.
+void RunRecoverThenFailChild(const fs::path& dir) {
+    CZarvoApp app;
+    app.SetCommandLine({(dir / kMissingName).string()});
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        if (auto* recover = modal->findChild<QAbstractButton*>(CQtRecoveryDialog::kRecoverName)) recover->click();
+        else QTest::keyClick(modal, Qt::Key_Return);  // the report that the file cannot be opened
+    });
+    answer.start(kPollMs);
+    EXPECT_EQ(app.Run(), kStartupFailed);
+}
+
 /// Starts and leaves the recovery question open, telling the test that it is on screen.
 void RunHoldingChild(const fs::path& dir) {
     CZarvoApp app;
@@ -177,6 +196,7 @@ TEST(DISABLED_RecoveryChild, Run) {
     ASSERT_NE(dir, nullptr);
     if (std::string(role) == kEditRole) RunEditingChild(dir);
     else if (std::string(role) == kHoldRole) RunHoldingChild(dir);
+    else if (std::string(role) == kRecoverThenFailRole) RunRecoverThenFailChild(dir);
     else if (std::string(role) == kRecoverRole) RunRecoveringChild(dir);
     else FAIL() << role;
 }
@@ -356,6 +376,20 @@ TEST_F(RecoveryChildren, AnEndSignalDuringTheStartUpQuestionKeepsTheCopies) {
     // Taken as Later: the copy is there for the next start, as it was.
     ASSERT_EQ(CopiesIn(m_copies).size(), 1u);
     EXPECT_EQ(ReadAll(CopiesIn(m_copies).front()), copy);
+}
+
+TEST_F(RecoveryChildren, AStartUpThatFailsAfterRecoveringKeepsTheDrawingsCopy) {
+    EditAndEnd(SIGTERM, false, true);
+    QProcess failing;
+    StartChild(failing, kRecoverThenFailRole);
+    const bool ended = failing.waitForFinished(kChildEndMs);
+    if (!ended) failing.kill();
+    failing.waitForFinished();
+    const std::string output = failing.readAll().toStdString();
+    ASSERT_TRUE(ended) << output;
+    EXPECT_EQ(failing.exitCode(), 0) << output;
+    // The drawing was recovered and then closed unasked: its copy is there again.
+    EXPECT_TRUE(CopyIsCurrent());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecoveryAfterEnd,
