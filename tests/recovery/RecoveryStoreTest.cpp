@@ -309,6 +309,17 @@ TEST_F(RecoveryFixture, ARemovalWinsOverAWriteStillWaiting) {
     EXPECT_TRUE(Copies().empty());
 }
 
+TEST_F(RecoveryFixture, TheLatestBytesWin) {
+    Edit();
+    manager->QueueCopy(doc.get());
+    Edit(40);
+    const std::vector<std::uint8_t> latest = StoredBytes(*doc);
+    manager->QueueCopy(doc.get());
+    const auto copies = Copies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadBytes(copies.front()), latest);
+}
+
 TEST_F(RecoveryFixture, EmergencySaveWritesAtOnceAndKeepsTheCopiesThroughTheEnd) {
     Edit();
     TickAt(0s);
@@ -544,6 +555,7 @@ struct OriginalCase {
     const char* name;
     std::function<void(const fs::path&)> change;
     bool changed;
+    bool whileEditing = false;  ///< changed by someone else before the copy was written
 };
 
 void PrintTo(const OriginalCase& c, std::ostream* os) { *os << c.name; }
@@ -555,9 +567,10 @@ TEST_P(ChangedOriginal, IsNotedInTheList) {
     ASSERT_TRUE(doc->OnSaveDocument(path.string()));
     Edit();
     TickAt(0s);
+    if (GetParam().whileEditing) GetParam().change(path);
     TickAt(5s);
     CrashSession();
-    GetParam().change(path);
+    if (!GetParam().whileEditing) GetParam().change(path);
     StartSession();
     open.clear();
     ASSERT_EQ(Offer(RecoveryChoice::Later).offered, 1u);
@@ -577,7 +590,12 @@ INSTANTIATE_TEST_SUITE_P(
                                        fs::last_write_time(p, fs::last_write_time(p) + 1s);
                                    },
                                    true},
-                      OriginalCase{"Removed", [](const fs::path& p) { fs::remove(p); }, true}));
+                      OriginalCase{"Removed", [](const fs::path& p) { fs::remove(p); }, true},
+                      OriginalCase{"GrownWhileEditing",
+                                   [](const fs::path& p) {
+                                       std::ofstream(p, std::ios::binary | std::ios::app).put('\0');
+                                   },
+                                   true, true}));
 
 // --- The folder -------------------------------------------------------------------------
 
