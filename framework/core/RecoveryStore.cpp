@@ -262,8 +262,10 @@ int TakeLockFile(const std::string& path, bool create) {
 std::string CRecoveryStore::DefaultFolder() {
     const char* state = std::getenv("XDG_STATE_HOME");
     // The base folder variables must hold absolute paths; a relative one is ignored.
-    const std::string base = state && state[0] == '/' ? std::string(state) : HomeFolder() + kStateFolder;
-    return base + kRecoverySubfolder;
+    if (state && state[0] == '/') return std::string(state) + kRecoverySubfolder;
+    // Without a home there is no folder: Open then says so instead of using "/".
+    const std::string home = HomeFolder();
+    return home.empty() ? std::string() : home + kStateFolder + kRecoverySubfolder;
 }
 
 CRecoveryStore::CRecoveryStore(std::string folder) : m_strFolder(std::move(folder)) {

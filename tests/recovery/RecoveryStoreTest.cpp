@@ -676,6 +676,15 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    false, "another user", true}));
 
+TEST(RecoveryFolder, NoneOrARelativeOneIsRefused) {
+    for (const char* folder : {"", "relative/recovery"}) {
+        CRecoveryStore store(folder);
+        EXPECT_FALSE(store.Open()) << folder;
+        EXPECT_FALSE(store.Problem().empty()) << folder;
+        EXPECT_TRUE(store.ClaimEndedCopies().empty()) << folder;
+    }
+}
+
 TEST(RecoveryFolder, FollowsTheStateHomeVariable) {
     struct Case {
         const char* state;
@@ -688,7 +697,8 @@ TEST(RecoveryFolder, FollowsTheStateHomeVariable) {
     const std::string keepHome = savedHome ? savedHome : "";
     for (const Case& c : {Case{"/s", "/h", "/s/zarvo/recovery"}, Case{nullptr, "/h", "/h/.local/state/zarvo/recovery"},
                           Case{"", "/h", "/h/.local/state/zarvo/recovery"},
-                          Case{"relative/state", "/h", "/h/.local/state/zarvo/recovery"}}) {
+                          Case{"relative/state", "/h", "/h/.local/state/zarvo/recovery"},
+                          Case{"/s", "relative/home", "/s/zarvo/recovery"}}) {
         if (c.state) ::setenv("XDG_STATE_HOME", c.state, 1);
         else ::unsetenv("XDG_STATE_HOME");
         ::setenv("HOME", c.home, 1);
