@@ -7,6 +7,7 @@
 #include "app/DocSize.h"
 #include "framework/core/CmdTarget.h"
 #include "framework/core/Document.h"
+#include "framework/core/RecoveryManager.h"
 #include "framework/qt/WinApp.h"
 #include "resources/ResourceIds.h"
 #include "view/ZarvoView.h"
@@ -74,6 +75,7 @@ void CMainFrame::OnTimer(unsigned) {
         auto* view = dynamic_cast<CZarvoView*>(child->GetActiveView());
         if (view && view->NeedsFrame()) view->RenderScene();
     }
+    if (m_pRecovery) m_pRecovery->Tick(CRecoveryManager::Clock::now());
 }
 
 CZarvoView* CMainFrame::ActiveZarvoView() const { return dynamic_cast<CZarvoView*>(GetActiveView()); }

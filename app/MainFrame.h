@@ -7,6 +7,7 @@
 #include "framework/qt/ToolBar.h"
 
 class CCmdUI;
+class CRecoveryManager;
 class CZarvoView;
 
 /// The main window: counts the open documents from their notices and shows the Objects
@@ -45,4 +46,6 @@ public:
     CToolBar m_objectsBar;
     std::int32_t m_nOpenDocs = 0;
     std::uint32_t m_nTimerId = 0;
+    /// Looked at on every tick of the frame timer; may be null (no recovery copies).
+    CRecoveryManager* m_pRecovery = nullptr;
 };

@@ -1,15 +1,25 @@
 #include "app/ZarvoApp.h"
 
+#include <signal.h>
+
+#include <algorithm>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/AboutBox.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "document/ZarvoDoc.h"
+#include "framework/core/RecoveryManager.h"
+#include "framework/core/RecoveryStore.h"
 #include "framework/core/Services.h"
+#include "framework/qt/DocManager.h"
+#include "framework/qt/MDIChildWnd.h"
 #include "framework/qt/MultiDocTemplate.h"
+#include "framework/qt/SignalNotifier.h"
 #include "resources/Resources.h"
 #include "view/ZarvoView.h"
 
@@ -19,15 +29,25 @@ namespace {
 constexpr int kScreenPercent = 80;
 constexpr int kPercent = 100;
 constexpr int kNoApplication = 1;
+constexpr int kEndedBySignal = 0;
 
 }  // namespace
 
 CZarvoApp::CZarvoApp() { MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); }); }
 
+CZarvoApp::~CZarvoApp() {
+    // The documents go first, so that the last look of the recovery removes their copies.
+    ShutDown();
+    EndRecovery();
+}
+
 bool CZarvoApp::InitInstance() {
     // 1. Qt needs no set-up of common controls before the first window.
     // 2. The framework's own start-up: the desktop services.
     if (!CWinApp::InitInstance()) return false;
+    m_bRunning = false;
+    m_bEndRequested = false;
+    m_pSignals = std::make_unique<CSignalNotifier>([this](int number) { OnEndSignal(number); });
     // 3. Component services.
     if (!AfxOleInit()) {
         AfxMessageBox(LoadString(IDP_OLE_INIT_FAILED), MB_OK);
@@ -36,7 +56,9 @@ bool CZarvoApp::InitInstance() {
     // 4. No dialog embeds a control, but the step is the framework's.
     AfxEnableControlContainer();
     // 5. The one document template.
-    AddDocTemplate(CMultiDocTemplate::Make<CZarvoDoc, CChildFrame, CZarvoView>(IDR_ZARVOTYPE));
+    auto docTemplate = CMultiDocTemplate::Make<CZarvoDoc, CChildFrame, CZarvoView>(IDR_ZARVOTYPE);
+    m_pDocTemplate = docTemplate.get();
+    AddDocTemplate(std::move(docTemplate));
     // 6, 7. The main frame, which documents post their notices to.
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame(IDR_MAINFRAME)) {
@@ -45,6 +67,9 @@ bool CZarvoApp::InitInstance() {
     }
     m_pMainWnd = frame;
     AfxSetMainTarget(frame);
+    // Copies of sessions that ended without saving come back before any file opens, so
+    // a file named on the command line that was recovered is brought forward, not read.
+    StartRecovery();
     // 8, 9. Without a file name the program starts with no document.
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
@@ -58,8 +83,76 @@ bool CZarvoApp::InitInstance() {
     }
     if (m_bShowMaximized) frame->showMaximized();
     else frame->show();
+    if (m_pStore && !m_pStore->IsOpen()) frame->m_statusBar.SetMessageText(QString::fromStdString(m_pStore->Problem()));
     frame->repaint();
+    m_bRunning = true;
+    // A request to end that came during start-up is carried out once the loop runs.
+    if (m_bEndRequested) QTimer::singleShot(0, qApp, [this] { OnEndSignal(SIGTERM); });
     return true;
+}
+
+int CZarvoApp::ExitInstance() {
+    // A drawing still modified here is about to be closed unasked (start-up failed after
+    // recovering it, or the loop ended without the main window's save prompts): it
+    // keeps its copy for the next start.
+    const auto docs = GetDocManager()->Documents();
+    if (m_pRecovery && std::any_of(docs.begin(), docs.end(), [](const CDocument* d) { return d->IsModified(); }))
+        m_pRecovery->EmergencySave();
+    const int status = CWinApp::ExitInstance();
+    EndRecovery();
+    return status;
+}
+
+void CZarvoApp::StartRecovery() {
+    m_pStore = std::make_unique<CRecoveryStore>(CRecoveryStore::DefaultFolder());
+    // An unusable folder is said once in the status bar; the editor goes on without copies.
+    if (!m_pStore->Open()) return;
+    m_pRecovery = std::make_unique<CRecoveryManager>(*m_pStore, [this] { return GetDocManager()->Documents(); });
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    if (frame) {
+        frame->m_pRecovery = m_pRecovery.get();
+        m_pRecovery->m_onProblem = [frame](const std::string& text) {
+            frame->m_statusBar.SetMessageText(QString::fromStdString(text));
+        };
+    }
+    OfferRecovery(
+        *m_pStore, *m_pRecovery, [] { return std::unique_ptr<CDocument>(new CZarvoDoc); },
+        [this](const RecoveryCopy& copy) { return OpenRecoveredCopy(copy); });
+}
+
+CDocument* CZarvoApp::OpenRecoveredCopy(const RecoveryCopy& copy) {
+    if (!m_pDocTemplate) return nullptr;
+    CMultiDocTemplate& docTemplate = *m_pDocTemplate;
+    CDocument* doc = docTemplate.OpenDocumentFile(copy.drawingPath);
+    if (!doc) return nullptr;
+    MakeRecovered(*doc, copy);
+    for (CMDIChildWnd* window : docTemplate.FramesOf(doc)) window->OnUpdateFrameTitle();
+    return doc;
+}
+
+void CZarvoApp::OnEndSignal(int /*number*/) {
+    if (m_pRecovery) m_pRecovery->EmergencySave();
+    m_bEndRequested = true;
+    if (!m_bRunning) {
+        // Still starting: the question on screen is left as Later; the rest of the
+        // start-up runs and the loop then ends at once.
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        return;
+    }
+    // Ends every loop, a modal one included; the documents close unasked on the way out
+    // and keep their copies.
+    QCoreApplication::exit(kEndedBySignal);
+}
+
+void CZarvoApp::EndRecovery() {
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->m_pRecovery = nullptr;
+    if (m_pRecovery) {
+        m_pRecovery->m_onProblem = nullptr;
+        m_pRecovery->Finish();
+    }
+    m_pRecovery.reset();
+    m_pStore.reset();
+    m_pSignals.reset();
 }
 
 void CZarvoApp::OnAppAbout() {

@@ -1,6 +1,7 @@
 #pragma once
 // The framework's document: title, path, modified flag, its views, and the open and
 // save machinery around the document's own Serialize.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,7 +40,13 @@ public:
     virtual void Serialize(CArchive& ar) = 0;
 
     bool IsModified() const { return m_bModified; }
-    virtual void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    virtual void SetModifiedFlag(bool modified = true) {
+        m_bModified = modified;
+        if (modified) ++m_nChangeStamp;
+    }
+    /// Grows at every SetModifiedFlag(true), so a watcher can tell that an edit happened
+    /// even while the flag stays set.
+    std::uint64_t GetChangeStamp() const { return m_nChangeStamp; }
 
     const std::string& GetTitle() const { return m_strTitle; }
     virtual void SetTitle(const std::string& title) { m_strTitle = title; }
@@ -74,5 +81,6 @@ private:
     bool m_bModified = false;
     std::vector<CView*> m_views;
     unsigned m_nSaveCount = 0;
+    std::uint64_t m_nChangeStamp = 0;
     std::string m_strLastError;
 };

@@ -63,16 +63,24 @@ private:
     std::vector<ClipboardForm> m_forms;
 };
 
+class CHeadlessRecoveryDialog : public IRecoveryDialogService {
+public:
+    RecoveryChoice AskRecovery(const std::vector<RecoveryListItem>& /*items*/) override {
+        return RecoveryChoice::Later;
+    }
+};
+
 CHeadlessMessageBox g_headlessMessageBox;
 CHeadlessClipboard g_headlessClipboard;
 CHeadlessPointer g_headlessPointer;
 CHeadlessPopupMenu g_headlessPopupMenu;
 CHeadlessColorDialog g_headlessColorDialog;
 CHeadlessDialogs g_headlessDialogs;
+CHeadlessRecoveryDialog g_headlessRecovery;
 
 CServices HeadlessServices() {
     return {&g_headlessMessageBox, &g_headlessPointer, &g_headlessPopupMenu, &g_headlessColorDialog,
-            &g_headlessDialogs, &g_headlessClipboard};
+            &g_headlessDialogs, &g_headlessClipboard, &g_headlessRecovery};
 }
 
 CServices g_services = HeadlessServices();
@@ -88,6 +96,7 @@ CServices& AfxServices() {
     if (!g_services.colorDialog) g_services.colorDialog = &g_headlessColorDialog;
     if (!g_services.dialogs) g_services.dialogs = &g_headlessDialogs;
     if (!g_services.clipboard) g_services.clipboard = &g_headlessClipboard;
+    if (!g_services.recovery) g_services.recovery = &g_headlessRecovery;
     return g_services;
 }
 

@@ -74,6 +74,23 @@ struct IClipboardService {
     virtual bool OwnsData() = 0;
 };
 
+/// One recovery copy as the start-up question lists it.
+struct RecoveryListItem {
+    std::string name;        ///< the drawing's title
+    std::string path;        ///< its file, empty for an untitled drawing
+    std::string time;        ///< when the copy was made, as local time
+    bool changedSince = false;  ///< the file was changed (or removed) after the copy's edits began
+    bool damaged = false;       ///< the copy does not load; it is never opened
+};
+
+enum class RecoveryChoice { Recover, Discard, Later };
+
+struct IRecoveryDialogService {
+    virtual ~IRecoveryDialogService() = default;
+    /// Lists the copies left by ended sessions and asks what to do with all of them.
+    virtual RecoveryChoice AskRecovery(const std::vector<RecoveryListItem>& items) = 0;
+};
+
 /// The services in force. Each pointer is never null: the headless defaults answer
 /// when nothing else was installed (message boxes print to stderr and take the
 /// safest answer: OK, No, Cancel; menus and dialogs are dismissed).
@@ -84,6 +101,8 @@ struct CServices {
     IColorDialogService* colorDialog;
     IDialogService* dialogs;
     IClipboardService* clipboard = nullptr;
+    /// Headless default: Later, which keeps the copies.
+    IRecoveryDialogService* recovery = nullptr;
 };
 
 CServices& AfxServices();

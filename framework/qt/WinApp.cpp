@@ -9,6 +9,7 @@
 #include "framework/qt/MDIFrameWnd.h"
 #include "framework/qt/MultiDocTemplate.h"
 #include "framework/qt/QtDialogRunner.h"
+#include "framework/qt/QtRecoveryDialog.h"
 #include "framework/qt/QtServices.h"
 #include "resources/ResourceIds.h"
 
@@ -76,6 +77,7 @@ bool CWinApp::InitInstance() {
     QApplication::setQuitOnLastWindowClosed(false);
     m_pServices = std::make_unique<CQtServices>();
     m_pDialogRunner = std::make_unique<CQtDialogRunner>();
+    m_pRecoveryDialog = std::make_unique<CQtRecoveryDialog>();
     CServices& services = AfxServices();
     services.messageBox = m_pServices.get();
     services.pointer = m_pServices.get();
@@ -83,6 +85,7 @@ bool CWinApp::InitInstance() {
     services.colorDialog = m_pServices.get();
     services.clipboard = m_pServices.get();
     services.dialogs = m_pDialogRunner.get();
+    services.recovery = m_pRecoveryDialog.get();
     m_pIdleFilter = std::make_unique<CIdleFilter>(this);
     qApp->installEventFilter(m_pIdleFilter.get());
     return true;

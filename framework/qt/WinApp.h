@@ -13,6 +13,7 @@ class CDocument;
 class CMDIFrameWnd;
 class CMultiDocTemplate;
 class CQtDialogRunner;
+class CQtRecoveryDialog;
 class CQtServices;
 class QEvent;
 
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<CDocManager> m_pDocManager;
     std::unique_ptr<CQtServices> m_pServices;
     std::unique_ptr<CQtDialogRunner> m_pDialogRunner;
+    std::unique_ptr<CQtRecoveryDialog> m_pRecoveryDialog;
     std::unique_ptr<QObject> m_pIdleFilter;
     bool m_bIdlePosted = false;
     bool m_bInLoop = false;

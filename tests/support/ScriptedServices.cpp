@@ -67,8 +67,16 @@ int ScriptedDialogRunner::RunModal(CDialog& dialog) {
     return dialog.GetResult();
 }
 
+RecoveryChoice ScriptedRecoveryDialog::AskRecovery(const std::vector<RecoveryListItem>& items) {
+    shown.push_back(items);
+    if (answers.empty()) return RecoveryChoice::Later;
+    const RecoveryChoice answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
 ScriptedServices::ScriptedServices() {
-    AfxServices() = CServices{&messageBox, &pointer, &popupMenu, &colorDialog, &dialogs, &clipboard};
+    AfxServices() = CServices{&messageBox, &pointer, &popupMenu, &colorDialog, &dialogs, &clipboard, &recovery};
 }
 
 ScriptedServices::~ScriptedServices() { AfxResetServices(); }

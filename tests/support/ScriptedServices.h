@@ -112,6 +112,15 @@ public:
     std::vector<unsigned> openedFocus;
 };
 
+/// Answers the start-up question about recovery copies from a script (Later when the
+/// script is empty) and keeps each list it was shown.
+class ScriptedRecoveryDialog : public IRecoveryDialogService {
+public:
+    RecoveryChoice AskRecovery(const std::vector<RecoveryListItem>& items) override;
+    std::deque<RecoveryChoice> answers;
+    std::vector<std::vector<RecoveryListItem>> shown;
+};
+
 /// Installs every double for its lifetime and restores the headless defaults after.
 class ScriptedServices {
 public:
@@ -126,4 +135,5 @@ public:
     ScriptedColorDialog colorDialog;
     ScriptedDialogRunner dialogs;
     ScriptedClipboard clipboard;
+    ScriptedRecoveryDialog recovery;
 };

@@ -1,0 +1,358 @@
+#include "framework/core/RecoveryManager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "framework/core/Archive.h"
+#include "framework/core/Document.h"
+#include "framework/core/FrameTarget.h"
+
+namespace {
+
+constexpr unsigned kButtonMask = 0xF;
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kTimeTextSize = 64;
+constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
+constexpr const char* kUntitledName = "Untitled drawing";
+/// The title of a copy whose info was lost.
+constexpr const char* kRecoveredTitle = "Recovered drawing";
+
+/// Holds back what a test load posts: it must not count as an open document.
+class CHeldNotices : public CFrameTarget {
+public:
+    void PostMessage(unsigned, std::uintptr_t, std::intptr_t) override {}
+};
+
+/// Answers every question of a test load with No and notes that one was asked.
+class CQuestionCatcher : public IMessageBoxService {
+public:
+    int MessageBox(CWnd*, const std::string&, const std::string&, unsigned type) override {
+        m_bAsked = true;
+        switch (type & kButtonMask) {
+        case MB_OK: return IDOK;
+        case MB_YESNO: return IDNO;
+        default: return IDCANCEL;
+        }
+    }
+    bool m_bAsked = false;
+};
+
+bool ReadCopy(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    bytes.clear();
+    std::size_t used = 0;
+    for (;;) {
+        bytes.resize(used + kReadChunk);
+        const ssize_t got = ::read(fd, bytes.data() + used, kReadChunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (got == 0) break;
+        used += static_cast<std::size_t>(got);
+    }
+    bytes.resize(used);
+    ::close(fd);
+    return true;
+}
+
+std::string LocalTime(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm parts {};
+    char text[kTimeTextSize] = {};
+    if (!::localtime_r(&t, &parts) || std::strftime(text, sizeof text, kTimeFormat, &parts) == 0) return "?";
+    return text;
+}
+
+}  // namespace
+
+// --- CRecoveryWriter -------------------------------------------------------------------
+
+CRecoveryWriter::CRecoveryWriter(const CRecoveryStore& store) : m_store(store), m_thread([this] { Run(); }) {}
+
+CRecoveryWriter::~CRecoveryWriter() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void CRecoveryWriter::Write(unsigned slot, std::vector<std::uint8_t> bytes, RecoveryCopyInfo info) {
+    {
+        std::lock_guard lock(m_mutex);
+        Job& job = m_pending[slot];
+        job.remove = false;
+        job.bytes = std::move(bytes);
+        job.info = std::move(info);
+    }
+    m_wake.notify_one();
+}
+
+void CRecoveryWriter::Remove(unsigned slot) {
+    {
+        std::lock_guard lock(m_mutex);
+        Job& job = m_pending[slot];
+        job.remove = true;
+        job.bytes.clear();
+    }
+    m_wake.notify_one();
+}
+
+void CRecoveryWriter::Flush() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_pending.empty() && !m_bBusy; });
+}
+
+int CRecoveryWriter::LastFailure() const {
+    std::lock_guard lock(m_mutex);
+    return m_nLastFailure;
+}
+
+void CRecoveryWriter::Run() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_bStop || !m_pending.empty(); });
+        // Stopping drains the queue first: a stop never drops a copy.
+        if (m_pending.empty()) break;
+        const auto next = m_pending.begin();
+        const unsigned slot = next->first;
+        Job job = std::move(next->second);
+        m_pending.erase(next);
+        m_bBusy = true;
+        lock.unlock();
+        int error = 0;
+        if (job.remove) m_store.RemoveCopy(slot);
+        else if (!m_store.WriteCopy(slot, job.bytes, job.info, error) && error == 0) error = EIO;
+        lock.lock();
+        if (!job.remove) m_nLastFailure = error;
+        m_bBusy = false;
+        if (m_pending.empty()) m_idle.notify_all();
+    }
+    m_idle.notify_all();
+}
+
+// --- CRecoveryManager ------------------------------------------------------------------
+
+CRecoveryManager::CRecoveryManager(CRecoveryStore& store, DocumentList documents)
+    : m_store(store), m_documents(std::move(documents)) {
+    if (m_store.IsOpen()) m_pWriter = std::make_unique<CRecoveryWriter>(m_store);
+}
+
+CRecoveryManager::~CRecoveryManager() { Finish(); }
+
+CRecoveryManager::Tracked& CRecoveryManager::Track(CDocument* doc, Clock::time_point now) {
+    const auto found = std::find_if(m_tracked.begin(), m_tracked.end(), [doc](const Tracked& t) { return t.doc == doc; });
+    if (found != m_tracked.end()) return *found;
+    Tracked t;
+    t.doc = doc;
+    t.slot = ++m_nNextSlot;
+    t.seenStamp = t.copiedStamp = doc->GetChangeStamp();
+    t.lastChange = now;
+    t.saveCount = doc->GetSaveCount();
+    t.path = doc->GetPathName();
+    RecordOriginal(t.original, t.path);
+    m_tracked.push_back(std::move(t));
+    return m_tracked.back();
+}
+
+void CRecoveryManager::Tick(Clock::time_point now) {
+    if (m_bEnded) return;
+    Scan(now, false);
+    ReportProblems();
+}
+
+void CRecoveryManager::Scan(Clock::time_point now, bool force) {
+    if (!m_pWriter) return;
+    for (Tracked& t : m_tracked) t.seen = false;
+    for (CDocument* doc : m_documents()) {
+        if (!doc) continue;
+        Tracked& t = Track(doc, now);
+        t.seen = true;
+        // A save (or Save As) starts the edits afresh from the file as it now is.
+        if (t.saveCount != doc->GetSaveCount() || t.path != doc->GetPathName()) {
+            t.saveCount = doc->GetSaveCount();
+            t.path = doc->GetPathName();
+            RecordOriginal(t.original, t.path);
+        }
+        const std::uint64_t stamp = doc->GetChangeStamp();
+        if (!doc->IsModified()) {
+            if (t.hasCopy) m_pWriter->Remove(t.slot);
+            t.hasCopy = false;
+            t.dirtySince.reset();
+            t.seenStamp = t.copiedStamp = stamp;
+            continue;
+        }
+        if (stamp != t.seenStamp) {
+            t.seenStamp = stamp;
+            t.lastChange = now;
+        }
+        if (t.hasCopy && stamp == t.copiedStamp) continue;
+        if (!t.dirtySince) t.dirtySince = t.lastChange;
+        if (force || now - t.lastChange >= kQuietDelay || now - *t.dirtySince >= kLongestDelay) Copy(t);
+    }
+    // Documents that closed: their copies go.
+    for (auto it = m_tracked.begin(); it != m_tracked.end();) {
+        if (it->seen) {
+            ++it;
+            continue;
+        }
+        if (it->hasCopy) m_pWriter->Remove(it->slot);
+        it = m_tracked.erase(it);
+    }
+}
+
+void CRecoveryManager::Copy(Tracked& t) {
+    CDocument* doc = t.doc;
+    // Storing may clear the modified flag; the document stays as modified as it was.
+    const bool wasModified = doc->IsModified();
+    CArchive ar;
+    doc->Serialize(ar);
+    if (doc->IsModified() != wasModified) doc->SetModifiedFlag(wasModified);
+    // Putting the flag back is no edit.
+    t.seenStamp = t.copiedStamp = doc->GetChangeStamp();
+    t.dirtySince.reset();
+    if (ar.Failed()) return;
+    RecoveryCopyInfo info = t.original;
+    info.originalPath = doc->GetPathName();
+    info.title = doc->GetTitle();
+    info.pid = ::getpid();
+    info.copyTime = static_cast<std::int64_t>(std::time(nullptr));
+    std::vector<std::uint8_t> bytes = ar.Bytes();
+    m_pWriter->Write(t.slot, std::move(bytes), std::move(info));
+    t.hasCopy = true;
+}
+
+void CRecoveryManager::QueueCopy(CDocument* doc) {
+    if (!m_pWriter || m_bEnded || !doc) return;
+    Copy(Track(doc, Clock::now()));
+}
+
+bool CRecoveryManager::Adopt(CDocument* doc, const RecoveryCopyInfo& earlier) {
+    if (!m_pWriter || m_bEnded || !doc) return false;
+    Tracked& t = Track(doc, Clock::now());
+    t.original.hasOriginalStat = earlier.hasOriginalStat;
+    t.original.originalMtimeNs = earlier.originalMtimeNs;
+    t.original.originalSize = earlier.originalSize;
+    Copy(t);
+    m_pWriter->Flush();
+    return t.hasCopy && m_pWriter->LastFailure() == 0;
+}
+
+void CRecoveryManager::Flush() {
+    if (m_pWriter) m_pWriter->Flush();
+}
+
+void CRecoveryManager::EmergencySave() {
+    if (m_bEnded) return;
+    Scan(Clock::now(), true);
+    Flush();
+    m_bEnded = true;
+}
+
+void CRecoveryManager::Finish() {
+    if (!m_bEnded) Scan(Clock::now(), false);
+    m_bEnded = true;
+    m_pWriter.reset();
+}
+
+void CRecoveryManager::ReportProblems() {
+    if (!m_onProblem) return;
+    if (!m_store.IsOpen()) {
+        if (!m_bFolderProblemShown && !m_store.Problem().empty()) m_onProblem(m_store.Problem());
+        m_bFolderProblemShown = true;
+        return;
+    }
+    const int failure = m_pWriter ? m_pWriter->LastFailure() : 0;
+    if (failure == 0) {
+        m_bWriteProblemShown = false;
+        return;
+    }
+    if (m_bWriteProblemShown) return;
+    m_bWriteProblemShown = true;
+    m_onProblem(std::string("A recovery copy could not be written (") + std::strerror(failure) +
+                "); unsaved work is not protected.");
+}
+
+// --- Start-up ---------------------------------------------------------------------------
+
+bool LoadsCompletely(CDocument& scratch, std::span<const std::uint8_t> bytes) {
+    CFrameTarget& frame = AfxGetMainTarget();
+    CHeldNotices held;
+    CQuestionCatcher questions;
+    IMessageBoxService* const previousBox = AfxServices().messageBox;
+    AfxSetMainTarget(&held);
+    AfxServices().messageBox = &questions;
+    CArchive ar{bytes};
+    scratch.Serialize(ar);
+    AfxServices().messageBox = previousBox;
+    AfxSetMainTarget(&frame);
+    return !ar.Failed() && !questions.m_bAsked;
+}
+
+std::string RecoveryDisplayName(const RecoveryCopyInfo& info) {
+    if (!info.title.empty()) return info.title;
+    if (!info.originalPath.empty()) return info.originalPath.substr(info.originalPath.find_last_of('/') + 1);
+    return kUntitledName;
+}
+
+void MakeRecovered(CDocument& doc, const RecoveryCopy& copy) {
+    doc.SetPathName(copy.info.originalPath);
+    doc.SetTitle(copy.hasInfo ? RecoveryDisplayName(copy.info) : kRecoveredTitle);
+    doc.SetModifiedFlag(true);
+}
+
+RecoveryOutcome OfferRecovery(CRecoveryStore& store, CRecoveryManager& manager,
+                              const std::function<std::unique_ptr<CDocument>()>& scratch,
+                              const std::function<CDocument*(const RecoveryCopy&)>& open) {
+    RecoveryOutcome outcome;
+    const std::vector<RecoveryCopy> copies = store.ClaimEndedCopies();
+    if (copies.empty()) {
+        store.ReleaseClaims();
+        return outcome;
+    }
+    std::vector<RecoveryListItem> items;
+    std::vector<bool> damaged;
+    for (const RecoveryCopy& copy : copies) {
+        std::vector<std::uint8_t> bytes;
+        std::unique_ptr<CDocument> test = scratch();
+        const bool sound = test && ReadCopy(copy.drawingPath, bytes) && LoadsCompletely(*test, bytes);
+        RecoveryListItem item;
+        item.name = RecoveryDisplayName(copy.info);
+        item.path = copy.info.originalPath;
+        item.time = LocalTime(copy.info.copyTime);
+        item.changedSince = OriginalChangedSince(copy.info);
+        item.damaged = !sound;
+        items.push_back(std::move(item));
+        damaged.push_back(!sound);
+    }
+    outcome.offered = copies.size();
+    outcome.choice = AfxServices().recovery->AskRecovery(items);
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        if (outcome.choice == RecoveryChoice::Discard) {
+            store.RemoveClaimed(copies[i]);
+        } else if (outcome.choice == RecoveryChoice::Recover && !damaged[i]) {
+            CDocument* doc = open(copies[i]);
+            if (!doc) continue;
+            outcome.recovered.push_back(doc);
+            // The old copy goes only once the drawing has a copy of its own.
+            if (manager.Adopt(doc, copies[i].info)) store.RemoveClaimed(copies[i]);
+        }
+    }
+    store.ReleaseClaims();
+    return outcome;
+}
