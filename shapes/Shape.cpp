@@ -48,21 +48,53 @@ void CShape::AddPoint(int x, int y) {
     m_bTracking = false;
 }
 
-int CShape::HitTestHandle(int x, int y) {
-    // 64-bit so that a vertex near the int32 limits cannot overflow its square.
-    const std::int64_t h = m_nHandleSize;
+int CShape::HitTestHandle(int x, int y, float scale) {
+    // In doubles, so that a vertex near the int32 limits cannot overflow its square; whole
+    // numbers stay exact, so at scale 1 the squares are the integer ones.
+    const double h = double(m_nHandleSize) / double(scale);
     int index = 0;
     for (const CPointF& v : m_vertices) {
         const POINT p = ToInt(v);
-        const std::int64_t left = std::int64_t(p.x) - h;
-        const std::int64_t top = std::int64_t(p.y) - h;
+        const double left = double(p.x) - h;
+        const double top = double(p.y) - h;
         if (left <= x && x < left + 2 * h && top <= y && y < top + 2 * h) return index;
         ++index;
     }
     return -1;
 }
 
-bool CShape::HitTest(int x, int y) { return m_rgnHit && m_rgnHit->Contains(x, y); }
+bool CShape::HitTest(int x, int y, float scale) {
+    if (scale == 1.0f || m_nFillStyle != FILL_EMPTY || !(scale > 0.0f)) return m_rgnHit && m_rgnHit->Contains(x, y);
+    return m_rgnHit && NearOutline(x, y, scale);
+}
+
+bool CShape::NearOutline(int x, int y, float scale) const {
+    // The same segments as the outline region, from the same whole-unit vertices, with
+    // the tolerance in screen pixels. A point near any segment hits, corners included.
+    const double t = double(m_fHitTolerance) / double(scale);
+    std::vector<POINT> points;
+    points.reserve(static_cast<std::size_t>(m_vertices.GetCount()));
+    for (const CPointF& v : m_vertices) points.push_back(ToInt(v));
+    const std::size_t n = points.size();
+    std::size_t segments = n >= 2 ? n - 1 : 0;
+    if (m_bClosed && n >= 1) ++segments;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const double ax = points[i].x, ay = points[i].y;
+        const POINT pb = points[(i + 1) % n];
+        const double dx = pb.x - ax, dy = pb.y - ay;
+        const double px = x - ax, py = y - ay;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        if (len == 0.0) {
+            if (std::fabs(px) <= t && std::fabs(py) <= t) return true;
+            continue;
+        }
+        // Along the segment within its length, across it within the tolerance.
+        const double along = (px * dx + py * dy) / len;
+        const double across = (px * dy - py * dx) / len;
+        if (along >= 0.0 && along <= len && std::fabs(across) <= t) return true;
+    }
+    return false;
+}
 
 void CShape::TrackPoint(int x, int y) {
     m_ptTrack = {static_cast<float>(x), static_cast<float>(y)};

@@ -24,9 +24,8 @@ CPointF Truncated(CPointF p) { return ToFloat(TruncToInt(p.x), TruncToInt(p.y));
 }  // namespace
 
 void CZarvoView::ConfinePointer() {
-    // The client rectangle spanned by the canvas's edges, as the canvas rectangle keeps them.
-    const RECT client{m_rcCanvas.left, m_rcCanvas.bottom, m_rcCanvas.right, m_rcCanvas.top};
-    AfxServices().pointer->ClipCursor(ClientToScreen(client));
+    // The part of the canvas that shows: a drag reaches the rest by scrolling at the edge.
+    AfxServices().pointer->ClipCursor(ClientToScreen(ConfinementRect()));
 }
 
 void CZarvoView::MoveSelectionTo(int cx, int cy) {
@@ -49,7 +48,7 @@ void CZarvoView::OnLButtonDown(unsigned flags, POINT point) {
     if (!doc) return;
     switch (m_nState) {
     case STATE_IDLE:
-        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes)) {
+        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes, HitScale())) {
             m_pCurShape = shape;
             m_selection.AddHead(shape);
             m_nState = STATE_SELECTED;
@@ -80,31 +79,31 @@ void CZarvoView::OnLButtonDown(unsigned flags, POINT point) {
 void CZarvoView::LeftPressSelected(unsigned flags, int cx, int cy, int selectedBefore) {
     const CZarvoDoc* doc = GetDocument();
     if (flags == kCtrlClick) {
-        if (ShapePtr shape = ShapeAt(cx, cy, m_selection)) {
+        if (ShapePtr shape = ShapeAt(cx, cy, m_selection, HitScale())) {
             m_selection.Remove(shape.get());
             return;
         }
-        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes)) {
+        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes, HitScale())) {
             m_selection.AddHead(shape);
             return;
         }
     }
-    const ShapePtr top = ShapeAt(cx, cy, doc->m_shapes);
+    const ShapePtr top = ShapeAt(cx, cy, doc->m_shapes, HitScale());
     if (selectedBefore == 1) {
         const ShapePtr only = m_selection.GetHead();
         m_pCurShape = only;
-        m_nHandle = only->HitTestHandle(cx, cy);
+        m_nHandle = only->HitTestHandle(cx, cy, HitScale());
         if (m_nHandle >= 0) {
             if (const CPointF* vertex = only->m_vertices.GetAt(m_nHandle)) m_ptVertexAtPress = Truncated(*vertex);
             m_nState = STATE_RESIZING;
             return;
         }
-        if (only->HitTest(cx, cy) && only == top) {
+        if (only->HitTest(cx, cy, HitScale()) && only == top) {
             m_nState = STATE_MOVING;
             return;
         }
     } else {
-        const ShapePtr hit = ShapeAt(cx, cy, m_selection);
+        const ShapePtr hit = ShapeAt(cx, cy, m_selection, HitScale());
         if (hit && hit == top) {
             m_nState = STATE_MOVING;
             return;
@@ -122,6 +121,7 @@ void CZarvoView::LeftPressSelected(unsigned flags, int cx, int cy, int selectedB
 
 void CZarvoView::OnMouseMove(unsigned flags, POINT point) {
     DropRemovedShapes();
+    TrackPointer(point);
     const POINT canvas = WindowToCanvas(point);
     const int cx = canvas.x;
     const int cy = canvas.y;
@@ -221,7 +221,7 @@ void CZarvoView::OnRButtonDown(unsigned /*flags*/, POINT point) {
 
     switch (m_nState) {
     case STATE_IDLE:
-        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes)) {
+        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes, HitScale())) {
             m_selection.AddHead(shape);
             m_nState = STATE_SELECTED;
             m_pCurShape = shape;
@@ -231,12 +231,12 @@ void CZarvoView::OnRButtonDown(unsigned /*flags*/, POINT point) {
         }
         break;
     case STATE_SELECTED:
-        if (ShapeAt(cx, cy, m_selection)) {
+        if (ShapeAt(cx, cy, m_selection, HitScale())) {
             ShowPopup(kObjectPopup, point);
             break;
         }
         m_selection.RemoveAll();
-        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes)) {
+        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes, HitScale())) {
             m_selection.AddHead(shape);
             m_pCurShape = shape;
             ShowPopup(kObjectPopup, point);
