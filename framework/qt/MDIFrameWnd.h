@@ -76,6 +76,13 @@ public:
     QMenu* createPopupMenu() override { return nullptr; }
     CStatusBar* StatusBarCtl() const { return m_pStatusBarCtl; }
     void SetMessageText(const std::string& text);
+    /// What the message pane shows while no prompt does. Base: "Ready".
+    virtual std::string IdleMessage() const;
+    void ShowIdleMessage();
+
+    /// Window > Cascade: every window that is not minimised gets its default size, or the
+    /// largest that fits the area, each one title bar further down and right.
+    void Cascade();
 
     /// Offers to save every modified document, closes them all and the window. False
     /// when the user cancelled.
@@ -87,6 +94,7 @@ protected:
     void SetStatusBar(CStatusBar* bar) { m_pStatusBarCtl = bar; }
 
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -114,4 +122,7 @@ private:
     bool m_bDocMenuShown = false;
     CStatusBar* m_pStatusBarCtl = nullptr;
     std::map<int, unsigned> m_timers;  ///< Qt timer id to our identifier
+    QString m_strTitle;                ///< the caption the frame keeps, whatever a maximised window sets
+    bool m_bSettingTitle = false;
+    std::string m_strIdleShown;        ///< the idle message last put in the message pane
 };
