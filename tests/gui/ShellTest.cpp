@@ -277,9 +277,10 @@ TEST_F(Shell, FileNewWithEnterMakesA640x480Zarvo1) {
     EXPECT_EQ(doc->GetTitle(), "Zarvo1");
     EXPECT_EQ(doc->m_nWidth, 640);
     EXPECT_EQ(doc->m_nHeight, 480);
-    EXPECT_EQ(m_frame->MDIGetActive()->windowTitle(), "Zarvo1");
+    EXPECT_EQ(m_frame->MDIGetActive()->windowTitle(), "Zarvo1[*]");
     EXPECT_EQ(m_frame->MDIGetActive()->size(), QSize(800, 600));
-    EXPECT_EQ(m_frame->windowTitle(), "Zarvo - Zarvo1");
+    EXPECT_EQ(m_frame->windowTitle(), "Zarvo - Zarvo1[*]");
+    EXPECT_FALSE(m_frame->isWindowModified());
     EXPECT_TRUE(m_frame->IsDocumentMenuShown());
     EXPECT_TRUE(sizeDialog.isNull());
     ASSERT_NE(NewDrawing(), nullptr);
@@ -565,12 +566,12 @@ TEST_F(Shell, NewWindowGivesASecondViewOnTheSameDocument) {
     ASSERT_TRUE(Command(ID_WINDOW_NEW));
     EXPECT_EQ(ActiveDoc(), doc);
     EXPECT_EQ(m_frame->ChildFrames().size(), 2u);
-    EXPECT_EQ(m_frame->MDIGetActive()->windowTitle(), "Zarvo1:2");
+    EXPECT_EQ(m_frame->MDIGetActive()->Caption(), "Zarvo1:2");
     EXPECT_EQ(m_frame->m_nOpenDocs, 1);
     m_frame->MDIGetActive()->close();
     Settle();
     EXPECT_EQ(m_frame->ChildFrames().size(), 1u);
-    EXPECT_EQ(m_frame->MDIGetActive()->windowTitle(), "Zarvo1");
+    EXPECT_EQ(m_frame->MDIGetActive()->Caption(), "Zarvo1");
     EXPECT_EQ(m_frame->m_nOpenDocs, 1);
 }
 
@@ -644,7 +645,9 @@ TEST_F(Shell, MenuBarsReadAsTheResourcesGiveThem) {
                            "Save &As... 57604, -, Recent File 57616, -, E&xit 57665, Save Screenshot 146}",
                            "&Edit{&Undo\tCtrl+Z 57643, &Redo\tCtrl+Y 57644, -, Cu&t\tCtrl+X 57635, &Copy\tCtrl+C 57634, "
                            "&Paste\tCtrl+V 57637, &Delete\tDel 32775, -, Select &All\tCtrl+A 32776}",
-                           "&View{&Toolbars{Standard 131, Objects 132, Tools 133}, &Status Bar 59393}",
+                           "&View{&Toolbars{Standard 131, Objects 132, Tools 133}, &Status Bar 59393, -, "
+                           "Zoom &In\tCtrl++ 32790, Zoom &Out\tCtrl+- 32791, &Actual Size\tCtrl+0 32792, "
+                           "&Fit in Window\tCtrl+9 32793}",
                            "&Window{&New Window 57648, &Cascade 57650, &Tile 57651, &Arrange Icons 57649}"}) +
                   help);
     EXPECT_EQ(GrayedAtStart(*FindMenu(IDR_MAINFRAME)), (std::set<unsigned>{ID_FILE_MRU_FILE1}));
@@ -700,9 +703,10 @@ TEST_F(Shell, ToolBarsAndStatusBar) {
         EXPECT_EQ(m_frame->toolBarArea(bar->Bar()), Qt::TopToolBarArea);
         EXPECT_EQ(bar->Bar()->iconSize(), QSize(16, 15));
     }
-    // The message pane takes the free width, left of the three indicators.
+    // The message pane takes the free width, left of the zoom and pointer panes and the
+    // three indicators.
     const auto panes = m_frame->m_statusBar.Bar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_EQ(panes.size(), 4);
+    ASSERT_EQ(panes.size(), 6);
     const QLabel* message = panes.front();
     EXPECT_EQ(message->text(), "Ready");
     for (const QLabel* pane : panes.mid(1)) {
@@ -735,6 +739,11 @@ TEST_F(Shell, AcceleratorTableIsTheOnlySourceOfKeys) {
         {"Ctrl+C", ID_EDIT_COPY},       {"Ctrl+Ins", ID_EDIT_COPY},       {"Ctrl+V", ID_EDIT_PASTE},
         {"Shift+Ins", ID_EDIT_PASTE},   {"Del", ID_EDIT_DELETE},          {"Ctrl+A", ID_EDIT_SELECT_ALL},
         {"F6", ID_NEXT_PANE},           {"Shift+F6", ID_PREV_PANE},
+        {"Ctrl++", ID_VIEW_ZOOM_IN},    {"Ctrl+=", ID_VIEW_ZOOM_IN},      {"Ctrl+-", ID_VIEW_ZOOM_OUT},
+        {"Ctrl+0", ID_VIEW_ZOOM_ACTUAL}, {"Ctrl+9", ID_VIEW_ZOOM_FIT},
+        {"Left", ID_NUDGE_LEFT},        {"Right", ID_NUDGE_RIGHT},        {"Up", ID_NUDGE_UP},
+        {"Down", ID_NUDGE_DOWN},        {"Shift+Left", ID_NUDGE_LEFT_FAR}, {"Shift+Right", ID_NUDGE_RIGHT_FAR},
+        {"Shift+Up", ID_NUDGE_UP_FAR},  {"Shift+Down", ID_NUDGE_DOWN_FAR},
     };
     Start();
     std::multiset<std::pair<QString, unsigned>> expected;
