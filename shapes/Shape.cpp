@@ -71,7 +71,9 @@ bool CShape::HitTest(int x, int y, float scale) {
 bool CShape::NearOutline(int x, int y, float scale) const {
     // The same segments as the outline region, from the same whole-unit vertices, with
     // the tolerance in screen pixels. A point near any segment hits, corners included.
-    const double t = double(m_fHitTolerance) / double(scale);
+    // Zoomed in, the pointer's canvas point is the nearest whole one, up to half a unit
+    // from where the pointer is; the tolerance allows for that.
+    const double t = double(m_fHitTolerance) / double(scale) + (scale > 1.0f ? kHalf : 0.0f);
     std::vector<POINT> points;
     points.reserve(static_cast<std::size_t>(m_vertices.GetCount()));
     for (const CPointF& v : m_vertices) points.push_back(ToInt(v));
