@@ -42,8 +42,9 @@ double CCanvasTransform::NextZoom(double zoom, int direction) {
 }
 
 double CCanvasTransform::FitZoom(int clientWidth, int clientHeight, int canvasWidth, int canvasHeight) {
-    if (clientWidth <= 0 || clientHeight <= 0 || canvasWidth <= 0 || canvasHeight <= 0) return 1.0;
-    const double zoom = std::min(double(clientWidth) / canvasWidth, double(clientHeight) / canvasHeight);
+    if (clientWidth <= 1 || clientHeight <= 1 || canvasWidth <= 0 || canvasHeight <= 0) return 1.0;
+    // One pixel is kept for the far edges, which lie just past the last canvas pixel.
+    const double zoom = std::min(double(clientWidth - 1) / canvasWidth, double(clientHeight - 1) / canvasHeight);
     return std::clamp(zoom, kMinZoom, kMaxZoom);
 }
 
@@ -66,9 +67,10 @@ void CCanvasTransform::ScrollTo(int x, int y) {
 
 void CCanvasTransform::ScrollToCentre() {
     // The left edge loses the smaller half and the top edge the larger, which is what
-    // centring with truncation toward zero gives on each axis.
-    const int spareX = MaxScrollX();
-    const int spareY = MaxScrollY();
+    // centring with truncation toward zero gives on each axis: the picture a window has
+    // always opened with.
+    const int spareX = std::max(0, m_nScaledWidth - m_nClientWidth);
+    const int spareY = std::max(0, m_nScaledHeight - m_nClientHeight);
     ScrollTo(spareX / 2, spareY - spareY / 2);
 }
 
@@ -80,14 +82,14 @@ void CCanvasTransform::ScrollToPlace(CCanvasPoint canvas, POINT client) {
 
 void CCanvasTransform::Place() {
     // In 64 bits so that no size can overflow the differences.
-    if (m_nScaledWidth <= m_nClientWidth) {
+    if (m_nScaledWidth < m_nClientWidth) {
         m_nScrollX = 0;
         m_nOriginX = int((std::int64_t(m_nClientWidth) - m_nScaledWidth) / 2);
     } else {
         m_nScrollX = std::clamp(m_nScrollX, 0, MaxScrollX());
         m_nOriginX = -m_nScrollX;
     }
-    if (m_nScaledHeight <= m_nClientHeight) {
+    if (m_nScaledHeight < m_nClientHeight) {
         m_nScrollY = 0;
         m_nOriginY = int((std::int64_t(m_nClientHeight) - m_nScaledHeight) / 2);
     } else {
@@ -113,9 +115,13 @@ CCanvasPoint CCanvasTransform::CanvasToClient(CCanvasPoint canvas) const {
 }
 
 RECT CCanvasTransform::VisibleClientRect() const {
-    const CCanvasViewport v = Viewport();
-    if (v.IsEmpty()) return {};
-    return {v.x, m_nClientHeight - (v.y + v.height), v.x + v.width, m_nClientHeight - v.y};
+    if (Viewport().IsEmpty()) return {};
+    // The canvas's points: its pixels and one more column and row for the far edges.
+    const std::int64_t left = std::max<std::int64_t>(m_nOriginX, 0);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t(m_nOriginX) + m_nScaledWidth + 1, m_nClientWidth);
+    const std::int64_t top = std::max<std::int64_t>(std::int64_t(m_nClientHeight) - m_nOriginY - m_nScaledHeight, 0);
+    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t(m_nClientHeight) - m_nOriginY + 1, m_nClientHeight);
+    return {int(left), int(top), int(right), int(bottom)};
 }
 
 RECT CCanvasTransform::VisibleCanvasRect() const {

@@ -34,8 +34,8 @@ public:
     static constexpr double kMaxZoom = 8.0;
 
     /// Sets the sizes and the zoom, and clamps the scroll offset to what they allow. A
-    /// canvas that fits in a direction is centred there (half the difference, truncated
-    /// toward zero) and does not scroll.
+    /// canvas that fits in a direction, its far edge included, is centred there (half the
+    /// difference, truncated toward zero) and does not scroll.
     void Set(int clientWidth, int clientHeight, int canvasWidth, int canvasHeight, double zoom);
     /// Scroll offset in client pixels: how far the scaled canvas's left edge lies left of
     /// the client area's, and its top edge above the client area's. Clamped.
@@ -68,8 +68,9 @@ public:
     /// Where a canvas point is drawn, in client coordinates (y downward).
     CCanvasPoint CanvasToClient(CCanvasPoint canvas) const;
 
-    /// The client pixels the canvas covers, clipped to the client area (right and bottom
-    /// exclusive, y downward). Empty when nothing of the canvas shows.
+    /// The client pixels where a pointer gives a point of the canvas (its far edges
+    /// included), clipped to the client area; right and bottom exclusive, y downward.
+    /// Empty when nothing of the canvas shows.
     RECT VisibleClientRect() const;
     /// The part of the canvas that shows, in canvas units (top holds the smaller y).
     RECT VisibleCanvasRect() const;
@@ -82,11 +83,14 @@ public:
     static int ScaledLength(int length, double zoom);
     /// The zoom step after (`direction` > 0) or before `zoom`, within the limits.
     static double NextZoom(double zoom, int direction);
-    /// The largest zoom, within the limits, at which the canvas fits the client area.
+    /// The largest zoom, within the limits, at which the canvas fits the client area with
+    /// its far edges.
     static double FitZoom(int clientWidth, int clientHeight, int canvasWidth, int canvasHeight);
 
 private:
-    static int MaxScroll(int scaled, int client) { return scaled > client ? scaled - client : 0; }
+    /// The canvas's points run from 0 to its size, one more than its pixels, so that the
+    /// pointer can reach the far edges: scrolling goes one pixel beyond the last one.
+    static int MaxScroll(int scaled, int client) { return scaled >= client ? scaled + 1 - client : 0; }
     void Place();
 
     int m_nClientWidth = 0;

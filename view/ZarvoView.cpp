@@ -148,9 +148,10 @@ void CZarvoView::PlaceCanvasInClient() {
 }
 
 void CZarvoView::UpdateScrollBars() {
+    // The range covers the canvas's pixels and its far edge: one more than its size.
     const SCROLLINFO bars[2] = {
-        {0, m_transform.ScaledWidth() - 1, m_transform.ClientWidth(), m_transform.ScrollX()},
-        {0, m_transform.ScaledHeight() - 1, m_transform.ClientHeight(), m_transform.ScrollY()},
+        {0, m_transform.ScaledWidth(), m_transform.ClientWidth(), m_transform.ScrollX()},
+        {0, m_transform.ScaledHeight(), m_transform.ClientHeight(), m_transform.ScrollY()},
     };
     for (int bar : {SB_HORZ, SB_VERT}) {
         if (m_bScrollInfoSent && bars[bar] == m_scrollShown[bar]) continue;

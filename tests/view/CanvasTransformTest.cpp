@@ -45,20 +45,24 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"OnePixelSpare", 641, 481, 640, 480, 1.0, 0, 0, 0, 0, 0, 0, 0, 0},
         // Centred when larger, as a window first shows it: the same as truncating half
         // the (negative) difference toward zero.
-        PlacementCase{"LargerCentred", 500, 400, 2048, 2048, 1.0, -1, -1, -774, -824, 1548, 1648, 774, 824},
-        PlacementCase{"LargerOddCentred", 637, 477, 640, 480, 1.0, -1, -1, -1, -1, 3, 3, 1, 2},
+        PlacementCase{"LargerCentred", 500, 400, 2048, 2048, 1.0, -1, -1, -774, -824, 1549, 1649, 774, 824},
+        PlacementCase{"LargerOddCentred", 637, 477, 640, 480, 1.0, -1, -1, -1, -1, 4, 4, 1, 2},
         // Scrolled to the top-left corner: the canvas's top edge at the client's top.
-        PlacementCase{"TopLeft", 500, 400, 2048, 2048, 1.0, 0, 0, 0, 400 - 2048, 1548, 1648, 0, 0},
-        PlacementCase{"BottomRight", 500, 400, 2048, 2048, 1.0, 1548, 1648, -1548, 0, 1548, 1648, 1548, 1648},
-        PlacementCase{"ClampedBeyond", 500, 400, 2048, 2048, 1.0, 99999, -5, -1548, 400 - 2048, 1548, 1648, 1548, 0},
+        PlacementCase{"TopLeft", 500, 400, 2048, 2048, 1.0, 0, 0, 0, 400 - 2048, 1549, 1649, 0, 0},
+        PlacementCase{"BottomRight", 500, 400, 2048, 2048, 1.0, 1548, 1648, -1548, 0, 1549, 1649, 1548, 1648},
+        // One pixel further, so that the pointer reaches the far edges.
+        PlacementCase{"FarEdges", 500, 400, 2048, 2048, 1.0, 1549, 1649, -1549, 1, 1549, 1649, 1549, 1649},
+        // Exactly as large as the window: the far edge needs that one pixel more.
+        PlacementCase{"ExactSize", 640, 480, 640, 480, 1.0, -1, -1, 0, 0, 1, 1, 0, 0},
+        PlacementCase{"ClampedBeyond", 500, 400, 2048, 2048, 1.0, 99999, -5, -1549, 400 - 2048, 1549, 1649, 1549, 0},
         // One direction fits, the other scrolls.
-        PlacementCase{"WideOnly", 500, 600, 640, 480, 1.0, 70, 70, -70, 60, 140, 0, 70, 0},
+        PlacementCase{"WideOnly", 500, 600, 640, 480, 1.0, 70, 70, -70, 60, 141, 0, 70, 0},
         // Zoom changes the scaled size; a part pixel counts.
         PlacementCase{"ZoomInFits", 800, 600, 300, 200, 2.0, 0, 0, 100, 100, 0, 0, 0, 0},
-        PlacementCase{"ZoomInScrolls", 800, 600, 640, 480, 2.0, 10, 20, -10, 600 + 20 - 960, 480, 360, 10, 20},
+        PlacementCase{"ZoomInScrolls", 800, 600, 640, 480, 2.0, 10, 20, -10, 600 + 20 - 960, 481, 361, 10, 20},
         PlacementCase{"ZoomOutFits", 800, 600, 2048, 2048, 0.25, 0, 0, 144, 44, 0, 0, 0, 0},
         PlacementCase{"PartPixel", 100, 100, 641, 10, 0.125, 0, 0, 9, 49, 0, 0, 0, 0},
-        PlacementCase{"EighthOfLargest", 200, 200, 2048, 2048, 0.125, 0, 0, 0, 200 - 256, 56, 56, 0, 0}),
+        PlacementCase{"EighthOfLargest", 200, 200, 2048, 2048, 0.125, 0, 0, 0, 200 - 256, 57, 57, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MappingCase {
@@ -98,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Larger than the window: the scroll offset moves the canvas under the client.
         MappingCase{"ScrolledTopLeft", 500, 400, 2048, 2048, 1.0, 0, 0, {0, 0}, {0, 2048}},
         MappingCase{"ScrolledBottomRight", 500, 400, 2048, 2048, 1.0, 1548, 1648, {500, 400}, {2048, 0}},
+        // The far corner under the last pixel the pointer can reach.
+        MappingCase{"FarCorner", 500, 400, 2048, 2048, 1.0, 1549, 1649, {499, 399}, {2048, 0}},
         MappingCase{"ScrolledMiddle", 500, 400, 2048, 2048, 1.0, 100, 200, {10, 20}, {110, 2048 - 220}},
         // Zoomed in: the nearest canvas point; a handle's whole square maps to its vertex.
         MappingCase{"ZoomFourExact", 800, 600, 100, 100, 4.0, 0, 0, {200 + 40, 100 + 400 - 40}, {10, 10}},
@@ -174,15 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The projection the view always used: the canvas's own rectangle, 0..W by 0..H.
         ViewportCase{"HundredPercentFits", 800, 600, 640, 480, 1.0, 0, 0, {80, 60, 640, 480, 0, 640, 0, 480},
-                     {80, 60, 720, 540}, {0, 0, 640, 480}},
+                     {80, 60, 721, 541}, {0, 0, 640, 480}},
         ViewportCase{"OddHeightFits", 801, 601, 640, 480, 1.0, 0, 0, {80, 60, 640, 480, 0, 640, 0, 480},
-                     {80, 61, 720, 541}, {0, 0, 640, 480}},
+                     {80, 61, 721, 542}, {0, 0, 640, 480}},
         ViewportCase{"Scrolled", 500, 400, 2048, 2048, 1.0, 774, 824, {0, 0, 500, 400, 774, 1274, 824, 1224},
                      {0, 0, 500, 400}, {774, 824, 1274, 1224}},
         ViewportCase{"EightTimesTopLeft", 800, 600, 2048, 2048, 8.0, 0, 0, {0, 0, 800, 600, 0, 100, 2048 - 75, 2048},
                      {0, 0, 800, 600}, {0, 2048 - 75, 100, 2048}},
         ViewportCase{"HalfFits", 800, 600, 640, 480, 0.5, 0, 0, {240, 180, 320, 240, 0, 640, 0, 480},
-                     {240, 180, 560, 420}, {0, 0, 640, 480}}),
+                     {240, 180, 561, 421}, {0, 0, 640, 480}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CanvasTransformViewport, EmptyClientShowsNothingAndAsksForNoProjection) {
@@ -233,9 +239,10 @@ TEST_P(Fit, LargestZoomAtWhichTheWholeCanvasShowsWithoutScrolling) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Fit,
-                         ::testing::Values(FitCase{800, 600, 2048, 2048, 600.0 / 2048},
-                                           FitCase{1000, 700, 1000, 300, 1.0},  // width decides, exactly
-                                           FitCase{999, 777, 333, 111, 3.0},
+                         ::testing::Values(FitCase{800, 600, 2048, 2048, 599.0 / 2048},
+                                           FitCase{1001, 700, 1000, 300, 1.0},  // width decides, exactly
+                                           FitCase{1000, 700, 1000, 300, 999.0 / 1000},
+                                           FitCase{1000, 334, 333, 111, 3.0},
                                            FitCase{800, 600, 10, 10, CCanvasTransform::kMaxZoom},
                                            FitCase{100, 100, 2048, 2048, CCanvasTransform::kMinZoom},
                                            FitCase{0, 0, 640, 480, 1.0}));

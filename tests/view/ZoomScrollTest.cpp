@@ -131,8 +131,10 @@ TEST_F(ZoomedView, CtrlWheelZoomsAboutThePointer) {
     EXPECT_TRUE(view->OnMouseWheel(MK_CONTROL, -60, pointer));
     EXPECT_DOUBLE_EQ(view->Zoom(), 2.0);
     // The bars know the new extent.
-    EXPECT_EQ(host.shown[SB_HORZ].nMax + 1, 640 * 2);
-    EXPECT_EQ(host.shown[SB_VERT].nMax + 1, 480 * 2);
+    // Its pixels and the far edge.
+    EXPECT_EQ(host.shown[SB_HORZ].nMax + 1, 640 * 2 + 1);
+    EXPECT_EQ(host.shown[SB_VERT].nMax + 1, 480 * 2 + 1);
+    EXPECT_EQ(host.shown[SB_HORZ].nPage, kClientWidth);
     view->SetHost(nullptr);
 }
 
@@ -373,9 +375,10 @@ TEST_F(ZoomedView, FitShowsTheWholeCanvasCentred) {
     view->OnSize(0, 800, 600);
     view->OnVScroll(0);
     Cmd(ID_VIEW_ZOOM_FIT);
-    EXPECT_DOUBLE_EQ(view->Zoom(), 600.0 / 2048);
-    EXPECT_EQ(view->m_rcCanvas, (CanvasRect{100, 0, 700, 600}));
-    EXPECT_EQ(view->ConfinementRect(), (RECT{100, 0, 700, 600}));
+    // 599 pixels high, so the far edge still has a row of its own.
+    EXPECT_DOUBLE_EQ(view->Zoom(), 599.0 / 2048);
+    EXPECT_EQ(view->m_rcCanvas, (CanvasRect{100, 0, 699, 599}));
+    EXPECT_EQ(view->ConfinementRect(), (RECT{100, 1, 700, 600}));
 }
 
 }  // namespace
