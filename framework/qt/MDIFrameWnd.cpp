@@ -259,6 +259,12 @@ void CMDIFrameWnd::OnIdleUpdateCmdUI() {
     if (isWindowModified() != modified && windowTitle().contains(QStringLiteral("[*]"))) setWindowModified(modified);
 }
 
+void CMDIFrameWnd::SetStatusBar(CStatusBar* bar) {
+    m_pStatusBarCtl = bar;
+    // What the bar starts with is the idle text the idle pass may replace.
+    m_strIdleShown = bar ? bar->MessageText().toStdString() : std::string();
+}
+
 std::string CMDIFrameWnd::IdleMessage() const { return LoadString(AFX_IDS_IDLEMESSAGE); }
 
 void CMDIFrameWnd::ShowIdleMessage() {

@@ -91,7 +91,7 @@ public:
 protected:
     /// An enabling handler of the frame that decides before anything else in the chain.
     void MapFrameUpdate(unsigned id, std::function<void(CCmdUI&)> update);
-    void SetStatusBar(CStatusBar* bar) { m_pStatusBarCtl = bar; }
+    void SetStatusBar(CStatusBar* bar);
 
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -12,6 +12,9 @@ namespace {
 /// Length a bar scrolls over: one past its last position plus a page.
 int Extent(const SCROLLINFO& info) { return info.nMax - info.nMin + 1; }
 
+/// Showing one bar can make the other needed; after this many rounds nothing changes.
+constexpr int kLayoutRounds = 4;
+
 }  // namespace
 
 CViewScroller::CViewScroller(CViewWidget* viewWidget, QWidget* parent)
@@ -60,9 +63,23 @@ void CViewScroller::resizeEvent(QResizeEvent* event) {
 }
 
 void CViewScroller::Relayout() {
-    // The view answers a resize with new infos, which may lay out again: once is enough.
-    if (m_bLayingOut) return;
+    // The view answers a resize with new infos, which ask for another layout; that one
+    // runs when this one is done, and a few rounds always settle.
+    if (m_bLayingOut) {
+        m_bRelayoutPending = true;
+        return;
+    }
     m_bLayingOut = true;
+    for (int round = 0; round < kLayoutRounds; ++round) {
+        m_bRelayoutPending = false;
+        LayOut();
+        if (!m_bRelayoutPending) break;
+    }
+    m_bLayingOut = false;
+    for (int bar : {SB_HORZ, SB_VERT}) ShowInfo(bar);
+}
+
+void CViewScroller::LayOut() {
     const int thickness = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     const int width = this->width();
     const int height = this->height();
@@ -79,6 +96,4 @@ void CViewScroller::Relayout() {
     m_pBars[SB_HORZ]->setVisible(horizontal);
     m_pBars[SB_VERT]->setVisible(vertical);
     m_pViewWidget->setGeometry(0, 0, clientWidth, clientHeight);
-    m_bLayingOut = false;
-    for (int bar : {SB_HORZ, SB_VERT}) ShowInfo(bar);
 }

@@ -26,6 +26,7 @@ private:
     /// Shows a bar where the scaled canvas is longer than the room left for the view,
     /// which the other bar's presence shrinks.
     void Relayout();
+    void LayOut();
     void ShowInfo(int bar);
     CView* View() const;
 
@@ -33,4 +34,5 @@ private:
     QScrollBar* m_pBars[2];
     SCROLLINFO m_info[2];
     bool m_bLayingOut = false;
+    bool m_bRelayoutPending = false;
 };
