@@ -142,7 +142,6 @@ QMenu* CMDIFrameWnd::BuildMenu(const MenuResource& resource) {
                 action->setCheckable(true);
                 action->setChecked(true);
             }
-            m_menuCommands.insert(item.id);
             menu->addAction(action);
         }
     }

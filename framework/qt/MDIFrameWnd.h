@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -112,7 +111,6 @@ private:
     QMdiArea* m_pMdiArea = nullptr;
     QPointer<QMdiSubWindow> m_pActive;
     std::map<unsigned, QAction*> m_actions;
-    std::set<unsigned> m_menuCommands;
     std::map<unsigned, std::function<void(CCmdUI&)>> m_frameUpdates;
     std::vector<QMenu*> m_mainMenus;
     std::vector<QMenu*> m_docMenus;

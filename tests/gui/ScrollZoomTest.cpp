@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -390,6 +391,25 @@ TEST_F(ScrollZoom, EdgeOfTheWindowScrollsAHeldDrag) {
     QTest::mouseRelease(Widget(), Qt::LeftButton, {}, edge);
     Settle(5 * CViewWidget::kDragScrollMs);
     EXPECT_EQ(View()->Transform().ScrollX(), during);
+}
+
+TEST_F(ScrollZoom, PrintedPageIgnoresTheWindowsZoomAndKeepsIt) {
+    CZarvoDoc* doc = NewDrawing(400, 300);
+    ASSERT_NE(doc, nullptr);
+    doc->m_bTransparent = false;
+    doc->m_crBackground = RGB(0, 255, 0);
+    ASSERT_NE(DrawRectangle(ClientOf(10, 10), ClientOf(20, 20)), nullptr);
+    for (int i = 0; i < 4; ++i) Key(Qt::Key_Equal, Qt::ControlModifier);
+    ASSERT_DOUBLE_EQ(View()->Zoom(), 4.0);
+    Wheel(QPoint(5, 5), 3 * kNotch);
+    const int scrollY = View()->Transform().ScrollY();
+    ASSERT_GT(scrollY, 0);
+    const QImage page = m_frame->MDIGetActive()->PageImage();
+    ASSERT_EQ(page.size(), QSize(400, 300));
+    EXPECT_EQ(page.pixelColor(15, 300 - 1 - 15), QColor(255, 0, 0));  // the fill, at 100 %
+    EXPECT_EQ(page.pixelColor(200, 150), QColor(0, 255, 0));
+    EXPECT_DOUBLE_EQ(View()->Zoom(), 4.0);
+    EXPECT_EQ(View()->Transform().ScrollY(), scrollY);
 }
 
 struct CascadeCase {
