@@ -21,6 +21,8 @@ constexpr int kWheelScrollPixels = 48;
 constexpr int kDragScrollMargin = 8;
 constexpr int kDragScrollStep = 16;
 constexpr double kPercent = 100.0;
+/// Room for the longest zoom text, "12.5%" or "800%", with space to spare.
+constexpr std::size_t kZoomTextSize = 16;
 
 }  // namespace
 
@@ -162,8 +164,11 @@ void CZarvoView::UpdateScrollBars() {
 }
 
 void CZarvoView::ScrollBy(int dx, int dy) {
-    m_bScrollCentred = false;
-    m_transform.ScrollTo(m_transform.ScrollX() + dx, m_transform.ScrollY() + dy);
+    const int x = m_transform.ScrollX();
+    const int y = m_transform.ScrollY();
+    m_transform.ScrollTo(x + dx, y + dy);
+    // A turn that moved nothing (the canvas fits, or is at its end) keeps it centred.
+    if (m_transform.ScrollX() != x || m_transform.ScrollY() != y) m_bScrollCentred = false;
     PlaceCanvasInClient();
 }
 
@@ -277,8 +282,9 @@ void CZarvoView::SetViewport(const CViewport& viewport) {
 }
 
 std::string CZarvoView::ZoomText() const {
+    // Whole percents as they are, the rest (12.5 %, a fitted zoom) to a tenth.
     const double percent = Zoom() * kPercent;
-    char text[32];
+    char text[kZoomTextSize];
     if (percent == std::floor(percent)) std::snprintf(text, sizeof text, "%.0f%%", percent);
     else std::snprintf(text, sizeof text, "%.1f%%", percent);
     return text;

@@ -12,6 +12,8 @@ namespace {
 /// Length a bar scrolls over: one past its last position plus a page.
 int Extent(const SCROLLINFO& info) { return info.nMax - info.nMin + 1; }
 
+/// A click on a bar's arrow moves this part of a page.
+constexpr int kStepsPerPage = 10;
 /// Showing one bar can make the other needed; after this many rounds nothing changes.
 constexpr int kLayoutRounds = 4;
 
@@ -53,7 +55,7 @@ void CViewScroller::ShowInfo(int bar) {
     const QSignalBlocker quiet(scroll);
     scroll->setRange(info.nMin, std::max(info.nMin, info.nMax - info.nPage + 1));
     scroll->setPageStep(std::max(1, info.nPage));
-    scroll->setSingleStep(std::max(1, info.nPage / 10));
+    scroll->setSingleStep(std::max(1, info.nPage / kStepsPerPage));
     scroll->setValue(info.nPos);
 }
 

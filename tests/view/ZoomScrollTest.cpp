@@ -168,7 +168,11 @@ INSTANTIATE_TEST_SUITE_P(Turns, Wheel,
 
 TEST_F(ZoomedView, WheelOverACanvasThatFitsChangesNothing) {
     view->OnMouseWheel(0, -120, {10, 10});
+    view->OnMouseWheel(MK_SHIFT, 120, {10, 10});
     EXPECT_EQ(view->m_rcCanvas, (CanvasRect{80, 60, 720, 540}));
+    // Nothing scrolled, so a smaller window still shows the middle.
+    view->OnSize(0, 500, 400);
+    EXPECT_EQ(view->m_rcCanvas, (CanvasRect{-70, -40, 570, 440}));
 }
 
 TEST_F(ZoomedView, ResizingKeepsALargeCanvasCentredUntilTheUserScrolls) {
