@@ -210,18 +210,20 @@ bool CZarvoView::OnMouseHWheel(unsigned, int delta, POINT point) {
     return true;
 }
 
-bool CZarvoView::OnDragScroll(unsigned flags, POINT point) {
-    if (!(flags & MK_LBUTTON)) return false;
+bool CZarvoView::DragInProgress() const {
     switch (m_nState) {
     case STATE_RUBBER_BAND:
     case STATE_MOVING:
-    case STATE_RESIZING: break;
-    case STATE_CREATING:
-        if (!m_bShapeUnderConstruction) return false;
-        break;
+    case STATE_RESIZING: return true;
+    case STATE_CREATING: return m_bShapeUnderConstruction;
     case STATE_IDLE:
     case STATE_SELECTED: return false;
     }
+    return false;
+}
+
+bool CZarvoView::OnDragScroll(unsigned flags, POINT point) {
+    if (!(flags & MK_LBUTTON) || !DragInProgress()) return false;
     const int width = m_transform.ClientWidth();
     const int height = m_transform.ClientHeight();
     int dx = 0;
@@ -243,6 +245,8 @@ void CZarvoView::ZoomAbout(double zoom, POINT anchor) {
     if (!m_bScrollCentred) m_transform.ScrollToPlace(fixed, anchor);
     PlaceCanvasInClient();
     if (doc) SetupProjection(doc->m_nWidth, doc->m_nHeight);
+    // A drag zoomed in its course keeps the pointer on what shows of the canvas now.
+    if (DragInProgress()) ConfinePointer();
 }
 
 void CZarvoView::OnZoomIn() {

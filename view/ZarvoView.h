@@ -145,6 +145,8 @@ private:
     void PlaceCanvasInClient();
     void ScrollBy(int dx, int dy);
     void UpdateScrollBars();
+    /// A left-button gesture is under way (a band, a move, a vertex drag, a creation).
+    bool DragInProgress() const;
     /// Notes the pointer's canvas point for the status bar.
     void TrackPointer(POINT client);
     void LeftPressSelected(unsigned flags, int cx, int cy, int selectedBefore);

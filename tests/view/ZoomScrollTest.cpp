@@ -225,6 +225,20 @@ INSTANTIATE_TEST_SUITE_P(Edges, EdgeScroll,
                                            DragScrollCase{"BottomLeft", {3, 398}, -16, 16}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ZoomedView, ZoomingDuringADragConfinesThePointerToWhatShowsNow) {
+    view->OnLButtonDown(MK_LBUTTON, At(10, 10));
+    ASSERT_EQ(services.pointer.clips.size(), 1u);
+    EXPECT_EQ(services.pointer.clips.back(), (RECT{80, 60, 721, 541}));
+    view->OnMouseWheel(MK_LBUTTON | MK_CONTROL, 120, At(10, 10));
+    ASSERT_EQ(services.pointer.clips.size(), 2u);
+    EXPECT_EQ(services.pointer.clips.back(), view->ConfinementRect());
+    EXPECT_EQ(services.pointer.clips.back(), (RECT{0, 0, kClientWidth, kClientHeight}));
+    view->OnLButtonUp(0, At(10, 10));
+    // Without a drag, zooming confines nothing.
+    view->OnMouseWheel(MK_CONTROL, 120, {400, 300});
+    EXPECT_EQ(services.pointer.clips.size(), 2u);
+}
+
 TEST_F(ZoomedView, EdgeScrollNeedsAGestureAndRoomToScroll) {
     // The canvas fits: nothing to scroll even during a band.
     view->OnLButtonDown(MK_LBUTTON, At(10, 10));
