@@ -74,28 +74,27 @@ bool CShape::NearOutline(int x, int y, float scale) const {
     // Zoomed in, the pointer's canvas point is the nearest whole one, up to half a unit
     // from where the pointer is; the tolerance allows for that.
     const double t = double(m_fHitTolerance) / double(scale) + (scale > 1.0f ? kHalf : 0.0f);
-    std::vector<POINT> points;
-    points.reserve(static_cast<std::size_t>(m_vertices.GetCount()));
-    for (const CPointF& v : m_vertices) points.push_back(ToInt(v));
-    const std::size_t n = points.size();
-    std::size_t segments = n >= 2 ? n - 1 : 0;
-    if (m_bClosed && n >= 1) ++segments;
-    for (std::size_t i = 0; i < segments; ++i) {
-        const double ax = points[i].x, ay = points[i].y;
-        const POINT pb = points[(i + 1) % n];
-        const double dx = pb.x - ax, dy = pb.y - ay;
-        const double px = x - ax, py = y - ay;
+    auto nearSegment = [&](POINT a, POINT b) {
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        const double px = double(x) - a.x, py = double(y) - a.y;
         const double len = std::sqrt(dx * dx + dy * dy);
-        if (len == 0.0) {
-            if (std::fabs(px) <= t && std::fabs(py) <= t) return true;
-            continue;
-        }
+        // No direction: a square of the band's width, as the region has.
+        if (len == 0.0) return std::fabs(px) <= t && std::fabs(py) <= t;
         // Along the segment within its length, across it within the tolerance.
         const double along = (px * dx + py * dy) / len;
         const double across = (px * dy - py * dx) / len;
-        if (along >= 0.0 && along <= len && std::fabs(across) <= t) return true;
+        return along >= 0.0 && along <= len && std::fabs(across) <= t;
+    };
+    auto it = m_vertices.begin();
+    if (it == m_vertices.end()) return false;
+    const POINT first = ToInt(*it);
+    POINT previous = first;
+    for (++it; it != m_vertices.end(); ++it) {
+        const POINT p = ToInt(*it);
+        if (nearSegment(previous, p)) return true;
+        previous = p;
     }
-    return false;
+    return m_bClosed && nearSegment(previous, first);
 }
 
 void CShape::TrackPoint(int x, int y) {

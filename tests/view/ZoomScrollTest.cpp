@@ -73,6 +73,49 @@ INSTANTIATE_TEST_SUITE_P(
                       PickCase{"QuarterOn", 0.25, 2, true}, PickCase{"QuarterOff", 0.25, 6, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ScaledHitCase {
+    const char* name;
+    int kind;
+    std::vector<POINT> points;
+    int fill;
+    float scale;
+    POINT probe;
+    bool hit;
+};
+
+class ScaledHit : public ::testing::TestWithParam<ScaledHitCase> {};
+
+TEST_P(ScaledHit, OutlinesTakeTheirToleranceInScreenPixels) {
+    const ScaledHitCase& c = GetParam();
+    ShapePtr s = CreateShape(c.kind);
+    for (POINT p : c.points) s->AddPoint(p.x, p.y);
+    s->SetFillStyle(c.fill);
+    s->RecalcBounds();
+    s->RebuildRegion();
+    EXPECT_EQ(s->HitTest(c.probe.x, c.probe.y, c.scale), c.hit);
+}
+
+// Tolerance 3 screen pixels: 0.375 + 0.5 canvas units at 8x, 24 at 1/8.
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ScaledHit,
+    ::testing::Values(
+        ScaledHitCase{"PolylineNear", SHAPE_POLYLINE, {{0, 0}, {100, 0}, {100, 100}}, FILL_EMPTY, 8.0f, {50, 0}, true},
+        ScaledHitCase{"PolylineAcross", SHAPE_POLYLINE, {{0, 0}, {100, 0}, {100, 100}}, FILL_EMPTY, 8.0f, {50, 1}, false},
+        // An open polyline has no closing segment; a polygon has.
+        ScaledHitCase{"PolylineNoClosing", SHAPE_POLYLINE, {{0, 0}, {100, 0}, {100, 100}}, FILL_EMPTY, 8.0f, {50, 50},
+                      false},
+        ScaledHitCase{"PolygonClosing", SHAPE_POLYGON, {{0, 0}, {100, 0}, {100, 100}}, FILL_EMPTY, 8.0f, {50, 50}, true},
+        // The vertex itself, where two segments meet.
+        ScaledHitCase{"Corner", SHAPE_POLYGON, {{0, 0}, {100, 0}, {100, 100}}, FILL_EMPTY, 8.0f, {100, 0}, true},
+        ScaledHitCase{"PastTheEnd", SHAPE_POLYLINE, {{0, 0}, {100, 0}}, FILL_EMPTY, 8.0f, {102, 0}, false},
+        ScaledHitCase{"FarOutZoomed", SHAPE_LINE, {{0, 0}, {1000, 0}}, FILL_EMPTY, 0.125f, {500, 20}, true},
+        ScaledHitCase{"BeyondZoomedOut", SHAPE_LINE, {{0, 0}, {1000, 0}}, FILL_EMPTY, 0.125f, {500, 30}, false},
+        // A filled shape is hit inside, whatever the zoom, and not near its outside.
+        ScaledHitCase{"FilledInside", SHAPE_POLYGON, {{0, 0}, {100, 0}, {100, 100}}, FILL_SOLID, 0.125f, {90, 10}, true},
+        ScaledHitCase{"FilledOutside", SHAPE_POLYGON, {{0, 0}, {100, 0}, {100, 100}}, FILL_SOLID, 0.125f, {50, -5},
+                      false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct HandleCase {
     const char* name;
     double zoom;
