@@ -9,7 +9,7 @@
 #include "framework/core/Document.h"
 #include "framework/core/RecoveryManager.h"
 #include "framework/qt/WinApp.h"
-#include "resources/ResourceIds.h"
+#include "resources/Resources.h"
 #include "view/ZarvoView.h"
 
 namespace {
@@ -45,7 +45,8 @@ int CMainFrame::OnCreate() {
     // The Objects bar is a convenience: the frame goes on without it.
     if (m_objectsBar.CreateEx(this, QStringLiteral("Objects"), false)) m_objectsBar.LoadToolBar(IDR_OBJECTS);
     if (!m_statusBar.Create(this) ||
-        !m_statusBar.SetIndicators({kMessagePane, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL}))
+        !m_statusBar.SetIndicators({kMessagePane, ID_INDICATOR_ZOOM, ID_INDICATOR_POSITION, ID_INDICATOR_CAPS,
+                                    ID_INDICATOR_NUM, ID_INDICATOR_SCRL}))
         return -1;
     SetStatusBar(&m_statusBar);
     return 0;
@@ -76,6 +77,13 @@ void CMainFrame::OnTimer(unsigned) {
         if (view && view->NeedsFrame()) view->RenderScene();
     }
     if (m_pRecovery) m_pRecovery->Tick(CRecoveryManager::Clock::now());
+}
+
+std::string CMainFrame::IdleMessage() const {
+    // While a tool is armed the bar says how to use it.
+    if (const CZarvoView* view = ActiveZarvoView())
+        if (const unsigned hint = view->ToolHint()) return LoadString(hint);
+    return CMDIFrameWnd::IdleMessage();
 }
 
 CZarvoView* CMainFrame::ActiveZarvoView() const { return dynamic_cast<CZarvoView*>(GetActiveView()); }

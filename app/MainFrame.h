@@ -28,6 +28,7 @@ public:
     int OnCreate() override;
     bool OnWndMsg(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
     void OnTimer(unsigned id) override;
+    std::string IdleMessage() const override;
 
     void OnFileNew();
     void OnFileOpen();

@@ -58,6 +58,9 @@ public:
     void OnBackgroundColor();
     void OnTransparentBackground();
     void OnProperties();
+    /// Moves the selection by (dx, dy) canvas units as one undoable move. Only between
+    /// gestures: a drag in progress keeps its own record of where it started.
+    void OnNudge(int dx, int dy);
 
     /// Destroys both stacks and empties the clipboard and the selection. Shapes are
     /// never taken out of the document here: closing a view loses nothing.

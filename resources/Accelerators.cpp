@@ -23,6 +23,19 @@ const std::vector<Accelerator>& AcceleratorTable(unsigned id) {
         {A::None, "F6", ID_NEXT_PANE},
         {A::Shift, "F6", ID_PREV_PANE},
         {A::None, "Escape", ID_CANCEL_GESTURE},
+        {A::Ctrl, "+", ID_VIEW_ZOOM_IN},
+        {A::Ctrl, "=", ID_VIEW_ZOOM_IN},
+        {A::Ctrl, "-", ID_VIEW_ZOOM_OUT},
+        {A::Ctrl, "0", ID_VIEW_ZOOM_ACTUAL},
+        {A::Ctrl, "9", ID_VIEW_ZOOM_FIT},
+        {A::None, "Left", ID_NUDGE_LEFT},
+        {A::None, "Right", ID_NUDGE_RIGHT},
+        {A::None, "Up", ID_NUDGE_UP},
+        {A::None, "Down", ID_NUDGE_DOWN},
+        {A::Shift, "Left", ID_NUDGE_LEFT_FAR},
+        {A::Shift, "Right", ID_NUDGE_RIGHT_FAR},
+        {A::Shift, "Up", ID_NUDGE_UP_FAR},
+        {A::Shift, "Down", ID_NUDGE_DOWN_FAR},
     };
     return id == IDR_MAINFRAME ? main : none;
 }

@@ -29,7 +29,23 @@ inline constexpr unsigned ID_EDIT_DELETE = 32775;
 inline constexpr unsigned ID_EDIT_SELECT_ALL = 32776;
 inline constexpr unsigned ID_TOOL_POLYGON = 32782;
 inline constexpr unsigned ID_TOOL_ELLIPSE = 32785;
-inline constexpr unsigned ID_CANCEL_GESTURE = 32800;  ///< Escape: cancels a drag or drawing in progress
+inline constexpr unsigned ID_CANCEL_GESTURE = 32802;  ///< Escape: cancels a drag or drawing in progress
+inline constexpr unsigned ID_VIEW_ZOOM_IN = 32790;
+inline constexpr unsigned ID_VIEW_ZOOM_OUT = 32791;
+inline constexpr unsigned ID_VIEW_ZOOM_ACTUAL = 32792;
+inline constexpr unsigned ID_VIEW_ZOOM_FIT = 32793;
+/// Arrow keys: the selection moves one canvas pixel, or ten with Shift.
+inline constexpr unsigned ID_NUDGE_LEFT = 32794;
+inline constexpr unsigned ID_NUDGE_RIGHT = 32795;
+inline constexpr unsigned ID_NUDGE_UP = 32796;
+inline constexpr unsigned ID_NUDGE_DOWN = 32797;
+inline constexpr unsigned ID_NUDGE_LEFT_FAR = 32798;
+inline constexpr unsigned ID_NUDGE_RIGHT_FAR = 32799;
+inline constexpr unsigned ID_NUDGE_UP_FAR = 32800;
+inline constexpr unsigned ID_NUDGE_DOWN_FAR = 32801;
+/// Status bar panes of the view: the zoom and the pointer's canvas point.
+inline constexpr unsigned ID_INDICATOR_ZOOM = 32810;
+inline constexpr unsigned ID_INDICATOR_POSITION = 32811;
 
 // Framework commands.
 inline constexpr unsigned ID_FILE_NEW = 57600;
@@ -75,6 +91,12 @@ inline constexpr unsigned ID_MDI_ACTIVATE = 61215;
 inline constexpr unsigned AFX_IDS_APP_TITLE = 57344;
 inline constexpr unsigned AFX_IDS_IDLEMESSAGE = 57345;
 inline constexpr unsigned IDP_OLE_INIT_FAILED = 100;  ///< start-up failure message
+/// How to use each drawing tool, shown while it is armed.
+inline constexpr unsigned IDS_HINT_LINE = 160;
+inline constexpr unsigned IDS_HINT_POLYLINE = 161;
+inline constexpr unsigned IDS_HINT_RECTANGLE = 162;
+inline constexpr unsigned IDS_HINT_POLYGON = 163;
+inline constexpr unsigned IDS_HINT_ELLIPSE = 164;
 
 // Controls of the Properties dialog.
 inline constexpr unsigned IDC_ANGLE_LABEL = 1001;

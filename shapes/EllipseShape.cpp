@@ -26,6 +26,8 @@ void CEllipseShape::RebuildRegion() {
     m_rgnHit = CreateEllipticRegion({low.x, low.y, high.x, high.y});
 }
 
+bool CEllipseShape::HitTest(int x, int y, float) { return m_rgnHit && m_rgnHit->Contains(x, y); }
+
 void CEllipseShape::Load(CArchive& ar) {
     CShape::Load(ar);
     if (ar.Failed()) return;

@@ -13,7 +13,9 @@ public:
     ~CEllipseShape() override;
 
     void AddPoint(int x, int y) override;
-    void Draw() override;
+    void Draw(float scale = 1.0f) override;
+    /// The region alone at every scale: it covers the whole box, so it needs no tolerance.
+    bool HitTest(int x, int y, float scale = 1.0f) override;
     void RebuildRegion() override;
     void Load(CArchive& ar) override;
     void Store(CArchive& ar) override;

@@ -48,21 +48,54 @@ void CShape::AddPoint(int x, int y) {
     m_bTracking = false;
 }
 
-int CShape::HitTestHandle(int x, int y) {
-    // 64-bit so that a vertex near the int32 limits cannot overflow its square.
-    const std::int64_t h = m_nHandleSize;
+int CShape::HitTestHandle(int x, int y, float scale) {
+    // In doubles, so that a vertex near the int32 limits cannot overflow its square; whole
+    // numbers stay exact, so at scale 1 the squares are the integer ones.
+    const double h = double(m_nHandleSize) / double(scale);
     int index = 0;
     for (const CPointF& v : m_vertices) {
         const POINT p = ToInt(v);
-        const std::int64_t left = std::int64_t(p.x) - h;
-        const std::int64_t top = std::int64_t(p.y) - h;
+        const double left = double(p.x) - h;
+        const double top = double(p.y) - h;
         if (left <= x && x < left + 2 * h && top <= y && y < top + 2 * h) return index;
         ++index;
     }
     return -1;
 }
 
-bool CShape::HitTest(int x, int y) { return m_rgnHit && m_rgnHit->Contains(x, y); }
+bool CShape::HitTest(int x, int y, float scale) {
+    if (scale == 1.0f || m_nFillStyle != FILL_EMPTY || !(scale > 0.0f)) return m_rgnHit && m_rgnHit->Contains(x, y);
+    return m_rgnHit && NearOutline(x, y, scale);
+}
+
+bool CShape::NearOutline(int x, int y, float scale) const {
+    // The same segments as the outline region, from the same whole-unit vertices, with
+    // the tolerance in screen pixels. A point near any segment hits, corners included.
+    // Zoomed in, the pointer's canvas point is the nearest whole one, up to half a unit
+    // from where the pointer is; the tolerance allows for that.
+    const double t = double(m_fHitTolerance) / double(scale) + (scale > 1.0f ? kHalf : 0.0f);
+    auto nearSegment = [&](POINT a, POINT b) {
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        const double px = double(x) - a.x, py = double(y) - a.y;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        // No direction: a square of the band's width, as the region has.
+        if (len == 0.0) return std::fabs(px) <= t && std::fabs(py) <= t;
+        // Along the segment within its length, across it within the tolerance.
+        const double along = (px * dx + py * dy) / len;
+        const double across = (px * dy - py * dx) / len;
+        return along >= 0.0 && along <= len && std::fabs(across) <= t;
+    };
+    auto it = m_vertices.begin();
+    if (it == m_vertices.end()) return false;
+    const POINT first = ToInt(*it);
+    POINT previous = first;
+    for (++it; it != m_vertices.end(); ++it) {
+        const POINT p = ToInt(*it);
+        if (nearSegment(previous, p)) return true;
+        previous = p;
+    }
+    return m_bClosed && nearSegment(previous, first);
+}
 
 void CShape::TrackPoint(int x, int y) {
     m_ptTrack = {static_cast<float>(x), static_cast<float>(y)};

@@ -34,10 +34,14 @@ public:
 
     virtual ~CShape();                                        // 0
     virtual void AddPoint(int x, int y);                      // 1
-    virtual void Draw();                                      // 2
-    virtual void DrawHandles();                               // 3
-    virtual int HitTestHandle(int x, int y);                  // 4
-    virtual bool HitTest(int x, int y);                       // 5
+    // `scale` is the screen pixels per canvas unit the view shows: outline widths grow
+    // with it, while handles and the hit tolerance stay the same size on the screen.
+    virtual void Draw(float scale = 1.0f);                    // 2
+    virtual void DrawHandles(float scale = 1.0f);             // 3
+    virtual int HitTestHandle(int x, int y, float scale = 1.0f);  // 4
+    /// At scale 1 the hit region decides. At other scales an unfilled outline is hit
+    /// within m_fHitTolerance screen pixels of a segment, at the point itself.
+    virtual bool HitTest(int x, int y, float scale = 1.0f);   // 5
     virtual void TrackPoint(int x, int y);                    // 6
     virtual void RecalcBounds();                              // 7
     virtual void RebuildRegion();                             // 8
@@ -59,7 +63,7 @@ public:
     COLORREF SetBorderColor(COLORREF color);
     COLORREF SetFillColor(COLORREF color);
     float SetLineWidth(float width);
-    void DrawHandle(float x, float y);
+    void DrawHandle(float x, float y, float scale = 1.0f);
 
     bool HasRegion() const { return m_rgnHit != nullptr; }
 
@@ -83,4 +87,6 @@ public:
 protected:
     /// Centre of the current bounding box, as floats.
     CPointF BoundsCentre() const;
+    /// The outline test of HitTest at a scale other than 1.
+    bool NearOutline(int x, int y, float scale) const;
 };

@@ -33,7 +33,7 @@ float SideLength(CPointF from, CPointF to) {
 
 }  // namespace
 
-void CShape::Draw() {
+void CShape::Draw(float scale) {
     // The rubber-band point of a polyline or polygon under construction follows the
     // last vertex in the fill and in the outline alike.
     auto emitVertices = [this] {
@@ -49,18 +49,18 @@ void CShape::Draw() {
     }
     // The outline keeps whatever texture binding it finds.
     SetGLColor(m_crBorder);
-    glLineWidth(m_fLineWidth);
+    glLineWidth(m_fLineWidth * scale);
     glBegin(m_bClosed ? GL_LINE_LOOP : GL_LINE_STRIP);
     emitVertices();
     glEnd();
 }
 
-void CShape::DrawHandles() {
-    for (const CPointF& p : m_vertices) DrawHandle(p.x, p.y);
+void CShape::DrawHandles(float scale) {
+    for (const CPointF& p : m_vertices) DrawHandle(p.x, p.y, scale);
 }
 
-void CShape::DrawHandle(float x, float y) {
-    const float h = float(m_nHandleSize);
+void CShape::DrawHandle(float x, float y, float scale) {
+    const float h = float(m_nHandleSize) / scale;
     const GLfloat corners[4][2] = {{x - h, y + h}, {x + h, y + h}, {x + h, y - h}, {x - h, y - h}};
     glBindTexture(GL_TEXTURE_2D, 0);
     glColor3f(0.0f, 0.0f, 1.0f);
@@ -74,7 +74,7 @@ void CShape::DrawHandle(float x, float y) {
     glEnd();
 }
 
-void CEllipseShape::Draw() {
+void CEllipseShape::Draw(float scale) {
     // A record may announce fewer vertices than the frame needs; such an ellipse has no
     // frame to draw in.
     if (m_vertices.GetCount() < kEllipseCorners) return;
@@ -109,7 +109,7 @@ void CEllipseShape::Draw() {
         glEnd();
     }
     SetGLColor(m_crBorder);
-    glLineWidth(m_fLineWidth);
+    glLineWidth(m_fLineWidth * scale);
     glBegin(GL_LINE_LOOP);
     emitPoints();
     glEnd();

@@ -2,9 +2,29 @@
 // commands, and the helpers its mouse handling shares (coordinates, hit lookup, popups).
 #include "view/ZarvoView.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "document/ZarvoDoc.h"
 #include "framework/core/Services.h"
 #include "resources/Resources.h"
+
+namespace {
+
+/// Canvas pixels an arrow key moves the selection, and with Shift.
+constexpr int kNudgeStep = 1;
+constexpr int kNudgeFarStep = 10;
+/// Wheel units of one notch, and the client pixels one notch scrolls.
+constexpr int kWheelNotch = 120;
+constexpr int kWheelScrollPixels = 48;
+/// A held drag within this many pixels of the client area's edge scrolls by one step.
+constexpr int kDragScrollMargin = 8;
+constexpr int kDragScrollStep = 16;
+constexpr double kPercent = 100.0;
+/// Room for the longest zoom text, "12.5%" or "800%", with space to spare.
+constexpr std::size_t kZoomTextSize = 16;
+
+}  // namespace
 
 CZarvoView::CZarvoView() {
     MapCommand(ID_TOOL_SELECT, [this] { OnToolSelect(); });
@@ -30,6 +50,33 @@ CZarvoView::CZarvoView() {
     // What takes the selection has nothing to take without one.
     for (unsigned id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_DELETE})
         MapUpdate(id, [this](CCmdUI& ui) { ui.Enable(!m_selection.IsEmpty()); });
+    MapCommand(ID_VIEW_ZOOM_IN, [this] { OnZoomIn(); });
+    MapCommand(ID_VIEW_ZOOM_OUT, [this] { OnZoomOut(); });
+    MapCommand(ID_VIEW_ZOOM_ACTUAL, [this] { OnZoomActualSize(); });
+    MapCommand(ID_VIEW_ZOOM_FIT, [this] { OnZoomFit(); });
+    MapUpdate(ID_VIEW_ZOOM_IN, [this](CCmdUI& ui) { ui.Enable(Zoom() < CCanvasTransform::kMaxZoom); });
+    MapUpdate(ID_VIEW_ZOOM_OUT, [this](CCmdUI& ui) { ui.Enable(Zoom() > CCanvasTransform::kMinZoom); });
+    struct Nudge {
+        unsigned id;
+        int dx, dy;
+    };
+    // Canvas y runs upward, so Up is +y.
+    for (const Nudge& n : {Nudge{ID_NUDGE_LEFT, -kNudgeStep, 0}, Nudge{ID_NUDGE_RIGHT, kNudgeStep, 0},
+                           Nudge{ID_NUDGE_UP, 0, kNudgeStep}, Nudge{ID_NUDGE_DOWN, 0, -kNudgeStep},
+                           Nudge{ID_NUDGE_LEFT_FAR, -kNudgeFarStep, 0}, Nudge{ID_NUDGE_RIGHT_FAR, kNudgeFarStep, 0},
+                           Nudge{ID_NUDGE_UP_FAR, 0, kNudgeFarStep}, Nudge{ID_NUDGE_DOWN_FAR, 0, -kNudgeFarStep}})
+        MapCommand(n.id, [this, n] { OnNudge(n.dx, n.dy); });
+    // The armed tool's button stays down until its shape is made.
+    struct Tool {
+        unsigned id;
+        ShapeKind kind;
+    };
+    for (const Tool& t : {Tool{ID_TOOL_LINE, SHAPE_LINE}, Tool{ID_TOOL_POLYLINE, SHAPE_POLYLINE},
+                          Tool{ID_TOOL_RECTANGLE, SHAPE_RECTANGLE}, Tool{ID_TOOL_POLYGON, SHAPE_POLYGON},
+                          Tool{ID_TOOL_ELLIPSE, SHAPE_ELLIPSE}})
+        MapUpdate(t.id, [this, t](CCmdUI& ui) { ui.SetCheck(m_nState == STATE_CREATING && m_nShapeKind == t.kind); });
+    MapUpdate(ID_INDICATOR_ZOOM, [this](CCmdUI& ui) { ui.SetText(ZoomText()); });
+    MapUpdate(ID_INDICATOR_POSITION, [this](CCmdUI& ui) { ui.SetText(PointerText()); });
 }
 
 bool CZarvoView::OnCmdMsg(unsigned id) {
@@ -85,14 +132,197 @@ void CZarvoView::OnToolEllipse() { ChooseTool(SHAPE_ELLIPSE); }
 
 void CZarvoView::OnSaveScreenshot() {}
 
-POINT CZarvoView::WindowToCanvas(POINT client) const {
-    return {client.x - m_rcCanvas.left, m_rcCanvas.top - client.y};
+POINT CZarvoView::WindowToCanvas(POINT client) const { return m_transform.ClientToCanvas(client); }
+
+ShapePtr CZarvoView::ShapeAt(int x, int y, const CShapeList& list, float scale) {
+    for (const ShapePtr& shape : list)
+        if (shape->HitTest(x, y, scale)) return shape;
+    return nullptr;
 }
 
-ShapePtr CZarvoView::ShapeAt(int x, int y, const CShapeList& list) {
-    for (const ShapePtr& shape : list)
-        if (shape->HitTest(x, y)) return shape;
-    return nullptr;
+RECT CZarvoView::ConfinementRect() const { return m_transform.VisibleClientRect(); }
+
+void CZarvoView::PlaceCanvasInClient(int width, int height) {
+    m_transform.Set(m_rcClient.right - m_rcClient.left, m_rcClient.bottom - m_rcClient.top, width, height,
+                    m_transform.Zoom());
+    if (m_bScrollCentred) m_transform.ScrollToCentre();
+    const int scaledWidth = m_transform.ScaledWidth();
+    const int scaledHeight = m_transform.ScaledHeight();
+    m_rcCanvas.left = m_transform.OriginX();
+    m_rcCanvas.bottom = m_transform.OriginY();
+    m_rcCanvas.right = m_rcCanvas.left + scaledWidth;
+    m_rcCanvas.top = m_rcCanvas.bottom + scaledHeight;
+    UpdateScrollBars();
+    // A scroll or a zoom moves every pixel of the picture.
+    InvalidatePicture();
+}
+
+void CZarvoView::PlaceCanvasInClient() {
+    const CZarvoDoc* doc = GetDocument();
+    PlaceCanvasInClient(doc ? doc->m_nWidth : 0, doc ? doc->m_nHeight : 0);
+}
+
+void CZarvoView::UpdateScrollBars() {
+    // The range covers the canvas's pixels and its far edge: one more than its size.
+    const SCROLLINFO bars[2] = {
+        {0, m_transform.ScaledWidth(), m_transform.ClientWidth(), m_transform.ScrollX()},
+        {0, m_transform.ScaledHeight(), m_transform.ClientHeight(), m_transform.ScrollY()},
+    };
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        if (m_bScrollInfoSent && bars[bar] == m_scrollShown[bar]) continue;
+        m_scrollShown[bar] = bars[bar];
+        SetScrollInfo(bar, bars[bar]);
+    }
+    m_bScrollInfoSent = GetHost() != nullptr;
+}
+
+void CZarvoView::ScrollBy(int dx, int dy) {
+    const int x = m_transform.ScrollX();
+    const int y = m_transform.ScrollY();
+    m_transform.ScrollTo(x + dx, y + dy);
+    // A turn that moved nothing (the canvas fits, or is at its end) keeps it centred.
+    if (m_transform.ScrollX() != x || m_transform.ScrollY() != y) m_bScrollCentred = false;
+    PlaceCanvasInClient();
+}
+
+void CZarvoView::OnHScroll(int pos) { ScrollBy(pos - m_transform.ScrollX(), 0); }
+
+void CZarvoView::OnVScroll(int pos) { ScrollBy(0, pos - m_transform.ScrollY()); }
+
+bool CZarvoView::OnMouseWheel(unsigned flags, int delta, POINT point) {
+    if (flags & MK_CONTROL) {
+        // Whole notches zoom one step each; touchpads' small turns add up first.
+        m_nWheelZoomRest += delta;
+        double zoom = Zoom();
+        while (m_nWheelZoomRest >= kWheelNotch) {
+            zoom = CCanvasTransform::NextZoom(zoom, 1);
+            m_nWheelZoomRest -= kWheelNotch;
+        }
+        while (m_nWheelZoomRest <= -kWheelNotch) {
+            zoom = CCanvasTransform::NextZoom(zoom, -1);
+            m_nWheelZoomRest += kWheelNotch;
+        }
+        if (zoom != Zoom()) {
+            // About the pointer: the canvas point under it stays there.
+            m_bScrollCentred = false;
+            ZoomAbout(zoom, point);
+        }
+        TrackPointer(point);
+        return true;
+    }
+    if (flags & MK_SHIFT) return OnMouseHWheel(flags & ~MK_SHIFT, delta, point);
+    // Away from the user shows what lies above.
+    ScrollBy(0, -delta * kWheelScrollPixels / kWheelNotch);
+    TrackPointer(point);
+    return true;
+}
+
+bool CZarvoView::OnMouseHWheel(unsigned, int delta, POINT point) {
+    ScrollBy(-delta * kWheelScrollPixels / kWheelNotch, 0);
+    TrackPointer(point);
+    return true;
+}
+
+bool CZarvoView::DragInProgress() const { return m_bLeftDown; }
+
+bool CZarvoView::OnDragScroll(unsigned flags, POINT point) {
+    if (!(flags & MK_LBUTTON) || !DragInProgress()) return false;
+    const int width = m_transform.ClientWidth();
+    const int height = m_transform.ClientHeight();
+    int dx = 0;
+    int dy = 0;
+    if (point.x < kDragScrollMargin && m_transform.ScrollX() > 0) dx = -kDragScrollStep;
+    if (point.x >= width - kDragScrollMargin && m_transform.ScrollX() < m_transform.MaxScrollX()) dx = kDragScrollStep;
+    if (point.y < kDragScrollMargin && m_transform.ScrollY() > 0) dy = -kDragScrollStep;
+    if (point.y >= height - kDragScrollMargin && m_transform.ScrollY() < m_transform.MaxScrollY()) dy = kDragScrollStep;
+    if (dx == 0 && dy == 0) return false;
+    ScrollBy(dx, dy);
+    return true;
+}
+
+void CZarvoView::ZoomAbout(double zoom, POINT anchor) {
+    const CCanvasPoint fixed = m_transform.ClientToCanvasExact(anchor);
+    const CZarvoDoc* doc = GetDocument();
+    m_transform.Set(m_transform.ClientWidth(), m_transform.ClientHeight(), doc ? doc->m_nWidth : 0,
+                    doc ? doc->m_nHeight : 0, zoom);
+    if (!m_bScrollCentred) m_transform.ScrollToPlace(fixed, anchor);
+    PlaceCanvasInClient();
+    if (doc) SetupProjection(doc->m_nWidth, doc->m_nHeight);
+    // A drag zoomed in its course keeps the pointer on what shows of the canvas now.
+    if (DragInProgress()) ConfinePointer();
+}
+
+void CZarvoView::OnZoomIn() {
+    // From the menu or a key: about the middle of the window, so a centred canvas stays centred.
+    ZoomAbout(CCanvasTransform::NextZoom(Zoom(), 1), {m_transform.ClientWidth() / 2, m_transform.ClientHeight() / 2});
+}
+
+void CZarvoView::OnZoomOut() {
+    ZoomAbout(CCanvasTransform::NextZoom(Zoom(), -1), {m_transform.ClientWidth() / 2, m_transform.ClientHeight() / 2});
+}
+
+void CZarvoView::OnZoomActualSize() {
+    ZoomAbout(1.0, {m_transform.ClientWidth() / 2, m_transform.ClientHeight() / 2});
+}
+
+void CZarvoView::OnZoomFit() {
+    const CZarvoDoc* doc = GetDocument();
+    if (!doc) return;
+    m_bScrollCentred = true;
+    ZoomAbout(CCanvasTransform::FitZoom(m_transform.ClientWidth(), m_transform.ClientHeight(), doc->m_nWidth,
+                                        doc->m_nHeight),
+              {m_transform.ClientWidth() / 2, m_transform.ClientHeight() / 2});
+}
+
+CZarvoView::CViewport CZarvoView::GetViewport() const {
+    return {Zoom(), m_transform.ScrollX(), m_transform.ScrollY(), m_bScrollCentred};
+}
+
+void CZarvoView::SetViewport(const CViewport& viewport) {
+    const CZarvoDoc* doc = GetDocument();
+    m_transform.Set(m_transform.ClientWidth(), m_transform.ClientHeight(), doc ? doc->m_nWidth : 0,
+                    doc ? doc->m_nHeight : 0, viewport.zoom);
+    m_transform.ScrollTo(viewport.scrollX, viewport.scrollY);
+    m_bScrollCentred = viewport.centred;
+    PlaceCanvasInClient();
+    if (doc) SetupProjection(doc->m_nWidth, doc->m_nHeight);
+}
+
+std::string CZarvoView::ZoomText() const {
+    // Whole percents as they are, the rest (12.5 %, a fitted zoom) to a tenth.
+    const double percent = Zoom() * kPercent;
+    char text[kZoomTextSize];
+    if (percent == std::floor(percent)) std::snprintf(text, sizeof text, "%.0f%%", percent);
+    else std::snprintf(text, sizeof text, "%.1f%%", percent);
+    return text;
+}
+
+void CZarvoView::TrackPointer(POINT client) {
+    m_ptPointer = WindowToCanvas(client);
+    const CZarvoDoc* doc = GetDocument();
+    const bool inClient = client.x >= 0 && client.y >= 0 && client.x < m_transform.ClientWidth() &&
+                          client.y < m_transform.ClientHeight();
+    m_bPointerOverCanvas = doc && inClient && m_ptPointer.x >= 0 && m_ptPointer.y >= 0 &&
+                           m_ptPointer.x <= doc->m_nWidth && m_ptPointer.y <= doc->m_nHeight;
+}
+
+void CZarvoView::OnMouseLeave() { m_bPointerOverCanvas = false; }
+
+std::string CZarvoView::PointerText() const {
+    if (!m_bPointerOverCanvas) return std::string();
+    return std::to_string(m_ptPointer.x) + ", " + std::to_string(m_ptPointer.y);
+}
+
+unsigned CZarvoView::ToolHint() const {
+    if (m_nState != STATE_CREATING) return 0;
+    switch (m_nShapeKind) {
+    case SHAPE_LINE: return IDS_HINT_LINE;
+    case SHAPE_POLYLINE: return IDS_HINT_POLYLINE;
+    case SHAPE_RECTANGLE: return IDS_HINT_RECTANGLE;
+    case SHAPE_POLYGON: return IDS_HINT_POLYGON;
+    case SHAPE_ELLIPSE: return IDS_HINT_ELLIPSE;
+    default: return 0;
+    }
 }
 
 void CZarvoView::ShowPopup(int submenu, POINT client) {

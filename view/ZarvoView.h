@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include <string>
 
 #include "editing/EditContext.h"
 #include "framework/core/GLBinding.h"
 #include "framework/core/Types.h"
 #include "framework/core/View.h"
 #include "shapes/PointF.h"
+#include "view/CanvasTransform.h"
 
 class CZarvoDoc;
 
@@ -52,8 +54,6 @@ public:
     /// A left-button gesture is under way; the commands that would end it (Undo, Save)
     /// are offered as if it had ended.
     bool GestureInProgress() const { return m_bLeftDown; }
-    /// The client rectangle the pointer is held in during a left drag.
-    RECT ConfinementRect() const;
 
     /// Frames on demand: true while the picture differs from the last frame drawn.
     bool NeedsFrame() const { return m_bNeedsFrame; }
@@ -62,6 +62,14 @@ public:
     /// A resize or expose: the next tick draws.
     void InvalidatePicture() override { m_bNeedsFrame = true; }
 
+    void OnMouseLeave() override;
+    /// The wheel scrolls (Shift: sideways); with Ctrl it zooms about the pointer.
+    bool OnMouseWheel(unsigned flags, int delta, POINT point) override;
+    bool OnMouseHWheel(unsigned flags, int delta, POINT point) override;
+    void OnHScroll(int pos) override;
+    void OnVScroll(int pos) override;
+    /// A drag held at the client area's edge scrolls the canvas one step that way.
+    bool OnDragScroll(unsigned flags, POINT point) override;
     /// A page shows the canvas: the document's width and height.
     bool GetPageSize(int& width, int& height) const override;
 
@@ -82,12 +90,48 @@ public:
     void OnToolEllipse();
     void OnSaveScreenshot();
 
+    // Zoom and the keyboard.
+    void OnZoomIn();
+    void OnZoomOut();
+    void OnZoomActualSize();
+    void OnZoomFit();
+    /// Sets the zoom (clamped to the limits) keeping the canvas point under the client
+    /// point `anchor` where it is.
+    void ZoomAbout(double zoom, POINT anchor);
+    double Zoom() const { return m_transform.Zoom(); }
+    const CCanvasTransform& Transform() const { return m_transform; }
+    /// What a window shows, so that a page or a picture can be drawn at 100 % and the
+    /// window put back as it was.
+    struct CViewport {
+        double zoom = 1.0;
+        int scrollX = 0;
+        int scrollY = 0;
+        bool centred = true;
+    };
+    CViewport GetViewport() const;
+    void SetViewport(const CViewport& viewport);
+
+    /// The status bar's texts: the zoom, the pointer's canvas point (empty while the
+    /// pointer is not over the canvas), and the armed tool's usage (string number, or 0
+    /// when no tool is armed).
+    std::string ZoomText() const;
+    std::string PointerText() const;
+    unsigned ToolHint() const;
+
+    /// The client rectangle the pointer is held in during a drag: the part of the canvas
+    /// that shows (right and bottom exclusive).
+    RECT ConfinementRect() const;
+    /// Hit tests take canvas units; tolerances and handles are screen pixels, so the
+    /// shapes get the pixels per canvas unit.
+    float HitScale() const { return float(m_transform.Zoom()); }
+
     /// Centres a canvas of `width` x `height` in a client area, truncating half of each
     /// difference toward zero; left or bottom is negative when the client area is smaller.
     static CanvasRect PlaceCanvas(int clientWidth, int clientHeight, int width, int height);
 
     POINT WindowToCanvas(POINT client) const;
-    static ShapePtr ShapeAt(int x, int y, const CShapeList& list);
+    /// `scale`: screen pixels per canvas unit, for the shapes' pixel tolerances.
+    static ShapePtr ShapeAt(int x, int y, const CShapeList& list, float scale = 1.0f);
 
     // Members of the design not held by CEditContext.
     RECT m_rcClient;
@@ -125,6 +169,16 @@ private:
     /// Keeps the shapes' geometry as a move or vertex drag finds it at its start.
     void BeginShapeGesture(const CShapeList& shapes);
     void RestoreGestureShapes(bool rebuildRegions);
+    /// Brings the transform and m_rcCanvas up to date for a canvas of `width` x `height`
+    /// and tells the window's scroll bars.
+    void PlaceCanvasInClient(int width, int height);
+    void PlaceCanvasInClient();
+    void ScrollBy(int dx, int dy);
+    void UpdateScrollBars();
+    /// A left-button gesture is under way (a band, a move, a vertex drag, a creation).
+    bool DragInProgress() const;
+    /// Notes the pointer's canvas point for the status bar.
+    void TrackPointer(POINT client);
     void LeftPressSelected(unsigned flags, int cx, int cy, int selectedBefore);
     /// Moves the selection from band corner 2 to (cx, cy).
     void MoveSelectionTo(int cx, int cy);
@@ -144,4 +198,14 @@ private:
     std::vector<CShapeState> m_gestureBefore;
     bool m_bNeedsFrame = true;
     std::uint64_t m_nFrames = 0;
+
+    CCanvasTransform m_transform;
+    /// The canvas stays centred across resizes until the user scrolls or zooms at a point.
+    bool m_bScrollCentred = true;
+    SCROLLINFO m_scrollShown[2];
+    bool m_bScrollInfoSent = false;
+    POINT m_ptPointer;
+    bool m_bPointerOverCanvas = false;
+    /// Wheel turns smaller than a notch (touchpads), kept until they add up to one.
+    int m_nWheelZoomRest = 0;
 };

@@ -25,12 +25,8 @@ CPointF Truncated(CPointF p) { return ToFloat(TruncToInt(p.x), TruncToInt(p.y));
 
 }  // namespace
 
-RECT CZarvoView::ConfinementRect() const {
-    // The client rectangle spanned by the canvas's edges, as the canvas rectangle keeps them.
-    return RECT{m_rcCanvas.left, m_rcCanvas.bottom, m_rcCanvas.right, m_rcCanvas.top};
-}
-
 void CZarvoView::ConfinePointer() {
+    // The part of the canvas that shows: a drag reaches the rest by scrolling at the edge.
     m_bPointerConfined = true;
     AfxServices().pointer->ClipCursor(ClientToScreen(ConfinementRect()));
 }
@@ -89,7 +85,7 @@ void CZarvoView::OnLButtonDown(unsigned flags, POINT point) {
     if (!doc) return;
     switch (m_nState) {
     case STATE_IDLE:
-        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes)) {
+        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes, HitScale())) {
             m_pCurShape = shape;
             m_selection.AddHead(shape);
             m_nState = STATE_SELECTED;
@@ -123,33 +119,33 @@ void CZarvoView::OnLButtonDown(unsigned flags, POINT point) {
 void CZarvoView::LeftPressSelected(unsigned flags, int cx, int cy, int selectedBefore) {
     const CZarvoDoc* doc = GetDocument();
     if (flags == kCtrlClick) {
-        if (ShapePtr shape = ShapeAt(cx, cy, m_selection)) {
+        if (ShapePtr shape = ShapeAt(cx, cy, m_selection, HitScale())) {
             m_selection.Remove(shape.get());
             return;
         }
-        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes)) {
+        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes, HitScale())) {
             m_selection.AddHead(shape);
             return;
         }
     }
-    const ShapePtr top = ShapeAt(cx, cy, doc->m_shapes);
+    const ShapePtr top = ShapeAt(cx, cy, doc->m_shapes, HitScale());
     if (selectedBefore == 1) {
         const ShapePtr only = m_selection.GetHead();
         m_pCurShape = only;
-        m_nHandle = only->HitTestHandle(cx, cy);
+        m_nHandle = only->HitTestHandle(cx, cy, HitScale());
         if (m_nHandle >= 0) {
             if (const CPointF* vertex = only->m_vertices.GetAt(m_nHandle)) m_ptVertexAtPress = Truncated(*vertex);
             BeginShapeGesture(m_selection);
             m_nState = STATE_RESIZING;
             return;
         }
-        if (only->HitTest(cx, cy) && only == top) {
+        if (only->HitTest(cx, cy, HitScale()) && only == top) {
             BeginShapeGesture(m_selection);
             m_nState = STATE_MOVING;
             return;
         }
     } else {
-        const ShapePtr hit = ShapeAt(cx, cy, m_selection);
+        const ShapePtr hit = ShapeAt(cx, cy, m_selection, HitScale());
         if (hit && hit == top) {
             BeginShapeGesture(m_selection);
             m_nState = STATE_MOVING;
@@ -167,6 +163,7 @@ void CZarvoView::LeftPressSelected(unsigned flags, int cx, int cy, int selectedB
 }
 
 void CZarvoView::OnMouseMove(unsigned flags, POINT point) {
+    TrackPointer(point);
     const POINT canvas = WindowToCanvas(Confined(point));
     const int cx = canvas.x;
     const int cy = canvas.y;
@@ -337,7 +334,7 @@ void CZarvoView::OnRButtonDown(unsigned /*flags*/, POINT point) {
 
     switch (m_nState) {
     case STATE_IDLE:
-        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes)) {
+        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes, HitScale())) {
             m_selection.AddHead(shape);
             m_nState = STATE_SELECTED;
             m_pCurShape = shape;
@@ -347,12 +344,12 @@ void CZarvoView::OnRButtonDown(unsigned /*flags*/, POINT point) {
         }
         break;
     case STATE_SELECTED:
-        if (ShapeAt(cx, cy, m_selection)) {
+        if (ShapeAt(cx, cy, m_selection, HitScale())) {
             ShowPopup(kObjectPopup, point);
             break;
         }
         m_selection.RemoveAll();
-        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes)) {
+        if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes, HitScale())) {
             m_selection.AddHead(shape);
             m_pCurShape = shape;
             ShowPopup(kObjectPopup, point);

@@ -25,11 +25,14 @@ constexpr GLint kPatternComponents = 3;
 constexpr int kBandCorners = 4;
 constexpr int kCanvasCorners = 4;
 
-void CanvasProjection(const CanvasRect& canvas, int width, int height) {
-    glViewport(canvas.left, canvas.bottom, width, height);
+/// Canvas units onto the part of the client area that shows the canvas. At 100 % with a
+/// canvas that fits this is the whole canvas: viewport at its corner, one unit per pixel.
+void CanvasProjection(const CCanvasViewport& v) {
+    glViewport(v.x, v.y, v.width, v.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluOrtho2D(0.0, double(width), 0.0, double(height));
+    // Nothing of the canvas shows: an empty projection would be refused anyway.
+    if (!v.IsEmpty()) gluOrtho2D(v.left, v.right, v.bottom, v.top);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -109,8 +112,8 @@ bool CZarvoView::ReleaseGL() {
 
 void CZarvoView::SetupProjection(int width, int height) {
     if (!m_bGLReady) return;
-    m_rcCanvas = PlaceCanvas(m_rcClient.right - m_rcClient.left, m_rcClient.bottom - m_rcClient.top, width, height);
-    CanvasProjection(m_rcCanvas, width, height);
+    PlaceCanvasInClient(width, height);
+    CanvasProjection(m_transform.Viewport());
 }
 
 void CZarvoView::DrawBackground() {
@@ -143,10 +146,12 @@ void CZarvoView::DrawBackground() {
     // no texture size, and no texturing either.
     const float s = m_nTexWidth > 0 ? float(doc->m_nWidth) / float(m_nTexWidth) : 0.0f;
     const float t = m_nTexHeight > 0 ? float(doc->m_nHeight) / float(m_nTexHeight) : 0.0f;
-    const GLfloat corners[kCanvasCorners][2] = {{float(m_rcCanvas.left), float(m_rcCanvas.bottom)},
-                                   {float(m_rcCanvas.right), float(m_rcCanvas.bottom)},
-                                   {float(m_rcCanvas.right), float(m_rcCanvas.top)},
-                                   {float(m_rcCanvas.left), float(m_rcCanvas.top)}};
+    // The canvas's edges at the zoom, in client pixels upward; whole pixels at 100 %.
+    const float left = float(m_transform.OriginX());
+    const float bottom = float(m_transform.OriginY());
+    const float right = float(m_transform.OriginX() + doc->m_nWidth * m_transform.Zoom());
+    const float top = float(m_transform.OriginY() + doc->m_nHeight * m_transform.Zoom());
+    const GLfloat corners[kCanvasCorners][2] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
     const GLfloat texCoords[kCanvasCorners][2] = {{0.0f, t}, {s, t}, {s, 0.0f}, {0.0f, 0.0f}};
     glBegin(GL_POLYGON);
     for (int i = 0; i < kCanvasCorners; ++i) {
@@ -161,7 +166,7 @@ void CZarvoView::DrawBackground() {
     for (const auto& corner : corners) glVertex2fv(corner);
     glEnd();
 
-    CanvasProjection(m_rcCanvas, doc->m_nWidth, doc->m_nHeight);
+    CanvasProjection(m_transform.Viewport());
 }
 
 bool CZarvoView::RenderScene() {
@@ -174,7 +179,9 @@ bool CZarvoView::RenderScene() {
 
     glClear(GL_DEPTH_BUFFER_BIT);
     DrawBackground();
-    for (auto it = doc->m_shapes.rbegin(); it != doc->m_shapes.rend(); ++it) (*it)->Draw();
+    // Outlines scale with the canvas; handles and the band stay in screen pixels.
+    const float scale = HitScale();
+    for (auto it = doc->m_shapes.rbegin(); it != doc->m_shapes.rend(); ++it) (*it)->Draw(scale);
 
     switch (m_nState) {
     case STATE_RUBBER_BAND:
@@ -193,10 +200,10 @@ bool CZarvoView::RenderScene() {
     case STATE_MOVING:
         // Only shapes of the drawing show handles, however the selection came to be.
         for (const ShapePtr& shape : m_selection)
-            if (doc->m_shapes.Contains(shape.get())) shape->DrawHandles();
+            if (doc->m_shapes.Contains(shape.get())) shape->DrawHandles(scale);
         break;
     case STATE_RESIZING:
-        if (m_pCurShape && doc->m_shapes.Contains(m_pCurShape.get())) m_pCurShape->DrawHandles();
+        if (m_pCurShape && doc->m_shapes.Contains(m_pCurShape.get())) m_pCurShape->DrawHandles(scale);
         break;
     case STATE_IDLE:
     case STATE_CREATING:
@@ -216,5 +223,7 @@ void CZarvoView::OnSize(unsigned, int cx, int cy) {
     InvalidatePicture();
     m_rcClient.right = cx;
     m_rcClient.bottom = cy;
+    // The mouse mapping needs the placement whether or not there is a context yet.
+    PlaceCanvasInClient();
     if (const CZarvoDoc* doc = GetDocument()) SetupProjection(doc->m_nWidth, doc->m_nHeight);
 }

@@ -41,6 +41,18 @@ public:
     virtual void OnRButtonDown(unsigned /*flags*/, POINT /*point*/) {}
     virtual void OnRButtonUp(unsigned /*flags*/, POINT /*point*/) {}
     virtual void OnLButtonDblClk(unsigned /*flags*/, POINT /*point*/) {}
+    /// The pointer left the window.
+    virtual void OnMouseLeave() {}
+    /// A wheel turn of `delta` (120 a notch, positive away from the user, or to the left
+    /// for the sideways wheel); true when the view used it.
+    virtual bool OnMouseWheel(unsigned /*flags*/, int /*delta*/, POINT /*point*/) { return false; }
+    virtual bool OnMouseHWheel(unsigned /*flags*/, int /*delta*/, POINT /*point*/) { return false; }
+    /// The user moved a scroll bar to `pos`.
+    virtual void OnHScroll(int /*pos*/) {}
+    virtual void OnVScroll(int /*pos*/) {}
+    /// Asked repeatedly while a button is held and the pointer stays put: true when the
+    /// view scrolled, and the same motion should then be delivered again.
+    virtual bool OnDragScroll(unsigned /*flags*/, POINT /*point*/) { return false; }
     /// Printing: the canvas the page shows is rendered by the platform; this only says
     /// whether the view prints at all.
     virtual bool OnPreparePrinting() { return true; }

@@ -5,6 +5,19 @@
 #include "framework/core/CmdTarget.h"
 #include "framework/core/Types.h"
 
+/// Which scroll bar of a window.
+enum : int { SB_HORZ = 0, SB_VERT = 1 };
+
+/// A scroll bar's state: positions run from nMin to nMax - nPage + 1; a bar whose page
+/// covers the whole range is not needed.
+struct SCROLLINFO {
+    int nMin = 0;
+    int nMax = 0;
+    int nPage = 0;
+    int nPos = 0;
+    friend bool operator==(const SCROLLINFO&, const SCROLLINFO&) = default;
+};
+
 /// What the platform window behind a CWnd offers.
 struct IWindowHost {
     virtual ~IWindowHost() = default;
@@ -12,6 +25,8 @@ struct IWindowHost {
     virtual void Show() = 0;
     virtual bool IsVisible() const = 0;
     virtual void Invalidate() = 0;
+    /// Windows without scroll bars ignore it.
+    virtual void SetScrollInfo(int /*bar*/, const SCROLLINFO& /*info*/) {}
 };
 
 class CWnd : public CCmdTarget {
@@ -26,6 +41,7 @@ public:
     void ShowWindow() { if (m_pHost) m_pHost->Show(); }
     bool IsWindowVisible() const { return m_pHost && m_pHost->IsVisible(); }
     void Invalidate() { if (m_pHost) m_pHost->Invalidate(); }
+    void SetScrollInfo(int bar, const SCROLLINFO& info) { if (m_pHost) m_pHost->SetScrollInfo(bar, info); }
 
 private:
     IWindowHost* m_pHost = nullptr;

@@ -23,6 +23,7 @@
 #include "framework/qt/MDIFrameWnd.h"
 #include "framework/qt/MultiDocTemplate.h"
 #include "framework/qt/ResourceImages.h"
+#include "framework/qt/ViewScroller.h"
 #include "framework/qt/ViewWidget.h"
 #include "framework/qt/WinApp.h"
 #include "resources/Resources.h"
@@ -66,8 +67,10 @@ CMDIChildWnd::CMDIChildWnd() : m_host(this) {
 
 CMDIChildWnd::~CMDIChildWnd() {
     if (m_pView) {
+        // The view releases its context through the widget as it goes; the widget must
+        // then forget it without touching it.
         m_pView.reset();
-        if (m_pViewWidget) m_pViewWidget->Detach();
+        if (m_pViewWidget) m_pViewWidget->ForgetView();
     }
     SetHost(nullptr);
 }
@@ -93,7 +96,7 @@ void CMDIChildWnd::SetUpWindowMenu() {
         if (m_pMainFrame) m_pMainFrame->SetMessageText(action->statusTip().toStdString());
     });
     connect(menu, &QMenu::aboutToHide, this, [this] {
-        if (m_pMainFrame) m_pMainFrame->SetMessageText(LoadString(AFX_IDS_IDLEMESSAGE));
+        if (m_pMainFrame) m_pMainFrame->ShowIdleMessage();
     });
 }
 
@@ -110,13 +113,8 @@ bool CMDIChildWnd::Create(CMDIFrameWnd* mainFrame, CMultiDocTemplate* docTemplat
     m_pView = std::move(owned);
     if (doc) doc->AddView(m_pView.get());
     m_pViewWidget = new CViewWidget(m_pView.get(), this);
-    setWidget(m_pViewWidget);
-    if (m_cs.cx > 0 && m_cs.cy > 0) {
-        resize(m_cs.cx, m_cs.cy);
-    } else if (mainFrame && mainFrame->MdiArea()) {
-        const QSize area = mainFrame->MdiArea()->size();
-        resize(area * kDefaultWidthPercent / kPercent);
-    }
+    setWidget(new CViewScroller(m_pViewWidget, this));
+    resize(DefaultSize());
     return true;
 }
 
@@ -166,8 +164,25 @@ void CMDIChildWnd::OnUpdateFrameTitle() {
             title += QStringLiteral(":%1").arg(index);
         }
     }
-    setWindowTitle(title);
+    // The desktop marks a modified document where the placeholder stands.
+    setWindowTitle(title + QStringLiteral("[*]"));
+    setWindowModified(doc->IsModified());
     if (m_pMainFrame) m_pMainFrame->OnUpdateFrameTitle();
+}
+
+void CMDIChildWnd::UpdateModifiedMark() {
+    const CDocument* doc = GetActiveDocument();
+    const bool modified = doc && doc->IsModified();
+    // Before the document's title comes there is no placeholder to mark.
+    if (isWindowModified() != modified && windowTitle().contains(QStringLiteral("[*]"))) setWindowModified(modified);
+}
+
+QString CMDIChildWnd::Caption() const { return windowTitle().remove(QStringLiteral("[*]")); }
+
+QSize CMDIChildWnd::DefaultSize() const {
+    if (m_cs.cx > 0 && m_cs.cy > 0) return QSize(m_cs.cx, m_cs.cy);
+    if (m_pMainFrame && m_pMainFrame->MdiArea()) return m_pMainFrame->MdiArea()->size() * kDefaultWidthPercent / kPercent;
+    return size();
 }
 
 bool CMDIChildWnd::RouteCommand(unsigned id) {

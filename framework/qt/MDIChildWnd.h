@@ -48,6 +48,12 @@ public:
     CMultiDocTemplate* GetDocTemplate() const { return m_pTemplate; }
     CViewWidget* ViewWidget() const { return m_pViewWidget; }
     void OnUpdateFrameTitle();
+    /// Marks the caption while the document is modified.
+    void UpdateModifiedMark();
+    /// The caption without the modified-state placeholder, for lists of windows.
+    QString Caption() const;
+    /// The size the window is made with: PreCreateWindow's, or the framework's default.
+    QSize DefaultSize() const;
 
     bool RouteCommand(unsigned id);
     bool RouteUpdate(CCmdUI& ui);

@@ -96,7 +96,7 @@ bool CMDIFrameWnd::LoadFrame(unsigned id) {
     auto needsChild = [this](CCmdUI& ui) { ui.Enable(MDIGetActive() != nullptr); };
     MapCommand(ID_WINDOW_NEW, [this] { NewWindow(); });
     MapUpdate(ID_WINDOW_NEW, needsChild);
-    MapCommand(ID_WINDOW_CASCADE, [this] { m_pMdiArea->cascadeSubWindows(); });
+    MapCommand(ID_WINDOW_CASCADE, [this] { Cascade(); });
     MapUpdate(ID_WINDOW_CASCADE, needsChild);
     MapCommand(ID_WINDOW_TILE_HORZ, [this] { m_pMdiArea->tileSubWindows(); });
     MapUpdate(ID_WINDOW_TILE_HORZ, needsChild);
@@ -147,12 +147,11 @@ QMenu* CMDIFrameWnd::BuildMenu(const MenuResource& resource) {
                 action->setCheckable(true);
                 action->setChecked(true);
             }
-            m_menuCommands.insert(item.id);
             menu->addAction(action);
         }
     }
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
-    connect(menu, &QMenu::aboutToHide, this, [this] { SetMessageText(LoadString(AFX_IDS_IDLEMESSAGE)); });
+    connect(menu, &QMenu::aboutToHide, this, [this] { ShowIdleMessage(); });
     const bool isWindowMenu = std::any_of(resource.items.begin(), resource.items.end(), [](const MenuResource& m) {
         return m.id == ID_WINDOW_NEW || m.id == ID_WINDOW_CASCADE;
     });
@@ -200,7 +199,7 @@ void CMDIFrameWnd::FillWindowList() {
     int n = 0;
     for (CMDIChildWnd* child : children) {
         if (++n > kMaxWindowListEntries) break;
-        QAction* a = m_pWindowMenu->addAction(QStringLiteral("&%1 %2").arg(n).arg(child->windowTitle()));
+        QAction* a = m_pWindowMenu->addAction(QStringLiteral("&%1 %2").arg(n).arg(child->Caption()));
         a->setCheckable(true);
         a->setChecked(child == active);
         QPointer<QMdiSubWindow> target(child);
@@ -217,8 +216,8 @@ bool CMDIFrameWnd::UpdateAction(unsigned id) {
     const bool answered = RouteUpdate(ui);
     const bool enabled = answered && ui.m_bEnabled;
     action->setEnabled(enabled);
-    // Only menu items show check marks; a tool button is never held down by its state.
-    const bool checkable = m_menuCommands.count(id) && ui.m_nCheck != 0;
+    // A checked command shows its mark in a menu and its button held down on a bar.
+    const bool checkable = ui.m_nCheck != 0;
     if (action->isCheckable() != checkable) action->setCheckable(checkable);
     if (checkable) action->setChecked(true);
     if (ui.m_bTextSet) action->setText(QString::fromStdString(ui.m_strText));
@@ -253,7 +252,54 @@ bool CMDIFrameWnd::RouteUpdate(CCmdUI& ui) {
 
 void CMDIFrameWnd::OnIdleUpdateCmdUI() {
     for (const auto& [id, action] : m_actions) UpdateAction(id);
-    if (m_pStatusBarCtl) m_pStatusBarCtl->UpdateIndicators();
+    if (m_pStatusBarCtl) {
+        m_pStatusBarCtl->UpdateIndicators();
+        // A prompt under the pointer stays; the idle text follows what the window does.
+        if (m_pStatusBarCtl->MessageText().toStdString() == m_strIdleShown) ShowIdleMessage();
+    }
+    for (CMDIChildWnd* child : ChildFrames()) child->UpdateModifiedMark();
+    CMDIChildWnd* active = MDIGetActive();
+    const bool modified = active && active->isWindowModified();
+    if (isWindowModified() != modified && windowTitle().contains(QStringLiteral("[*]"))) setWindowModified(modified);
+}
+
+void CMDIFrameWnd::SetStatusBar(CStatusBar* bar) {
+    m_pStatusBarCtl = bar;
+    // What the bar starts with is the idle text the idle pass may replace.
+    m_strIdleShown = bar ? bar->MessageText().toStdString() : std::string();
+}
+
+std::string CMDIFrameWnd::IdleMessage() const { return LoadString(AFX_IDS_IDLEMESSAGE); }
+
+void CMDIFrameWnd::ShowIdleMessage() {
+    m_strIdleShown = IdleMessage();
+    SetMessageText(m_strIdleShown);
+}
+
+void CMDIFrameWnd::Cascade() {
+    // Qt's own cascade sizes each window to its smallest, which leaves bare title bars.
+    std::vector<CMDIChildWnd*> windows;
+    for (CMDIChildWnd* child : ChildFrames())
+        if (!child->isMinimized()) windows.push_back(child);
+    if (windows.empty()) return;
+    CMDIChildWnd* active = MDIGetActive();
+    const QSize area = m_pMdiArea->viewport()->size();
+    int n = 0;
+    for (CMDIChildWnd* child : windows) {
+        if (child->isMaximized()) child->showNormal();
+        const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child) + kCascadeGap;
+        const QSize size = child->DefaultSize().boundedTo(area).expandedTo(child->minimumSizeHint());
+        // As many places as fit before a window would reach past the area; then round again.
+        const int places = std::max(1, std::min((area.width() - size.width()) / step, (area.height() - size.height()) / step) + 1);
+        const int offset = (n % places) * step;
+        child->setGeometry(offset, offset, size.width(), size.height());
+        child->raise();
+        ++n;
+    }
+    if (active && !active->isMinimized()) {
+        active->raise();
+        m_pMdiArea->setActiveSubWindow(active);
+    }
 }
 
 std::vector<CMDIChildWnd*> CMDIFrameWnd::ChildFrames() const {
@@ -326,8 +372,26 @@ void CMDIFrameWnd::OnSubWindowActivated(QMdiSubWindow* window) {
 
 void CMDIFrameWnd::OnUpdateFrameTitle() {
     QString title = QString::fromStdString(LoadString(AFX_IDS_APP_TITLE));
-    if (CMDIChildWnd* child = MDIGetActive()) title += kTitleSeparator + child->windowTitle();
+    CMDIChildWnd* child = MDIGetActive();
+    // The child's caption carries the modified-state placeholder, and so does this one.
+    if (child) title += kTitleSeparator + child->windowTitle();
+    m_strTitle = title;
+    m_bSettingTitle = true;
     setWindowTitle(title);
+    if (child) setWindowModified(child->isWindowModified());
+    m_bSettingTitle = false;
+}
+
+void CMDIFrameWnd::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    // A maximised document window appends its own caption in brackets; the frame's
+    // caption already names the document, so it is put back.
+    if (e->type() == QEvent::WindowTitleChange && !m_bSettingTitle && !m_strTitle.isEmpty() &&
+        windowTitle() != m_strTitle) {
+        m_bSettingTitle = true;
+        setWindowTitle(m_strTitle);
+        m_bSettingTitle = false;
+    }
 }
 
 void CMDIFrameWnd::NewWindow() {
@@ -377,7 +441,7 @@ bool CMDIFrameWnd::event(QEvent* e) {
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         const bool overItem = popup && popup->activeAction() && !popup->activeAction()->isSeparator();
         if (!tip.isEmpty() || overItem) SetMessageText(tip.toStdString());
-        else SetMessageText(LoadString(AFX_IDS_IDLEMESSAGE));
+        else ShowIdleMessage();
         return true;
     }
     return QMainWindow::event(e);

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +73,13 @@ public:
     /// None: the bars are shown and hidden by the program's own commands alone.
     QMenu* createPopupMenu() override { return nullptr; }
     void SetMessageText(const std::string& text);
+    /// What the message pane shows while no prompt does. Base: "Ready".
+    virtual std::string IdleMessage() const;
+    void ShowIdleMessage();
+
+    /// Window > Cascade: every window that is not minimised gets its default size, or the
+    /// largest that fits the area, each one title bar further down and right.
+    void Cascade();
 
     /// Offers to save every modified document, closes them all and the window. False
     /// when the user cancelled.
@@ -82,9 +88,10 @@ public:
 protected:
     /// An enabling handler of the frame that decides before anything else in the chain.
     void MapFrameUpdate(unsigned id, std::function<void(CCmdUI&)> update);
-    void SetStatusBar(CStatusBar* bar) { m_pStatusBarCtl = bar; }
+    void SetStatusBar(CStatusBar* bar);
 
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -102,7 +109,6 @@ private:
     QMdiArea* m_pMdiArea = nullptr;
     QPointer<QMdiSubWindow> m_pActive;
     std::map<unsigned, QAction*> m_actions;
-    std::set<unsigned> m_menuCommands;
     std::map<unsigned, std::function<void(CCmdUI&)>> m_frameUpdates;
     std::vector<QMenu*> m_mainMenus;
     std::vector<QMenu*> m_docMenus;
@@ -112,4 +118,7 @@ private:
     bool m_bDocMenuShown = false;
     CStatusBar* m_pStatusBarCtl = nullptr;
     std::map<int, unsigned> m_timers;  ///< Qt timer id to our identifier
+    QString m_strTitle;                ///< the caption the frame keeps, whatever a maximised window sets
+    bool m_bSettingTitle = false;
+    std::string m_strIdleShown;        ///< the idle message last put in the message pane
 };

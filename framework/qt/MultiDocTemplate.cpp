@@ -105,8 +105,10 @@ std::vector<CMDIChildWnd*> CMultiDocTemplate::FramesOf(const CDocument* doc) con
     std::vector<CMDIChildWnd*> frames;
     if (!doc) return frames;
     for (CView* view : doc->GetViews()) {
-        QWidget* w = CQtWindowHost::WidgetOf(view);
-        auto* frame = w ? dynamic_cast<CMDIChildWnd*>(w->parentWidget()) : nullptr;
+        // The view's window sits inside the frame's client area, with the scroll bars.
+        CMDIChildWnd* frame = nullptr;
+        for (QWidget* w = CQtWindowHost::WidgetOf(view); w && !frame; w = w->parentWidget())
+            frame = dynamic_cast<CMDIChildWnd*>(w);
         if (frame && !frame->IsDestroying()) frames.push_back(frame);
     }
     return frames;

@@ -18,6 +18,10 @@ void CQtWindowHost::Invalidate() {
     if (m_pWidget) m_pWidget->update();
 }
 
+void CQtWindowHost::SetScrollInfo(int bar, const SCROLLINFO& info) {
+    if (m_scrollHandler) m_scrollHandler(bar, info);
+}
+
 QWidget* CQtWindowHost::WidgetOf(const CWnd* wnd) {
     if (!wnd) return nullptr;
     auto* host = dynamic_cast<CQtWindowHost*>(wnd->GetHost());

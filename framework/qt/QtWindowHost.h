@@ -2,6 +2,7 @@
 // The platform side of a CWnd on a Qt widget: screen conversion, visibility, repaint.
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "framework/core/Wnd.h"
 
@@ -13,6 +14,10 @@ public:
     void Show() override;
     bool IsVisible() const override;
     void Invalidate() override;
+    void SetScrollInfo(int bar, const SCROLLINFO& info) override;
+
+    /// Who shows the window's scroll bars; without one they are ignored.
+    void SetScrollHandler(std::function<void(int, const SCROLLINFO&)> handler) { m_scrollHandler = std::move(handler); }
 
     QWidget* Widget() const { return m_pWidget; }
     /// The widget behind a CWnd, or null when it has none (tests, headless runs).
@@ -23,4 +28,5 @@ public:
 
 private:
     QPointer<QWidget> m_pWidget;
+    std::function<void(int, const SCROLLINFO&)> m_scrollHandler;
 };

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QtGui/qguiapplication_platform.h>
 
+#include "framework/core/CmdTarget.h"
 #include "framework/qt/MDIFrameWnd.h"
 #include "resources/Resources.h"
 
@@ -40,6 +41,7 @@ bool LockIsOn(unsigned id) {
 
 bool CStatusBar::Create(CMDIFrameWnd* frame) {
     if (!frame) return false;
+    m_pFrame = frame;
     m_pBar = frame->statusBar();
     m_pBar->setSizeGripEnabled(true);
     return m_pBar != nullptr;
@@ -54,9 +56,10 @@ bool CStatusBar::SetIndicators(const std::vector<unsigned>& ids) {
             m_pBar->addWidget(m_pMessage, 1);
             continue;
         }
+        // The string is the pane's widest text; it sizes the pane.
         const QString text = QString::fromStdString(LoadString(id));
         if (text.isEmpty()) return false;
-        auto* pane = new QLabel(text, m_pBar);
+        auto* pane = new QLabel(LockName(id) ? text : QString(), m_pBar);
         pane->setAlignment(Qt::AlignCenter);
         pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(text) + 2 * kIndicatorMargin);
@@ -75,9 +78,15 @@ QString CStatusBar::MessageText() const { return m_pMessage ? m_pMessage->text()
 
 void CStatusBar::UpdateIndicators() {
     for (auto& [id, pane] : m_indicators) {
-        const bool on = LockIsOn(id);
-        // An unlit pane keeps its place but shows no name.
-        pane->setText(on ? QString::fromStdString(LoadString(id)) : QString());
+        QString text;
+        if (LockName(id)) {
+            // An unlit pane keeps its place but shows no name.
+            if (LockIsOn(id)) text = QString::fromStdString(LoadString(id));
+        } else {
+            CCmdUI ui(id);
+            if (m_pFrame && m_pFrame->RouteUpdate(ui) && ui.m_bTextSet) text = QString::fromStdString(ui.m_strText);
+        }
+        if (pane->text() != text) pane->setText(text);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "framework/qt/ViewWidget.h"
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -15,16 +16,17 @@ namespace {
 constexpr unsigned kSizeRestored = 0;
 const QColor kNoPictureColor(128, 128, 128);
 
-unsigned FlagsOf(const QMouseEvent* e) {
+unsigned FlagsOf(Qt::MouseButtons b, Qt::KeyboardModifiers m) {
     unsigned flags = 0;
-    const Qt::MouseButtons b = e->buttons();
     if (b & Qt::LeftButton) flags |= MK_LBUTTON;
     if (b & Qt::RightButton) flags |= MK_RBUTTON;
     if (b & Qt::MiddleButton) flags |= MK_MBUTTON;
-    if (e->modifiers() & Qt::ShiftModifier) flags |= MK_SHIFT;
-    if (e->modifiers() & Qt::ControlModifier) flags |= MK_CONTROL;
+    if (m & Qt::ShiftModifier) flags |= MK_SHIFT;
+    if (m & Qt::ControlModifier) flags |= MK_CONTROL;
     return flags;
 }
+
+unsigned FlagsOf(const QMouseEvent* e) { return FlagsOf(e->buttons(), e->modifiers()); }
 
 POINT PointOf(QPoint p) { return POINT{p.x(), p.y()}; }
 
@@ -37,6 +39,8 @@ CViewWidget::CViewWidget(CView* view, QWidget* parent) : QWidget(parent), m_pVie
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(1, 1);
+    m_dragScroll.setInterval(kDragScrollMs);
+    connect(&m_dragScroll, &QTimer::timeout, this, [this] { DragScrollStep(); });
     if (m_pView) {
         m_pView->SetHost(&m_host);
         m_pView->SetGLBinding(this);
@@ -58,6 +62,13 @@ void CViewWidget::Detach() {
     m_pView->SetHost(nullptr);
     m_pView->SetGLBinding(nullptr);
     m_pView = nullptr;
+}
+
+void CViewWidget::SetScrollHandler(std::function<void(int, const SCROLLINFO&)> handler) {
+    // A picture rendered at another size says nothing about the window's bars.
+    m_host.SetScrollHandler([this, handler = std::move(handler)](int bar, const SCROLLINFO& info) {
+        if (!m_renderOverride.isValid() && handler) handler(bar, info);
+    });
 }
 
 QSize CViewWidget::RenderSize() const { return m_renderOverride.isValid() ? m_renderOverride : size(); }
@@ -194,11 +205,16 @@ void CViewWidget::resizeEvent(QResizeEvent* event) {
 void CViewWidget::mousePressEvent(QMouseEvent* e) {
     if (!m_pView) return;
     const POINT pt = PointOf(e->position().toPoint());
+    if (e->button() == Qt::LeftButton) m_bLeftHeld = true;
     if (e->button() == Qt::LeftButton) m_pView->OnLButtonDown(FlagsOf(e), pt);
     else if (e->button() == Qt::RightButton) m_pView->OnRButtonDown(FlagsOf(e), pt);
 }
 
 void CViewWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        m_bLeftHeld = false;
+        m_dragScroll.stop();
+    }
     if (!m_pView) return;
     const POINT pt = PointOf(e->position().toPoint());
     if (e->button() == Qt::LeftButton) m_pView->OnLButtonUp(FlagsOf(e), pt);
@@ -211,6 +227,42 @@ void CViewWidget::mouseMoveEvent(QMouseEvent* e) {
     QPoint global = mapToGlobal(local);
     if (CQtServices::Confine(global)) local = mapFromGlobal(global);
     m_pView->OnMouseMove(FlagsOf(e), PointOf(local));
+    // A drag that stops at the edge goes on scrolling from the timer.
+    if (m_bLeftHeld && (e->buttons() & Qt::LeftButton)) {
+        m_nDragFlags = FlagsOf(e);
+        m_ptDrag = PointOf(local);
+        if (!m_dragScroll.isActive()) m_dragScroll.start();
+    }
+}
+
+void CViewWidget::DragScrollStep() {
+    if (!m_pView || !m_bLeftHeld || !m_pView->OnDragScroll(m_nDragFlags, m_ptDrag)) {
+        m_dragScroll.stop();
+        return;
+    }
+    m_pView->OnMouseMove(m_nDragFlags, m_ptDrag);
+}
+
+void CViewWidget::wheelEvent(QWheelEvent* e) {
+    if (!m_pView) return;
+    const QPoint delta = e->angleDelta();
+    const unsigned flags = FlagsOf(e->buttons(), e->modifiers());
+    const POINT pt = PointOf(e->position().toPoint());
+    // A sideways turn alone (a tilt wheel, or Alt, which Qt turns sideways) scrolls across.
+    const bool sideways = delta.y() == 0 && delta.x() != 0;
+    const bool used = sideways ? m_pView->OnMouseHWheel(flags, delta.x(), pt) : m_pView->OnMouseWheel(flags, delta.y(), pt);
+    if (!used) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    // What lies under a held drag moved: the drag follows as if the pointer had.
+    if (m_bLeftHeld && (e->buttons() & Qt::LeftButton)) m_pView->OnMouseMove(flags, pt);
+}
+
+void CViewWidget::leaveEvent(QEvent* e) {
+    QWidget::leaveEvent(e);
+    if (m_pView) m_pView->OnMouseLeave();
 }
 
 void CViewWidget::mouseDoubleClickEvent(QMouseEvent* e) {

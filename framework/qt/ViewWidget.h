@@ -3,7 +3,9 @@
 // and is the view's OpenGL binding. Each view owns one context; the context draws into
 // a framebuffer object whose picture is shown on the widget at every SwapBuffers.
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -30,6 +32,12 @@ public:
     /// Renders the view once into a picture of `size` pixels (the view sees that client
     /// size meanwhile) and returns it; the window keeps its own size and picture.
     QImage RenderAtSize(QSize size);
+    /// The picture last presented.
+    const QImage& LastFrame() const { return m_frame; }
+    /// Who shows the view's scroll bars (the window around this one).
+    void SetScrollHandler(std::function<void(int, const SCROLLINFO&)> handler);
+    /// The milliseconds between two scroll steps of a drag held at the edge.
+    static constexpr int kDragScrollMs = 30;
 
     // IGLBinding.
     GLSurface* GetSurface() override;
@@ -50,9 +58,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     /// The pointer is gone elsewhere: a drag ends as its release would.
     void focusOutEvent(QFocusEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
     QSize RenderSize() const;
+    /// One step of a drag held at the edge: the view scrolls and sees the same motion again.
+    void DragScrollStep();
     bool BindFramebuffer(QOpenGLContext* context);
 
     CView* m_pView;
@@ -65,4 +77,8 @@ private:
     QSize m_renderOverride;
     bool m_bPainting = false;      ///< inside paintEvent: presenting needs no further repaint
     bool m_bFramePending = false;  ///< a presented picture waits for its repaint
+    QTimer m_dragScroll;
+    bool m_bLeftHeld = false;
+    unsigned m_nDragFlags = 0;
+    POINT m_ptDrag;
 };

@@ -30,9 +30,10 @@ TEST_F(Shell, ToolBarsAndStatusBar) {
         EXPECT_EQ(m_frame->toolBarArea(bar->Bar()), Qt::TopToolBarArea);
         EXPECT_EQ(bar->Bar()->iconSize(), QSize(16, 15));
     }
-    // The message pane takes the free width, left of the three indicators.
+    // The message pane takes the free width, left of the zoom and pointer panes and the
+    // three indicators.
     const auto panes = m_frame->m_statusBar.Bar()->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_EQ(panes.size(), 4);
+    ASSERT_EQ(panes.size(), 6);
     const QLabel* message = panes.front();
     EXPECT_EQ(message->text(), "Ready");
     for (const QLabel* pane : panes.mid(1)) {
@@ -182,6 +183,11 @@ TEST_F(Shell, AcceleratorTableIsTheOnlySourceOfKeys) {
         {"Ctrl+C", ID_EDIT_COPY},       {"Ctrl+Ins", ID_EDIT_COPY},       {"Ctrl+V", ID_EDIT_PASTE},
         {"Shift+Ins", ID_EDIT_PASTE},   {"Del", ID_EDIT_DELETE},          {"Ctrl+A", ID_EDIT_SELECT_ALL},
         {"F6", ID_NEXT_PANE},           {"Shift+F6", ID_PREV_PANE},       {"Esc", ID_CANCEL_GESTURE},
+        {"Ctrl++", ID_VIEW_ZOOM_IN},    {"Ctrl+=", ID_VIEW_ZOOM_IN},      {"Ctrl+-", ID_VIEW_ZOOM_OUT},
+        {"Ctrl+0", ID_VIEW_ZOOM_ACTUAL}, {"Ctrl+9", ID_VIEW_ZOOM_FIT},
+        {"Left", ID_NUDGE_LEFT},        {"Right", ID_NUDGE_RIGHT},        {"Up", ID_NUDGE_UP},
+        {"Down", ID_NUDGE_DOWN},        {"Shift+Left", ID_NUDGE_LEFT_FAR}, {"Shift+Right", ID_NUDGE_RIGHT_FAR},
+        {"Shift+Up", ID_NUDGE_UP_FAR},  {"Shift+Down", ID_NUDGE_DOWN_FAR},
     };
     Start();
     std::multiset<std::pair<QString, unsigned>> expected;

@@ -26,9 +26,10 @@ TEST_F(Shell, FileNewWithEnterMakesA640x480Zarvo1) {
     EXPECT_EQ(doc->GetTitle(), "Zarvo1");
     EXPECT_EQ(doc->m_nWidth, 640);
     EXPECT_EQ(doc->m_nHeight, 480);
-    EXPECT_EQ(m_frame->MDIGetActive()->windowTitle(), "Zarvo1");
+    EXPECT_EQ(m_frame->MDIGetActive()->windowTitle(), "Zarvo1[*]");
     EXPECT_EQ(m_frame->MDIGetActive()->size(), QSize(800, 600));
-    EXPECT_EQ(m_frame->windowTitle(), "Zarvo - Zarvo1");
+    EXPECT_EQ(m_frame->windowTitle(), "Zarvo - Zarvo1[*]");
+    EXPECT_FALSE(m_frame->isWindowModified());
     EXPECT_TRUE(m_frame->IsDocumentMenuShown());
     EXPECT_TRUE(sizeDialog.isNull());
     ASSERT_NE(NewDrawing(), nullptr);
@@ -194,12 +195,12 @@ TEST_F(Shell, NewWindowGivesASecondViewOnTheSameDocument) {
     ASSERT_TRUE(Command(ID_WINDOW_NEW));
     EXPECT_EQ(ActiveDoc(), doc);
     EXPECT_EQ(m_frame->ChildFrames().size(), 2u);
-    EXPECT_EQ(m_frame->MDIGetActive()->windowTitle(), "Zarvo1:2");
+    EXPECT_EQ(m_frame->MDIGetActive()->Caption(), "Zarvo1:2");
     EXPECT_EQ(m_frame->m_nOpenDocs, 1);
     m_frame->MDIGetActive()->close();
     Settle();
     EXPECT_EQ(m_frame->ChildFrames().size(), 1u);
-    EXPECT_EQ(m_frame->MDIGetActive()->windowTitle(), "Zarvo1");
+    EXPECT_EQ(m_frame->MDIGetActive()->Caption(), "Zarvo1");
     EXPECT_EQ(m_frame->m_nOpenDocs, 1);
 }
 

@@ -51,7 +51,9 @@ TEST_F(Shell, MenuBarsReadAsTheResourcesGiveThem) {
                            "Save &As... 57604, -, Recent File 57616, -, E&xit 57665, Save Screenshot 146}",
                            "&Edit{&Undo\tCtrl+Z 57643, &Redo\tCtrl+Y 57644, -, Cu&t\tCtrl+X 57635, &Copy\tCtrl+C 57634, "
                            "&Paste\tCtrl+V 57637, &Delete\tDel 32775, -, Select &All\tCtrl+A 32776}",
-                           "&View{&Toolbars{Standard 131, Objects 132, Tools 133}, &Status Bar 59393}",
+                           "&View{&Toolbars{Standard 131, Objects 132, Tools 133}, &Status Bar 59393, -, "
+                           "Zoom &In\tCtrl++ 32790, Zoom &Out\tCtrl+- 32791, &Actual Size\tCtrl+0 32792, "
+                           "&Fit in Window\tCtrl+9 32793}",
                            "&Window{&New Window 57648, &Cascade 57650, &Tile 57651, &Arrange Icons 57649}"}) +
                   help);
     EXPECT_EQ(GrayedAtStart(*FindMenu(IDR_MAINFRAME)), (std::set<unsigned>{ID_FILE_MRU_FILE1}));

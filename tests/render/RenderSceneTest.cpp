@@ -309,7 +309,12 @@ TEST_F(RenderPass, ResizeRecentresTheCanvasViewport) {
 
     view.OnSize(0, 500, 400);
 
-    EXPECT_EQ(Log(), Projection(-774, -824, 2048, 2048));
+    // Only the middle shows: the viewport is the client area, the projection the canvas
+    // part it shows, so no zoom can ask for a viewport beyond the driver's limits.
+    using GLCallLog::Call;
+    EXPECT_EQ(Log(), (Seq{Call("glViewport", {0, 0, 500, 400}), "glMatrixMode(GL_PROJECTION)", "glLoadIdentity()",
+                          Call("gluOrtho2D", {774, 1274, 824, 1224}), "glMatrixMode(GL_MODELVIEW)",
+                          "glLoadIdentity()"}));
     EXPECT_EQ(view.m_rcClient, (RECT{0, 0, 500, 400}));
 }
 

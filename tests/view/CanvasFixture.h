@@ -4,6 +4,7 @@
 // into client points here), commands by number.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,16 +44,16 @@ public:
     std::unique_ptr<CZarvoView> OpenView() {
         auto v = std::make_unique<CZarvoView>();
         doc->AddView(v.get());
+        // The resize places the canvas, with or without a GL context.
         v->OnSize(0, kClientWidth, kClientHeight);
-        // Without a GL context the projection step does not place the canvas.
-        v->m_rcCanvas = CZarvoView::PlaceCanvas(kClientWidth, kClientHeight, kCanvasWidth, kCanvasHeight);
         return v;
     }
 
     CZarvoView& V(CZarvoView* v) { return v ? *v : *view; }
+    /// Where the view draws a canvas point, at its zoom and scroll offset.
     POINT Client(int cx, int cy, CZarvoView* v = nullptr) {
-        const CanvasRect& c = V(v).m_rcCanvas;
-        return {cx + c.left, c.top - cy};
+        const CCanvasPoint c = V(v).Transform().CanvasToClient({double(cx), double(cy)});
+        return {int(std::floor(c.x)), int(std::floor(c.y))};
     }
 
     void LDown(int cx, int cy, unsigned flags = MK_LBUTTON, CZarvoView* v = nullptr) {

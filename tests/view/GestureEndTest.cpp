@@ -188,7 +188,7 @@ TEST_F(GestureEnd, ReleasePastTheCanvasEdgeIsHeldOnTheCanvas) {
     LDown(150, 150);
     LMove(300, 150);
     view->OnLButtonUp(0, POINT{kClientWidth + 500, Client(0, 150).y});
-    const float right = kCanvasWidth - 1;
+    const float right = kCanvasWidth;  // the canvas's far edge is the last point the pointer reaches
     // The pointer's last place on the canvas decides; the shape's far side may stick out.
     EXPECT_EQ(a->m_vertices.GetAt(0)->x, 100 + (right - 150));
 }

@@ -221,9 +221,14 @@ constexpr int kX = OffsetHost::kX;
 constexpr int kY = OffsetHost::kY;
 INSTANTIATE_TEST_SUITE_P(
     Windows, Confinement,
-    ::testing::Values(ConfineCase{801, 600, 640, 480, {80 + kX, 60 + kY, 720 + kX, 540 + kY}},
-                      // Smaller than the canvas: the rectangle reaches beyond the window.
-                      ConfineCase{500, 400, 2048, 2048, {-774 + kX, -824 + kY, 1274 + kX, 1224 + kY}}));
+    // The canvas's pixels and one more column and row, where the pointer gives its far
+    // edges (x = width, y = 0).
+    ::testing::Values(ConfineCase{801, 600, 640, 480, {80 + kX, 60 + kY, 721 + kX, 541 + kY}},
+                      // An odd height leaves the spare row above the canvas, not below.
+                      ConfineCase{801, 601, 640, 480, {80 + kX, 61 + kY, 721 + kX, 542 + kY}},
+                      // Smaller than the canvas: the part that shows, which is the whole
+                      // window; a drag reaches the rest by scrolling at the edge.
+                      ConfineCase{500, 400, 2048, 2048, {kX, kY, 500 + kX, 400 + kY}}));
 
 class Popups : public CanvasFixture {
 protected:
