@@ -63,16 +63,7 @@ TEST_F(Shell, RectangleDrawnWithTheMouseIsSavedByteForByte) {
 
     const QString path = m_dir.filePath("rect.zrv");
     ModalScript script;
-    script.Then([&](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr);
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        name->setFocus();
-        name->selectAll();
-        QTest::keyClicks(name, path);
-        PressEnter(name);
-    });
+    script.Then([&](QWidget* w) { TypeFileName(w, path); });
     ASSERT_TRUE(Command(ID_FILE_SAVE));
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(ActiveDoc()->GetTitle(), "rect.zrv") << ActiveDoc()->GetLastError();

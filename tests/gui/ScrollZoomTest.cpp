@@ -24,6 +24,7 @@
 #include <set>
 
 #include "app/MainFrame.h"
+#include "gui/ShellFixture.h"
 #include "app/ZarvoApp.h"
 #include "document/ZarvoDoc.h"
 #include "framework/qt/MDIChildWnd.h"
@@ -34,54 +35,7 @@
 
 namespace {
 
-constexpr int kPollMs = 10;
-constexpr int kSettleMs = 50;
 constexpr int kNotch = 120;
-
-void Settle(int ms = kSettleMs) {
-    QCoreApplication::processEvents();
-    QTest::qWait(ms);
-}
-
-/// Answers each new modal window once, in order.
-class Modals {
-public:
-    using Step = std::function<void(QWidget*)>;
-    Modals() {
-        m_timer.setInterval(kPollMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start();
-    }
-    Modals& Then(Step step) {
-        m_steps.push_back(std::move(step));
-        return *this;
-    }
-    bool Done() const { return m_steps.empty(); }
-
-private:
-    void Poll() {
-        QWidget* top = QApplication::activeModalWidget();
-        if (!top || top == m_last || m_steps.empty()) return;
-        m_last = top;
-        Step step = std::move(m_steps.front());
-        m_steps.pop_front();
-        QPointer<QWidget> target(top);
-        QTimer::singleShot(0, [step = std::move(step), target] {
-            if (target) step(target);
-        });
-    }
-    QTimer m_timer;
-    std::deque<Step> m_steps;
-    QPointer<QWidget> m_last;
-};
-
-void TypeInto(QWidget* dialog, unsigned id, const QString& text) {
-    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(id));
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
 
 /// A rectangle record's box as the file holds it: the smallest and largest corner.
 struct SavedBox {
@@ -95,33 +49,15 @@ std::ostream& operator<<(std::ostream& os, const SavedBox& b) {
     return os << "(" << b.x0 << ", " << b.y0 << ")-(" << b.x1 << ", " << b.y1 << ")";
 }
 
-class ScrollZoom : public ::testing::Test {
+class ScrollZoom : public Shell {
 protected:
     void SetUp() override {
-        // The shell tests' environment makes the application; alone, this file makes its own.
-        if (!qApp) {
-            static int argc = 1;
-            static char name[] = "test_gui";
-            static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
-        }
-        m_app = std::make_unique<CZarvoApp>();
-        m_app->SetCommandLine({});
-        ASSERT_TRUE(m_app->InitInstance());
-        m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+        Start();
         ASSERT_NE(m_frame, nullptr);
-        m_frame->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_frame));
-        Settle();
-    }
-    void TearDown() override {
-        if (m_app) m_app->ShutDown();
-        m_app.reset();
-        Settle();
     }
 
     CZarvoDoc* NewDrawing(int width = 640, int height = 480) {
-        Modals script;
+        ModalScript script;
         script.Then([=](QWidget* w) {
             TypeInto(w, IDC_DOC_WIDTH, QString::number(width));
             TypeInto(w, IDC_DOC_HEIGHT, QString::number(height));
@@ -129,36 +65,16 @@ protected:
         });
         Command(ID_FILE_NEW);
         EXPECT_TRUE(script.Done());
-        return Doc();
+        return ActiveDoc();
     }
-    bool Command(unsigned id) {
-        QAction* action = m_frame->CommandAction(id);
-        m_frame->UpdateAction(id);
-        if (!action->isEnabled()) return false;
-        action->trigger();
-        Settle();
-        return true;
-    }
-    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        m_frame->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_frame));
-        QTest::keyClick(m_frame, key, mods);
-        Settle();
-    }
-    CZarvoDoc* Doc() const { return dynamic_cast<CZarvoDoc*>(m_frame->GetActiveDocument()); }
-    CZarvoView* View() const { return dynamic_cast<CZarvoView*>(m_frame->GetActiveView()); }
-    CViewWidget* Widget() const {
-        CMDIChildWnd* child = m_frame->MDIGetActive();
-        return child ? child->ViewWidget() : nullptr;
-    }
-    CViewScroller* Scroller() const { return Widget() ? dynamic_cast<CViewScroller*>(Widget()->parentWidget()) : nullptr; }
+    CViewScroller* Scroller() const { return ActiveViewWidget() ? dynamic_cast<CViewScroller*>(ActiveViewWidget()->parentWidget()) : nullptr; }
     /// Where a canvas point is drawn in the view's window now.
     QPoint ClientOf(int x, int y) const {
-        const CCanvasPoint c = View()->Transform().CanvasToClient({double(x), double(y)});
+        const CCanvasPoint c = ActiveView()->Transform().CanvasToClient({double(x), double(y)});
         return QPoint(int(std::floor(c.x)), int(std::floor(c.y)));
     }
     void Wheel(QPoint at, int delta, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QWidget* w = Widget();
+        QWidget* w = ActiveViewWidget();
         QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
                       Qt::NoScrollPhase, false);
         QApplication::sendEvent(w, &e);
@@ -166,14 +82,14 @@ protected:
         Settle();
     }
     void Move(QPoint to, Qt::MouseButtons buttons) {
-        QWidget* w = Widget();
+        QWidget* w = ActiveViewWidget();
         QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(w->mapToGlobal(to)), Qt::NoButton, buttons,
                          Qt::NoModifier);
         QApplication::sendEvent(w, &move);
     }
     /// A press or release of the left button; unlike QTest's, (0, 0) means that corner.
     void Button(QEvent::Type type, QPoint at) {
-        QWidget* w = Widget();
+        QWidget* w = ActiveViewWidget();
         const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
         QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
@@ -187,21 +103,12 @@ protected:
     CShape* DrawRectangle(QPoint from, QPoint to) {
         EXPECT_TRUE(Command(ID_TOOL_RECTANGLE));
         Drag(from, to);
-        return Doc() && !Doc()->m_shapes.IsEmpty() ? Doc()->m_shapes.GetHead().get() : nullptr;
+        return ActiveDoc() && !ActiveDoc()->m_shapes.IsEmpty() ? ActiveDoc()->m_shapes.GetHead().get() : nullptr;
     }
     QByteArray SaveAs(const QString& name) {
         const QString path = m_dir.filePath(name);
-        Modals script;
-        script.Then([&](QWidget* w) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(dialog, nullptr);
-            auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(edit, nullptr);
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClicks(edit, path);
-            QTest::keyClick(edit, Qt::Key_Return);
-        });
+        ModalScript script;
+        script.Then([&](QWidget* w) { TypeFileName(w, path); });
         EXPECT_TRUE(Command(ID_FILE_SAVE));
         EXPECT_TRUE(script.Done());
         QFile f(path);
@@ -231,18 +138,15 @@ protected:
         return m_frame->m_statusBar.IndicatorText(id);
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<CZarvoApp> m_app;
-    CMainFrame* m_frame = nullptr;
 };
 
 TEST_F(ScrollZoom, EveryCornerOfTheLargestCanvasIsDrawnOnByScrollingThere) {
     ASSERT_NE(NewDrawing(2048, 2048), nullptr);
     ASSERT_TRUE(Scroller()->HorizontalBar()->isVisible());
     ASSERT_TRUE(Scroller()->VerticalBar()->isVisible());
-    const QPoint middle(Widget()->width() / 2, Widget()->height() / 2);
-    const int right = Widget()->width() - 1;
-    const int bottom = Widget()->height() - 1;
+    const QPoint middle(ActiveViewWidget()->width() / 2, ActiveViewWidget()->height() / 2);
+    const int right = ActiveViewWidget()->width() - 1;
+    const int bottom = ActiveViewWidget()->height() - 1;
     constexpr int kFar = 100 * kNotch;  // well past either end
     constexpr int kInset = 30;
     struct Corner {
@@ -259,7 +163,7 @@ TEST_F(ScrollZoom, EveryCornerOfTheLargestCanvasIsDrawnOnByScrollingThere) {
         Wheel(middle, c.horizontal, Qt::ShiftModifier);
         ASSERT_NE(DrawRectangle(c.client + c.inward, c.client), nullptr);
     }
-    EXPECT_EQ(Doc()->m_shapes.GetCount(), 4);
+    EXPECT_EQ(ActiveDoc()->m_shapes.GetCount(), 4);
     const std::set<SavedBox> want = {{0, 2048 - kInset, kInset, 2048},
                                      {2048 - kInset, 2048 - kInset, 2048, 2048},
                                      {0, 0, kInset, kInset},
@@ -273,16 +177,16 @@ TEST_F(ScrollZoom, ScrollBarsFollowTheZoomAndMoveTheCanvas) {
     EXPECT_FALSE(Scroller()->VerticalBar()->isVisible());
     Key(Qt::Key_Equal, Qt::ControlModifier);
     Key(Qt::Key_Plus, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(View()->Zoom(), 2.0);
+    EXPECT_DOUBLE_EQ(ActiveView()->Zoom(), 2.0);
     EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), "200%");
     QScrollBar* bar = Scroller()->HorizontalBar();
     ASSERT_TRUE(bar->isVisible());
-    EXPECT_EQ(bar->maximum(), View()->Transform().MaxScrollX());
-    EXPECT_EQ(bar->value(), View()->Transform().ScrollX());
+    EXPECT_EQ(bar->maximum(), ActiveView()->Transform().MaxScrollX());
+    EXPECT_EQ(bar->value(), ActiveView()->Transform().ScrollX());
     // The user drags the bar: the view scrolls with it.
     bar->setValue(0);
     Settle();
-    EXPECT_EQ(View()->Transform().ScrollX(), 0);
+    EXPECT_EQ(ActiveView()->Transform().ScrollX(), 0);
     EXPECT_EQ(ClientOf(0, 0).x(), 0);
     Key(Qt::Key_9, Qt::ControlModifier);
     EXPECT_FALSE(Scroller()->HorizontalBar()->isVisible());
@@ -302,25 +206,25 @@ TEST_F(ScrollZoom, ZoomedClickSelectsTheShapeUnderThePointer) {
     // Ctrl+wheel about the gap between them: it stays under the pointer.
     const QPoint gap = ClientOf(320, 240);
     for (int i = 0; i < 3; ++i) Wheel(gap, kNotch, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(View()->Zoom(), 3.0);
+    EXPECT_DOUBLE_EQ(ActiveView()->Zoom(), 3.0);
     EXPECT_LE((ClientOf(320, 240) - gap).manhattanLength(), 2);
     // A click 2 screen pixels right of the gap is inside the right one, 2 left inside the
     // left one: a canvas unit is 3 pixels wide here.
-    QTest::mouseClick(Widget(), Qt::LeftButton, {}, ClientOf(321, 240) + QPoint(1, 0));
+    QTest::mouseClick(ActiveViewWidget(), Qt::LeftButton, {}, ClientOf(321, 240) + QPoint(1, 0));
     Settle();
-    ASSERT_EQ(View()->m_selection.GetCount(), 1);
-    EXPECT_EQ(View()->m_selection.GetHead().get(), high);
-    QTest::mouseClick(Widget(), Qt::LeftButton, {}, ClientOf(319, 240) + QPoint(-1, 0));
+    ASSERT_EQ(ActiveView()->m_selection.GetCount(), 1);
+    EXPECT_EQ(ActiveView()->m_selection.GetHead().get(), high);
+    QTest::mouseClick(ActiveViewWidget(), Qt::LeftButton, {}, ClientOf(319, 240) + QPoint(-1, 0));
     Settle();
-    ASSERT_EQ(View()->m_selection.GetCount(), 1);
-    EXPECT_EQ(View()->m_selection.GetHead().get(), low);
+    ASSERT_EQ(ActiveView()->m_selection.GetCount(), 1);
+    EXPECT_EQ(ActiveView()->m_selection.GetHead().get(), low);
 }
 
 TEST_F(ScrollZoom, ArrowNudgesUndoOneByOne) {
     ASSERT_NE(NewDrawing(640, 480), nullptr);
     CShape* shape = DrawRectangle(ClientOf(100, 100), ClientOf(150, 140));
     ASSERT_NE(shape, nullptr);
-    ASSERT_EQ(View()->m_nState, STATE_SELECTED);
+    ASSERT_EQ(ActiveView()->m_nState, STATE_SELECTED);
     Key(Qt::Key_Right);
     Key(Qt::Key_Right);
     Key(Qt::Key_Up, Qt::ShiftModifier);
@@ -332,7 +236,7 @@ TEST_F(ScrollZoom, ArrowNudgesUndoOneByOne) {
         EXPECT_EQ(shape->m_ptBoundsMin, want);
     }
     // The creation is the one record left.
-    EXPECT_EQ(View()->m_undoStack.size(), 1u);
+    EXPECT_EQ(ActiveView()->m_undoStack.size(), 1u);
 }
 
 TEST_F(ScrollZoom, StatusBarTellsTheZoomThePointerAndHowToUseTheArmedTool) {
@@ -377,20 +281,22 @@ TEST_F(ScrollZoom, CaptionMarksTheModifiedDocumentAndAMaximisedWindowAddsNoBrack
 
 TEST_F(ScrollZoom, EdgeOfTheWindowScrollsAHeldDrag) {
     ASSERT_NE(NewDrawing(2048, 2048), nullptr);
-    const int before = View()->Transform().ScrollX();
-    const QPoint start(Widget()->width() / 2, Widget()->height() / 2);
-    QTest::mousePress(Widget(), Qt::LeftButton, {}, start);
-    ASSERT_EQ(View()->m_nState, STATE_RUBBER_BAND);
-    const QPoint edge(Widget()->width() - 1, start.y());
+    const int before = ActiveView()->Transform().ScrollX();
+    const QPoint start(ActiveViewWidget()->width() / 2, ActiveViewWidget()->height() / 2);
+    QTest::mousePress(ActiveViewWidget(), Qt::LeftButton, {}, start);
+    ASSERT_EQ(ActiveView()->m_nState, STATE_RUBBER_BAND);
+    const QPoint edge(ActiveViewWidget()->width() - 1, start.y());
     Move(edge, Qt::LeftButton);
-    Settle(10 * CViewWidget::kDragScrollMs);
-    const int during = View()->Transform().ScrollX();
+    Settle();
+    QTest::qWait(10 * CViewWidget::kDragScrollMs);
+    const int during = ActiveView()->Transform().ScrollX();
     EXPECT_GT(during, before);
     // The band's far corner follows the canvas that scrolled in under the pointer.
-    EXPECT_EQ(ToInt(View()->m_band[2]).x, View()->WindowToCanvas({edge.x(), edge.y()}).x);
-    QTest::mouseRelease(Widget(), Qt::LeftButton, {}, edge);
-    Settle(5 * CViewWidget::kDragScrollMs);
-    EXPECT_EQ(View()->Transform().ScrollX(), during);
+    EXPECT_EQ(ToInt(ActiveView()->m_band[2]).x, ActiveView()->WindowToCanvas({edge.x(), edge.y()}).x);
+    QTest::mouseRelease(ActiveViewWidget(), Qt::LeftButton, {}, edge);
+    Settle();
+    QTest::qWait(5 * CViewWidget::kDragScrollMs);
+    EXPECT_EQ(ActiveView()->Transform().ScrollX(), during);
 }
 
 TEST_F(ScrollZoom, PrintedPageIgnoresTheWindowsZoomAndKeepsIt) {
@@ -400,16 +306,16 @@ TEST_F(ScrollZoom, PrintedPageIgnoresTheWindowsZoomAndKeepsIt) {
     doc->m_crBackground = RGB(0, 255, 0);
     ASSERT_NE(DrawRectangle(ClientOf(10, 10), ClientOf(20, 20)), nullptr);
     for (int i = 0; i < 4; ++i) Key(Qt::Key_Equal, Qt::ControlModifier);
-    ASSERT_DOUBLE_EQ(View()->Zoom(), 4.0);
+    ASSERT_DOUBLE_EQ(ActiveView()->Zoom(), 4.0);
     Wheel(QPoint(5, 5), 3 * kNotch);
-    const int scrollY = View()->Transform().ScrollY();
+    const int scrollY = ActiveView()->Transform().ScrollY();
     ASSERT_GT(scrollY, 0);
     const QImage page = m_frame->MDIGetActive()->PageImage();
     ASSERT_EQ(page.size(), QSize(400, 300));
     EXPECT_EQ(page.pixelColor(15, 300 - 1 - 15), QColor(255, 0, 0));  // the fill, at 100 %
     EXPECT_EQ(page.pixelColor(200, 150), QColor(0, 255, 0));
-    EXPECT_DOUBLE_EQ(View()->Zoom(), 4.0);
-    EXPECT_EQ(View()->Transform().ScrollY(), scrollY);
+    EXPECT_DOUBLE_EQ(ActiveView()->Zoom(), 4.0);
+    EXPECT_EQ(ActiveView()->Transform().ScrollY(), scrollY);
 }
 
 struct CascadeCase {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -89,6 +90,20 @@ inline void TypeInto(QWidget* dialog, unsigned id, const QString& text) {
 
 inline void PressEnter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
 
+/// Types `path` into a file dialog's name box and confirms it. The confirmation is the
+/// dialog's own accept (which checks the name and asks about replacing), not Enter: the
+/// name box's completer may pop up on a busy machine and take the key.
+inline void TypeFileName(QWidget* w, const QString& path) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, path);
+    static_cast<QDialog*>(dialog)->accept();
+}
+
 inline void Settle() {
     QCoreApplication::processEvents();
     QTest::qWait(kSettleMs);
@@ -120,7 +135,7 @@ protected:
     }
 
     /// A key press on the main window, as the user gives it: the window is active then.
-    void Key(Qt::Key key, Qt::KeyboardModifiers mods) {
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         m_frame->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(m_frame));
         QTest::keyClick(m_frame, key, mods);
