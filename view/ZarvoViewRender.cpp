@@ -10,6 +10,7 @@
 #include "document/ZarvoDoc.h"
 #include "resources/Resources.h"
 #include "shapes/GLColor.h"
+#include "shapes/ShapeDraw.h"
 #include "view/ZarvoView.h"
 
 namespace {
@@ -174,6 +175,9 @@ bool CZarvoView::RenderScene() {
 
     glClear(GL_DEPTH_BUFFER_BIT);
     DrawBackground();
+    // Texture fills paint with this context's pattern, at one unit per pixel.
+    SetShapeFillPattern({m_nTexWidth > 0 ? m_nTexture : 0u, m_nTexWidth, m_nTexHeight});
+    SetShapeLineScale(1.0f);
     for (auto it = doc->m_shapes.rbegin(); it != doc->m_shapes.rend(); ++it) (*it)->Draw();
 
     switch (m_nState) {

@@ -1,5 +1,6 @@
 #include "framework/core/Services.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -45,15 +46,35 @@ public:
     int RunModal(CDialog& /*dialog*/) override { return IDCANCEL; }
 };
 
+class CHeadlessFileDialog : public IFileDialogService {
+public:
+    bool GetSaveFileName(CWnd* /*owner*/, const std::string& /*title*/, const std::vector<FileFilter>& /*filters*/,
+                         const std::string& /*suggested*/, std::string& /*chosen*/, int& /*filter*/) override {
+        return false;
+    }
+};
+
+bool EndsWithExtension(const std::string& path, const std::string& extension) {
+    if (extension.empty() || path.size() <= extension.size() + 1) return false;
+    const std::size_t dot = path.size() - extension.size() - 1;
+    if (path[dot] != '.' || path[dot - 1] == '/') return false;
+    for (std::size_t i = 0; i < extension.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(path[dot + 1 + i])) !=
+            std::tolower(static_cast<unsigned char>(extension[i])))
+            return false;
+    return true;
+}
+
 CHeadlessMessageBox g_headlessMessageBox;
 CHeadlessPointer g_headlessPointer;
 CHeadlessPopupMenu g_headlessPopupMenu;
 CHeadlessColorDialog g_headlessColorDialog;
 CHeadlessDialogs g_headlessDialogs;
+CHeadlessFileDialog g_headlessFileDialog;
 
 CServices HeadlessServices() {
     return {&g_headlessMessageBox, &g_headlessPointer, &g_headlessPopupMenu, &g_headlessColorDialog,
-            &g_headlessDialogs};
+            &g_headlessDialogs, &g_headlessFileDialog};
 }
 
 CServices g_services = HeadlessServices();
@@ -68,6 +89,7 @@ CServices& AfxServices() {
     if (!g_services.popupMenu) g_services.popupMenu = &g_headlessPopupMenu;
     if (!g_services.colorDialog) g_services.colorDialog = &g_headlessColorDialog;
     if (!g_services.dialogs) g_services.dialogs = &g_headlessDialogs;
+    if (!g_services.fileDialog) g_services.fileDialog = &g_headlessFileDialog;
     return g_services;
 }
 
@@ -79,4 +101,20 @@ int AfxMessageBox(const std::string& text, unsigned type) {
 
 int AfxShowMessage(CWnd* owner, const std::string& text, const std::string& caption, unsigned type) {
     return AfxServices().messageBox->MessageBox(owner, text, caption, type);
+}
+
+std::string WithFilterExtension(const std::string& path, const std::vector<FileFilter>& filters, int selected,
+                                int& format) {
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        if (EndsWithExtension(path, filters[i].extension)) {
+            format = int(i);
+            return path;
+        }
+    }
+    if (filters.empty()) {
+        format = -1;
+        return path;
+    }
+    format = selected >= 0 && std::size_t(selected) < filters.size() ? selected : 0;
+    return path + "." + filters[std::size_t(format)].extension;
 }

@@ -3,6 +3,7 @@
 // The Qt binding implements them for the editor; tests install scripted doubles
 // (tests/support/ScriptedServices.h); the headless default answers without a display.
 #include <string>
+#include <vector>
 
 #include "framework/core/Types.h"
 
@@ -58,6 +59,27 @@ struct IDialogService {
     virtual int RunModal(CDialog& dialog) = 0;
 };
 
+/// One entry of a file dialog's type list: "PNG images" with the extension "png".
+struct FileFilter {
+    std::string label;
+    std::string extension;  ///< without the dot
+};
+
+struct IFileDialogService {
+    virtual ~IFileDialogService() = default;
+    /// Asks for the name of a file to write, offering `filters` (the first one selected)
+    /// and starting at `suggested`. True after OK, with the name as typed in `chosen` and
+    /// the index of the filter in force in `filter`.
+    virtual bool GetSaveFileName(CWnd* owner, const std::string& title, const std::vector<FileFilter>& filters,
+                                 const std::string& suggested, std::string& chosen, int& filter) = 0;
+};
+
+/// `path` with a known extension: when its file name ends in one of the filters'
+/// extensions (any letter case) it stays as it is and `format` is that filter's index;
+/// otherwise the extension of filter `selected` (0 when out of range) is added.
+std::string WithFilterExtension(const std::string& path, const std::vector<FileFilter>& filters, int selected,
+                                int& format);
+
 /// The services in force. Each pointer is never null: the headless defaults answer
 /// when nothing else was installed (message boxes print to stderr and take the
 /// safest answer: OK, No, Cancel; menus and dialogs are dismissed).
@@ -67,6 +89,7 @@ struct CServices {
     IPopupMenuService* popupMenu;
     IColorDialogService* colorDialog;
     IDialogService* dialogs;
+    IFileDialogService* fileDialog;
 };
 
 CServices& AfxServices();

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QCursor>
+#include <QFileDialog>
+#include <QStringList>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -110,5 +112,21 @@ bool CQtServices::ChooseColor(CWnd* owner, COLORREF initial, COLORREF& chosen) {
     if (dialog.exec() != QDialog::Accepted) return false;
     const QColor c = dialog.selectedColor();
     chosen = RGB(std::uint8_t(c.red()), std::uint8_t(c.green()), std::uint8_t(c.blue()));
+    return true;
+}
+
+bool CQtServices::GetSaveFileName(CWnd* owner, const std::string& title, const std::vector<FileFilter>& filters,
+                                  const std::string& suggested, std::string& chosen, int& filter) {
+    QFileDialog dialog(CQtWindowHost::ParentFor(owner), QString::fromStdString(title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList names;
+    for (const FileFilter& f : filters)
+        names << QStringLiteral("%1 (*.%2)").arg(QString::fromStdString(f.label), QString::fromStdString(f.extension));
+    dialog.setNameFilters(names);
+    if (!suggested.empty()) dialog.selectFile(QString::fromStdString(suggested));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    chosen = dialog.selectedFiles().front().toStdString();
+    filter = std::max(0, int(names.indexOf(dialog.selectedNameFilter())));
     return true;
 }

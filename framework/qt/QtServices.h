@@ -1,6 +1,6 @@
 #pragma once
 // The desktop services of framework/core on Qt Widgets: message boxes, pointer
-// confinement, popup menus from menu resources and the colour chooser.
+// confinement, popup menus from menu resources, the colour chooser and the save-file dialog.
 #include <QPoint>
 
 #include "framework/core/Services.h"
@@ -8,13 +8,16 @@
 class CQtServices : public IMessageBoxService,
                     public IPointerService,
                     public IPopupMenuService,
-                    public IColorDialogService {
+                    public IColorDialogService,
+                    public IFileDialogService {
 public:
     int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, unsigned type) override;
     void ClipCursor(const RECT& screenRect) override;
     void ReleaseCursor() override;
     unsigned TrackPopupMenu(const MenuResource& popup, POINT screen, CWnd* owner) override;
     bool ChooseColor(CWnd* owner, COLORREF initial, COLORREF& chosen) override;
+    bool GetSaveFileName(CWnd* owner, const std::string& title, const std::vector<FileFilter>& filters,
+                         const std::string& suggested, std::string& chosen, int& filter) override;
 
     /// Keeps a global pointer position inside the confinement; true when it had to move.
     /// The pointer itself is put back there, so it cannot leave while a drag lasts.

@@ -81,6 +81,7 @@ bool CWinApp::InitInstance() {
     services.pointer = m_pServices.get();
     services.popupMenu = m_pServices.get();
     services.colorDialog = m_pServices.get();
+    services.fileDialog = m_pServices.get();
     services.dialogs = m_pDialogRunner.get();
     m_pIdleFilter = std::make_unique<CIdleFilter>(this);
     qApp->installEventFilter(m_pIdleFilter.get());

@@ -68,7 +68,18 @@ int ScriptedDialogRunner::RunModal(CDialog& dialog) {
 }
 
 ScriptedServices::ScriptedServices() {
-    AfxServices() = CServices{&messageBox, &pointer, &popupMenu, &colorDialog, &dialogs};
+    AfxServices() = CServices{&messageBox, &pointer, &popupMenu, &colorDialog, &dialogs, &fileDialog};
 }
 
 ScriptedServices::~ScriptedServices() { AfxResetServices(); }
+
+bool ScriptedFileDialog::GetSaveFileName(CWnd* /*owner*/, const std::string& title,
+                                         const std::vector<FileFilter>& filters, const std::string& suggested,
+                                         std::string& chosen, int& filter) {
+    asked.push_back({title, filters, suggested});
+    if (answers.empty()) return false;
+    chosen = answers.front().first;
+    filter = answers.front().second;
+    answers.pop_front();
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Writes the drawing's image as a PNG or SVG file, for the command line and File > Export
+// alike, and renders it offscreen for printing. No window system is needed.
+#include <string>
+
+#include "view/DrawingImage.h"
+
+class CZarvoDoc;
+
+enum class ExportFormat { Png, Svg };
+
+/// Renders the drawing's image at `scale` in an offscreen OpenGL context of its own.
+/// False with `problem` set when there is no context or the picture cannot be read.
+bool RenderDrawingOffscreen(const CZarvoDoc& doc, double scale, DrawingPixels& out, std::string& problem);
+
+/// Writes the drawing to `path` through the safe-write rule: a failure leaves any file
+/// at `path` as it was and sets `problem`.
+bool ExportDrawing(const CZarvoDoc& doc, const std::string& path, ExportFormat format, std::string& problem);
