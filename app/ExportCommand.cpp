@@ -95,6 +95,7 @@ int RunExportCommand(int argc, char** argv) {
     if (argc != kExportArgumentCount || !IsExportSwitch(argv[1])) {
         std::fprintf(stderr, "zarvo: the export takes an output image and a drawing: "
                              "zarvo --export-png OUT.png FILE or zarvo --export-svg OUT.svg FILE\n");
+        PrintUsageLine();
         return kExitUsage;
     }
     const ExportFormat format = std::strcmp(argv[1], kExportSvgSwitch) == 0 ? ExportFormat::Svg : ExportFormat::Png;

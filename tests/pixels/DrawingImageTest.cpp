@@ -151,11 +151,8 @@ TEST_P(ImageAgainstView, ShapesArePixelForPixelTheViewsWithoutBorderOrHandles) {
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const Rgba got = Image(x, y);
-            if (GetParam().transparent) {
-                ASSERT_TRUE(got.a == 0 || got.a == 255) << "alpha " << got.a << " at " << x << ", " << y;
-            } else {
-                ASSERT_EQ(got.a, 255) << "at " << x << ", " << y;
-            }
+            const bool alphaRight = GetParam().transparent ? (got.a == 0 || got.a == 255) : got.a == 255;
+            ASSERT_TRUE(alphaRight) << "alpha " << got.a << " at " << x << ", " << y;
             if (got.a == 0) {
                 ASSERT_EQ(got, (Rgba{0, 0, 0, 0})) << "at " << x << ", " << y;
                 continue;
