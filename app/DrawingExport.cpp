@@ -6,8 +6,24 @@
 
 #include "document/ZarvoDoc.h"
 #include "framework/core/SafeFile.h"
+#include "framework/core/Services.h"
 #include "framework/offscreen/OffscreenGLBinding.h"
 #include "app/SvgExport.h"
+
+namespace {
+
+constexpr int kPngFilter = 0;
+constexpr int kSvgFilter = 1;
+
+/// The document's title without the extension of its file, if it has one.
+std::string SuggestedName(const CZarvoDoc& doc) {
+    std::string name = doc.GetTitle();
+    const auto dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+}  // namespace
 
 bool RenderDrawingOffscreen(const CZarvoDoc& doc, double scale, DrawingPixels& out, std::string& problem) {
     int width = 0;
@@ -46,4 +62,18 @@ bool ExportDrawing(const CZarvoDoc& doc, const std::string& path, ExportFormat f
         return false;
     }
     return true;
+}
+
+void ExportDrawingAs(CWnd* owner, const CZarvoDoc& doc) {
+    std::vector<FileFilter> filters(2);
+    filters[kPngFilter] = {"PNG images", "png"};
+    filters[kSvgFilter] = {"SVG images", "svg"};
+    std::string path;
+    int filter = kPngFilter;
+    if (!AfxServices().fileDialog->GetSaveFileName(owner, "Export", filters, SuggestedName(doc), path, filter)) return;
+    int format = kPngFilter;
+    path = WithFilterExtension(path, filters, filter, format);
+    std::string problem;
+    if (!ExportDrawing(doc, path, format == kSvgFilter ? ExportFormat::Svg : ExportFormat::Png, problem))
+        AfxShowMessage(owner, "Could not export the drawing: " + problem, "Error", MB_OK | MB_ICONERROR);
 }

@@ -5,6 +5,7 @@
 
 #include "view/DrawingImage.h"
 
+class CWnd;
 class CZarvoDoc;
 
 enum class ExportFormat { Png, Svg };
@@ -16,3 +17,8 @@ bool RenderDrawingOffscreen(const CZarvoDoc& doc, double scale, DrawingPixels& o
 /// Writes the drawing to `path` through the safe-write rule: a failure leaves any file
 /// at `path` as it was and sets `problem`.
 bool ExportDrawing(const CZarvoDoc& doc, const std::string& path, ExportFormat format, std::string& problem);
+
+/// File > Export...: asks for a file name with the PNG and SVG types, adds the type's
+/// extension when the name has neither, and writes the file as the command line does. A
+/// failure is reported in an "Error" box owned by `owner`.
+void ExportDrawingAs(CWnd* owner, const CZarvoDoc& doc);

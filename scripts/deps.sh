@@ -12,10 +12,16 @@ ZARVO_PACKAGES=(
   libxcb-xkb1 libxcb-randr0 libxcb-shape0
 )
 
+# Needed by the tests alone: scripts/test installs these as well, scripts/run never does.
+ZARVO_TEST_ONLY_PACKAGES=(
+  librsvg2-bin
+)
+
+# Installs ZARVO_PACKAGES and any further package names given as arguments.
 zarvo_install_deps() {
   local missing=()
   local p
-  for p in "${ZARVO_PACKAGES[@]}"; do
+  for p in "${ZARVO_PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
