@@ -78,8 +78,12 @@ QImage CChildFrame::PageImageAtSize(QSize target) {
 }
 
 void CChildFrame::OnFileExport() {
-    if (const auto* doc = dynamic_cast<const CZarvoDoc*>(GetActiveDocument())) {
-        ReleaseWindowContext();
-        ExportDrawingAs(this, *doc);
-    }
+    const auto* doc = dynamic_cast<const CZarvoDoc*>(GetActiveDocument());
+    std::string path;
+    ExportFormat format = ExportFormat::Png;
+    if (!doc || !AskExportPath(this, *doc, path, format)) return;
+    // The frame timer drew the view while the dialog was open, taking its context again.
+    ReleaseWindowContext();
+    std::string problem;
+    if (!ExportDrawing(*doc, path, format, problem)) ReportExportFailure(this, problem);
 }

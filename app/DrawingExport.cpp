@@ -64,16 +64,19 @@ bool ExportDrawing(const CZarvoDoc& doc, const std::string& path, ExportFormat f
     return true;
 }
 
-void ExportDrawingAs(CWnd* owner, const CZarvoDoc& doc) {
+bool AskExportPath(CWnd* owner, const CZarvoDoc& doc, std::string& path, ExportFormat& format) {
     std::vector<FileFilter> filters(2);
     filters[kPngFilter] = {"PNG images", "png"};
     filters[kSvgFilter] = {"SVG images", "svg"};
-    std::string path;
     int filter = kPngFilter;
-    if (!AfxServices().fileDialog->GetSaveFileName(owner, "Export", filters, SuggestedName(doc), path, filter)) return;
-    int format = kPngFilter;
-    path = WithFilterExtension(path, filters, filter, format);
-    std::string problem;
-    if (!ExportDrawing(doc, path, format == kSvgFilter ? ExportFormat::Svg : ExportFormat::Png, problem))
-        AfxShowMessage(owner, "Could not export the drawing: " + problem, "Error", MB_OK | MB_ICONERROR);
+    if (!AfxServices().fileDialog->GetSaveFileName(owner, "Export", filters, SuggestedName(doc), path, filter))
+        return false;
+    int chosen = kPngFilter;
+    path = WithFilterExtension(path, filters, filter, chosen);
+    format = chosen == kSvgFilter ? ExportFormat::Svg : ExportFormat::Png;
+    return true;
+}
+
+void ReportExportFailure(CWnd* owner, const std::string& problem) {
+    AfxShowMessage(owner, "Could not export the drawing: " + problem, "Error", MB_OK | MB_ICONERROR);
 }

@@ -18,7 +18,9 @@ bool RenderDrawingOffscreen(const CZarvoDoc& doc, double scale, DrawingPixels& o
 /// at `path` as it was and sets `problem`.
 bool ExportDrawing(const CZarvoDoc& doc, const std::string& path, ExportFormat format, std::string& problem);
 
-/// File > Export...: asks for a file name with the PNG and SVG types, adds the type's
-/// extension when the name has neither, and writes the file as the command line does. A
-/// failure is reported in an "Error" box owned by `owner`.
-void ExportDrawingAs(CWnd* owner, const CZarvoDoc& doc);
+/// File > Export...: asks for a file name with the PNG and SVG types and adds the type's
+/// extension when the name has neither. False when the user cancelled.
+bool AskExportPath(CWnd* owner, const CZarvoDoc& doc, std::string& path, ExportFormat& format);
+
+/// Reports a failed export in an "Error" box owned by `owner`.
+void ReportExportFailure(CWnd* owner, const std::string& problem);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 namespace {
 
@@ -162,7 +163,7 @@ bool COffscreenGLBinding::MakeCurrent(GLSurface* surface, GLContext* context) {
     if (surface != reinterpret_cast<GLSurface*>(this) || !context) return Fail("nothing to make current");
     Context& c = *reinterpret_cast<Context*>(context);
     if (!eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context))
-        return Fail("EGL could not make the context current");
+        return Fail("EGL could not make the context current (error " + std::to_string(eglGetError()) + ")");
     if (!EnsureFramebuffer(c)) {
         DoneCurrent();
         return false;
