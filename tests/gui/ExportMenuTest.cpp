@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 
+#include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/ZarvoApp.h"
 #include "document/ZarvoDoc.h"
@@ -219,6 +220,26 @@ TEST_F(ExportMenu, SaveScreenshotWritesWhatTheWindowShowsOfTheCanvas) {
     const int top = frame.height() - canvas.top;
     EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32),
               frame.copy(canvas.left, top, image.width(), image.height()).convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(ExportMenu, PrintedPageIsTheDrawingRedrawnAtThePagesResolutionOnWhitePaper) {
+    AddSelectedRectangle();  // transparent background, handles on screen
+    Doc()->m_shapes.GetHead()->m_crBorder = RGB(0, 0, 255);
+    auto* frame = dynamic_cast<CChildFrame*>(m_frame->MDIGetActive());
+    ASSERT_NE(frame, nullptr);
+
+    // A page area twice the canvas's size, and wider than its shape: fit to the height.
+    const QImage page = frame->PageImageAtSize(QSize(1400, 960));
+
+    ASSERT_EQ(page.size(), QSize(1280, 960));
+    const auto at = [&](int x, int y) { return page.pixelColor(x, 960 - 1 - y); };
+    EXPECT_EQ(at(300, 250), QColor(255, 0, 0));
+    EXPECT_EQ(at(8, 8), QColor(255, 255, 255));      // paper, not the checkerboard
+    EXPECT_EQ(at(196, 206), QColor(255, 255, 255));  // no handle
+    // The one-unit outline is two printer pixels wide, as its geometry is.
+    int outline = 0;
+    for (int x = 190; x < 212; ++x) outline += at(x, 250) == QColor(0, 0, 255);
+    EXPECT_EQ(outline, 2);
 }
 
 }  // namespace
