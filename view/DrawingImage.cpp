@@ -126,14 +126,8 @@ bool RenderDrawingImage(const CZarvoDoc& doc, double scale, DrawingPixels& out) 
     int texHeight = 0;
     const GLuint pattern = MakePatternTexture(texWidth, texHeight);
     if (pattern != 0) glEnable(GL_TEXTURE_2D);
-    // The shapes find what the view's paper leaves them: the pattern bound at its corner
-    // texel over a transparent background, no texture over a coloured one.
-    if (doc.m_bTransparent && pattern != 0) {
-        glBindTexture(GL_TEXTURE_2D, pattern);
-        glTexCoord2f(0.0f, 0.0f);
-    } else {
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
+    // As after the view's paper: no texture bound, so outlines are their plain colour.
+    glBindTexture(GL_TEXTURE_2D, 0);
     glColor3f(0.0f, 0.0f, 0.0f);
     const ShapeFillPattern previous = GetShapeFillPattern();
     const float previousScale = GetShapeLineScale();

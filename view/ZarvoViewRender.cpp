@@ -155,6 +155,9 @@ void CZarvoView::DrawBackground() {
         glVertex2fv(corners[i]);
     }
     glEnd();
+    // The pattern stays bound only for the paper: outlines keep the binding they find,
+    // and would otherwise come out tinted by the pattern's corner texels.
+    if (doc->m_bTransparent) glBindTexture(GL_TEXTURE_2D, 0);
 
     glColor3f(0.0f, 0.0f, 0.0f);
     glLineWidth(kBorderWidth);

@@ -255,4 +255,16 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, TextureFill,
                          ::testing::Values(TextureCase{"Transparent", true}, TextureCase{"Coloured", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DrawingImage, OutlinesOnTransparentPaperKeepTheirExactColour) {
+    SetCanvas(40, 30, true, RGB(255, 255, 255));
+    // Drawn first, right after the paper: nothing has unbound the pattern for it.
+    doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{5.5f, 5.5f}, {30.5f, 5.5f}, {30.5f, 20.5f}, {5.5f, 20.5f}},
+                                   FILL_EMPTY, 0, RGB(255, 0, 0)));
+    RenderImage();
+    RenderView(40, 30);
+
+    EXPECT_EQ(Image(5, 10), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(View(5, 10), (Rgba{255, 0, 0, 255}));
+}
+
 }  // namespace
