@@ -1,9 +1,13 @@
 // The drawing's image against the view's own picture, and Texture fills, read back
 // through the offscreen context.
 #include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,6 +17,7 @@
 #include "shapes/ShapeFactory.h"
 #include "support/ScriptedServices.h"
 #include "view/DrawingImage.h"
+#include "resources/Resources.h"
 #include "view/ZarvoView.h"
 
 namespace {
@@ -265,6 +270,80 @@ TEST_F(DrawingImage, OutlinesOnTransparentPaperKeepTheirExactColour) {
 
     EXPECT_EQ(Image(5, 10), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(View(5, 10), (Rgba{255, 0, 0, 255}));
+}
+
+struct ScreenshotCase {
+    const char* name;
+    int clientWidth, clientHeight;
+    int shotWidth, shotHeight;  ///< the canvas's part inside the client area
+};
+
+class Screenshot : public DrawingImage, public ::testing::WithParamInterface<ScreenshotCase> {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zarvo-shot-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::filesystem::path folder;
+};
+
+TEST_P(Screenshot, WritesTheCanvasAsTheWindowShowsItWithHandles) {
+    const ScreenshotCase& c = GetParam();
+    SetCanvas(100, 80, false, RGB(0, 255, 0));
+    ShapePtr rect = MakeShape(SHAPE_RECTANGLE, {{40.5f, 30.5f}, {60.5f, 30.5f}, {60.5f, 50.5f}, {40.5f, 50.5f}},
+                              FILL_SOLID, RGB(255, 0, 0), RGB(255, 0, 0));
+    doc.m_shapes.AddHead(rect);
+    view.m_selection.AddHead(rect);
+    view.m_nState = STATE_SELECTED;
+    RenderView(c.clientWidth, c.clientHeight);
+    services.fileDialog.answers.push_back({(folder / "shot").string(), 0});
+
+    view.OnCmdMsg(ID_FILE_SAVE_SCREENSHOT);
+
+    ASSERT_EQ(services.fileDialog.asked.size(), 1u);
+    EXPECT_TRUE(services.messageBox.shown.empty());
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, (folder / "shot.png").c_str()));
+    EXPECT_EQ(png.format & PNG_FORMAT_FLAG_ALPHA, 0u);
+    png.format = PNG_FORMAT_RGB;
+    std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr));
+    ASSERT_EQ(int(png.width), c.shotWidth);
+    ASSERT_EQ(int(png.height), c.shotHeight);
+    // Every pixel is the window's own at the same place of the canvas.
+    const int left = std::max(view.m_rcCanvas.left, 0);
+    const int top = std::max(c.clientHeight - view.m_rcCanvas.top, 0);
+    int handle = 0;
+    for (int y = 0; y < c.shotHeight; ++y)
+        for (int x = 0; x < c.shotWidth; ++x) {
+            const std::size_t i = (std::size_t(y) * png.width + std::size_t(x)) * 3;
+            const std::size_t j = (std::size_t(top + y) * std::size_t(c.clientWidth) + std::size_t(left + x)) * 3;
+            ASSERT_TRUE(std::equal(&rgb[i], &rgb[i] + 3, &viewPixels[j])) << "at " << x << ", " << y;
+            handle += rgb[i] == 0 && rgb[i + 1] == 0 && rgb[i + 2] == 255;
+        }
+    EXPECT_GT(handle, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clients, Screenshot,
+                         ::testing::Values(ScreenshotCase{"CanvasInsideTheWindow", 131, 97, 100, 80},
+                                           ScreenshotCase{"WindowSmallerThanTheCanvas", 70, 60, 70, 60}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DrawingImage, ScreenshotThatCannotBeWrittenSaysSoAndNothingElseChanges) {
+    SetCanvas(20, 20, true, 0);
+    RenderView(30, 30);
+    services.fileDialog.answers.push_back({"/nonexistent-folder/shot.png", 0});
+
+    view.OnCmdMsg(ID_FILE_SAVE_SCREENSHOT);
+
+    ASSERT_EQ(services.messageBox.shown.size(), 1u);
+    EXPECT_EQ(services.messageBox.shown[0].caption, "Error");
+    EXPECT_NE(services.messageBox.shown[0].text.find("/nonexistent-folder/shot.png"), std::string::npos);
+    EXPECT_FALSE(doc.IsModified());
 }
 
 }  // namespace
