@@ -17,10 +17,10 @@ constexpr std::uint8_t kOpaque = 255;
 
 /// The drawing's image with a transparent background composited on white paper.
 QImage OnPaper(const DrawingPixels& pixels) {
-    QImage picture(pixels.nWidth, pixels.nHeight, QImage::Format_RGBA8888);
-    for (int row = 0; row < pixels.nHeight; ++row)
-        std::memcpy(picture.scanLine(row), pixels.rgba.data() + std::size_t(row) * std::size_t(pixels.nWidth) * kRgbaBytes,
-                    std::size_t(pixels.nWidth) * kRgbaBytes);
+    QImage picture(pixels.width, pixels.height, QImage::Format_RGBA8888);
+    for (int row = 0; row < pixels.height; ++row)
+        std::memcpy(picture.scanLine(row), pixels.rgba.data() + std::size_t(row) * std::size_t(pixels.width) * kRgbaBytes,
+                    std::size_t(pixels.width) * kRgbaBytes);
     QImage paper(picture.size(), QImage::Format_RGB32);
     paper.fill(Qt::white);
     // Pixels are fully opaque or fully clear; a clear one keeps the paper.

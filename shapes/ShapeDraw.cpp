@@ -44,16 +44,16 @@ float SideLength(CPointF from, CPointF to) {
 /// stencil buffer the figure is filled as one polygon, which is right for convex ones.
 template <class Emit>
 void FillWithPattern(COLORREF fill, Emit emit) {
-    const bool textured = g_pattern.nTexture != 0 && g_pattern.nWidth > 0 && g_pattern.nHeight > 0;
-    const float sScale = textured ? 1.0f / float(g_pattern.nWidth) : 0.0f;
-    const float tScale = textured ? 1.0f / float(g_pattern.nHeight) : 0.0f;
+    const bool textured = g_pattern.texture != 0 && g_pattern.width > 0 && g_pattern.height > 0;
+    const float sScale = textured ? 1.0f / float(g_pattern.width) : 0.0f;
+    const float tScale = textured ? 1.0f / float(g_pattern.height) : 0.0f;
     // One texel per canvas unit, the pattern's bottom-left corner at the canvas origin.
     auto texturedVertex = [&](float x, float y) {
         if (textured) glTexCoord2f(x * sScale, y * tScale);
         Vertex(x, y);
     };
     SetGLColor(fill);
-    glBindTexture(GL_TEXTURE_2D, textured ? g_pattern.nTexture : 0);
+    glBindTexture(GL_TEXTURE_2D, textured ? g_pattern.texture : 0);
     if (textured) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);

@@ -10,9 +10,9 @@ class CEllipseShape;
 /// The texture a Texture fill paints with, tinted by the fill colour. A texture of 0 or
 /// a size below 1 leaves the fill in its plain colour.
 struct ShapeFillPattern {
-    unsigned nTexture = 0;
-    int nWidth = 0;
-    int nHeight = 0;
+    unsigned texture = 0;
+    int width = 0;
+    int height = 0;
 };
 
 /// In force for every Draw until changed; each render pass sets its own context's

@@ -139,7 +139,7 @@ bool RenderDrawingImage(const CZarvoDoc& doc, double scale, DrawingPixels& out) 
     glFinish();
 
     const bool ok = ReadFramebuffer(0, 0, width, height, width, height, out);
-    out.bOpaque = !doc.m_bTransparent;
+    out.opaque = !doc.m_bTransparent;
     glBindTexture(GL_TEXTURE_2D, 0);
     if (pattern != 0) glDeleteTextures(1, &pattern);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
@@ -160,9 +160,9 @@ bool ReadFramebuffer(int left, int bottom, int width, int height, int bufferWidt
     glReadPixels(x0, y0, GLsizei(w), GLsizei(h), GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     if (glGetError() != GL_NO_ERROR) return false;
     // OpenGL counts rows from the bottom; images count them from the top.
-    out.nWidth = int(w);
-    out.nHeight = int(h);
-    out.bOpaque = true;
+    out.width = int(w);
+    out.height = int(h);
+    out.opaque = true;
     out.rgba.resize(raw.size());
     const std::size_t stride = w * kRgbaBytes;
     for (std::size_t row = 0; row < h; ++row)
@@ -171,8 +171,8 @@ bool ReadFramebuffer(int left, int bottom, int width, int height, int bufferWidt
 }
 
 bool EncodePng(const DrawingPixels& pixels, std::vector<std::uint8_t>& png, std::string& problem) {
-    const std::size_t width = std::size_t(std::max(pixels.nWidth, 0));
-    const std::size_t height = std::size_t(std::max(pixels.nHeight, 0));
+    const std::size_t width = std::size_t(std::max(pixels.width, 0));
+    const std::size_t height = std::size_t(std::max(pixels.height, 0));
     if (width == 0 || height == 0 || pixels.rgba.size() != width * height * kRgbaBytes) {
         problem = "the image is empty";
         return false;
@@ -180,7 +180,7 @@ bool EncodePng(const DrawingPixels& pixels, std::vector<std::uint8_t>& png, std:
     // An opaque picture drops its alpha channel: RGB rows are built from the RGBA ones.
     std::vector<std::uint8_t> rgb;
     std::vector<const std::uint8_t*> rows(height);
-    if (pixels.bOpaque) {
+    if (pixels.opaque) {
         rgb.resize(width * height * kRgbBytes);
         for (std::size_t i = 0; i < width * height; ++i)
             std::memcpy(&rgb[i * kRgbBytes], &pixels.rgba[i * kRgbaBytes], kRgbBytes);
@@ -191,7 +191,7 @@ bool EncodePng(const DrawingPixels& pixels, std::vector<std::uint8_t>& png, std:
     png.clear();
     PngWriteState state;
     state.bytes = &png;
-    if (!WritePngRows(state, int(width), int(height), pixels.bOpaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+    if (!WritePngRows(state, int(width), int(height), pixels.opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
                       rows.data())) {
         problem = std::string("libpng failed: ") + (state.message[0] ? state.message : "out of memory");
         png.clear();

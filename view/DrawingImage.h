@@ -10,10 +10,10 @@ class CZarvoDoc;
 
 /// Pixels with row 0 at the top, 4 bytes (red, green, blue, alpha) per pixel.
 struct DrawingPixels {
-    int nWidth = 0;
-    int nHeight = 0;
+    int width = 0;
+    int height = 0;
     /// False when the background is transparent: alpha is 0 wherever no shape painted.
-    bool bOpaque = true;
+    bool opaque = true;
     std::vector<std::uint8_t> rgba;
 };
 

@@ -108,7 +108,7 @@ void CZarvoView::OnSaveScreenshot() {
     std::vector<std::uint8_t> png;
     if (ok) {
         // What the window shows is opaque, whatever alpha the frame left behind.
-        pixels.bOpaque = true;
+        pixels.opaque = true;
         ok = EncodePng(pixels, png, problem);
     }
     int error = 0;

@@ -92,8 +92,8 @@ protected:
         ASSERT_TRUE(imageBinding->MakeCurrent(surface, context));
         ASSERT_TRUE(RenderDrawingImage(doc, scale, image));
         imageBinding->DeleteContext(context);
-        ASSERT_EQ(image.nWidth, width);
-        ASSERT_EQ(image.nHeight, height);
+        ASSERT_EQ(image.width, width);
+        ASSERT_EQ(image.height, height);
     }
     /// The view's frame on a client area larger than the canvas, with the given state.
     void RenderView(int clientWidth, int clientHeight) {
@@ -108,7 +108,7 @@ protected:
     }
     /// Image pixel in canvas coordinates (origin bottom-left, y upward).
     Rgba Image(int x, int y) const {
-        const std::size_t i = (std::size_t(image.nHeight - 1 - y) * std::size_t(image.nWidth) + std::size_t(x)) * 4;
+        const std::size_t i = (std::size_t(image.height - 1 - y) * std::size_t(image.width) + std::size_t(x)) * 4;
         return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]};
     }
     /// The view's pixel at the same canvas point, alpha reported as opaque.
@@ -191,7 +191,7 @@ TEST_F(DrawingImage, TransparentPaperIsAlphaZeroAndRowZeroIsTheCanvasTop) {
                                    FILL_SOLID, RGB(0, 0, 255), RGB(0, 0, 255)));
     RenderImage();
 
-    EXPECT_FALSE(image.bOpaque);
+    EXPECT_FALSE(image.opaque);
     // Row 0 of the pixels is the canvas top: canvas y 25 is row 30 - 1 - 25 = 4.
     const std::size_t i = (std::size_t(4) * 40 + 6) * 4;
     EXPECT_EQ((Rgba{image.rgba[i], image.rgba[i + 1], image.rgba[i + 2], image.rgba[i + 3]}), (Rgba{0, 0, 255, 255}));
@@ -206,8 +206,8 @@ TEST_F(DrawingImage, ScaledImageDoublesTheGeometryAndTheLineWidths) {
                                    RGB(0, 255, 0), RGB(255, 0, 0), 2.0f));
     RenderImage(2.0);
 
-    EXPECT_EQ(image.nWidth, 80);
-    EXPECT_EQ(image.nHeight, 60);
+    EXPECT_EQ(image.width, 80);
+    EXPECT_EQ(image.height, 60);
     EXPECT_EQ(Image(40, 30), (Rgba{0, 255, 0, 255}));
     EXPECT_EQ(Image(15, 30), (Rgba{255, 255, 255, 255}));
     // The 2-unit outline on x = 10 is 4 pixels wide at x = 20 in the image.
