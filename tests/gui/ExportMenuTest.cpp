@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cmath>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -240,6 +241,31 @@ TEST_F(ExportMenu, PrintedPageIsTheDrawingRedrawnAtThePagesResolutionOnWhitePape
     int outline = 0;
     for (int x = 190; x < 212; ++x) outline += at(x, 250) == QColor(0, 0, 255);
     EXPECT_EQ(outline, 2);
+}
+
+TEST_F(ExportMenu, WindowPaintsTextureFillsUnderTheEvenOddRule) {
+    // A five-pointed star in one stroke: its middle is crossed twice and stays unfilled.
+    constexpr double kPi = 3.14159265358979323846;
+    ShapePtr star = CreateShape(SHAPE_POLYGON);
+    star->m_vertices.RemoveAll();
+    for (int i = 0; i < 5; ++i) {
+        const double t = kPi / 2 + double(i * 2) * 2 * kPi / 5;
+        star->m_vertices.AddTail({float(320 + 200 * std::cos(t)), float(240 + 200 * std::sin(t))});
+    }
+    star->m_nVertexCount = 5;
+    star->m_nFillStyle = FILL_TEXTURE;
+    star->m_crFill = RGB(200, 100, 50);
+    Doc()->m_bTransparent = false;
+    Doc()->m_crBackground = RGB(255, 255, 255);
+    Doc()->m_shapes.AddHead(star);
+    QTest::qWait(kSettleMs * 2);  // a few frames of the main frame's timer
+
+    const QImage frame = m_frame->MDIGetActive()->ViewWidget()->LastFrame();
+    const CanvasRect& canvas = View()->m_rcCanvas;
+    const auto at = [&](int x, int y) { return frame.pixelColor(canvas.left + x, frame.height() - 1 - (canvas.bottom + y)); };
+    const auto tinted = [](QColor c) { return c == QColor(200, 100, 50) || c == QColor(160, 80, 40); };
+    EXPECT_TRUE(tinted(at(320, 400))) << at(320, 400).name().toStdString();  // the upper arm
+    EXPECT_EQ(at(320, 240), QColor(255, 255, 255));                          // the middle
 }
 
 }  // namespace
