@@ -1,8 +1,50 @@
 #include "app/ChildFrame.h"
 
+#include <QOpenGLContext>
+#include <algorithm>
+#include <cstring>
+
+#include "app/DrawingExport.h"
 #include "document/ZarvoDoc.h"
-#include "framework/qt/ViewWidget.h"
-#include "view/ZarvoView.h"
+#include "resources/Resources.h"
+
+namespace {
+
+/// The largest side a page's image is rendered at; a page needing more is scaled up from it.
+constexpr int kMaxPageImageSide = 8192;
+constexpr int kRgbaBytes = 4;
+constexpr std::uint8_t kOpaque = 255;
+
+/// The drawing's image with a transparent background composited on white paper.
+QImage OnPaper(const DrawingPixels& pixels) {
+    QImage picture(pixels.width, pixels.height, QImage::Format_RGBA8888);
+    for (int row = 0; row < pixels.height; ++row)
+        std::memcpy(picture.scanLine(row), pixels.rgba.data() + std::size_t(row) * std::size_t(pixels.width) * kRgbaBytes,
+                    std::size_t(pixels.width) * kRgbaBytes);
+    QImage paper(picture.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    // Pixels are fully opaque or fully clear; a clear one keeps the paper.
+    for (int y = 0; y < picture.height(); ++y) {
+        const std::uint8_t* src = picture.constScanLine(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            const std::uint8_t* p = src + std::size_t(x) * kRgbaBytes;
+            if (p[3] == kOpaque) paper.setPixel(x, y, qRgb(p[0], p[1], p[2]));
+        }
+    }
+    return paper;
+}
+
+/// The offscreen context cannot be made current while a window's context is: a thread
+/// holds one kind at a time. Each view takes its own context back at its next frame.
+void ReleaseWindowContext() {
+    if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
+}
+
+}  // namespace
+
+CChildFrame::CChildFrame() {
+    MapCommand(ID_FILE_EXPORT, [this] { OnFileExport(); });
+}
 
 bool CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
     cs.lpszName = "Hola";
@@ -13,14 +55,35 @@ bool CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
 
 QImage CChildFrame::PageImage() {
     const auto* doc = dynamic_cast<const CZarvoDoc*>(GetActiveDocument());
-    if (!doc || !ViewWidget()) return CMDIChildWnd::PageImage();
-    // With a client area the size of the canvas, the centred canvas fills it exactly; at
-    // 100 %, whatever the window's zoom, which is put back afterwards.
-    auto* view = dynamic_cast<CZarvoView*>(GetActiveView());
-    if (!view) return ViewWidget()->RenderAtSize(QSize(doc->m_nWidth, doc->m_nHeight));
-    const CZarvoView::CViewport shown = view->GetViewport();
-    view->SetViewport(CZarvoView::CViewport{});
-    QImage page = ViewWidget()->RenderAtSize(QSize(doc->m_nWidth, doc->m_nHeight));
-    view->SetViewport(shown);
-    return page;
+    if (!doc) return CMDIChildWnd::PageImage();
+    DrawingPixels pixels;
+    std::string problem;
+    ReleaseWindowContext();
+    if (!RenderDrawingOffscreen(*doc, 1.0, pixels, problem)) return QImage();
+    return OnPaper(pixels);
+}
+
+QImage CChildFrame::PageImageAtSize(QSize target) {
+    const auto* doc = dynamic_cast<const CZarvoDoc*>(GetActiveDocument());
+    if (!doc || doc->m_nWidth <= 0 || doc->m_nHeight <= 0 || target.isEmpty()) return PageImage();
+    // The drawing is drawn again at the page's own resolution, its outlines widened with
+    // it, rather than an image of screen pixels enlarged.
+    const double fit = std::min(double(target.width()) / doc->m_nWidth, double(target.height()) / doc->m_nHeight);
+    const double cap = double(kMaxPageImageSide) / std::max(doc->m_nWidth, doc->m_nHeight);
+    DrawingPixels pixels;
+    std::string problem;
+    ReleaseWindowContext();
+    if (!RenderDrawingOffscreen(*doc, std::min(fit, cap), pixels, problem)) return PageImage();
+    return OnPaper(pixels);
+}
+
+void CChildFrame::OnFileExport() {
+    const auto* doc = dynamic_cast<const CZarvoDoc*>(GetActiveDocument());
+    std::string path;
+    ExportFormat format = ExportFormat::Png;
+    if (!doc || !AskExportPath(this, *doc, path, format)) return;
+    // The frame timer drew the view while the dialog was open, taking its context again.
+    ReleaseWindowContext();
+    std::string problem;
+    if (!ExportDrawing(*doc, path, format, problem)) ReportExportFailure(this, problem);
 }

@@ -47,7 +47,7 @@ MenuResource DocumentMenu() {
     bar.items = {
         Popup("&File", {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN),
                         Item("&Close", ID_FILE_CLOSE), Item("&Save\tCtrl+S", ID_FILE_SAVE),
-                        Item("Save &As...", ID_FILE_SAVE_AS), Separator(),
+                        Item("Save &As...", ID_FILE_SAVE_AS), Item("&Export...", ID_FILE_EXPORT), Separator(),
                         Item("Recent File", ID_FILE_MRU_FILE1, true), Separator(), Item("E&xit", ID_APP_EXIT),
                         Item("Save Screenshot", ID_FILE_SAVE_SCREENSHOT, true)}),
         Popup("&Edit", {Item("&Undo\tCtrl+Z", ID_EDIT_UNDO), Item("&Redo\tCtrl+Y", ID_EDIT_REDO), Separator(),

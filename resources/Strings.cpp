@@ -64,6 +64,7 @@ std::unordered_map<unsigned, std::string> BuildTable() {
         {ID_FILE_CLOSE, "Close the active document\nClose"},
         {ID_FILE_SAVE, "Save the active document\nSave"},
         {ID_FILE_SAVE_AS, "Save the active document with a new name\nSave As"},
+        {ID_FILE_EXPORT, "Export the drawing as a PNG or SVG image\nExport"},
         {ID_FILE_PRINT, "Print the active document\nPrint"},
         {ID_FILE_MRU_FILE1, kOpenThisDocument},
         {ID_EDIT_COPY, "Copy the selection and put it on the Clipboard\nCopy"},

@@ -22,6 +22,7 @@ ZARVO_TEST_PACKAGES=(
   clang libclang-rt-14-dev
   appstream
   desktop-file-utils
+  librsvg2-bin
 )
 
 ZARVO_PACKAGES=("${ZARVO_RUN_PACKAGES[@]}" "${ZARVO_TEST_PACKAGES[@]}")

@@ -9,6 +9,7 @@
 #include "shapes/EllipseShape.h"
 #include "shapes/GLColor.h"
 #include "shapes/Shape.h"
+#include "shapes/ShapeDraw.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ constexpr float kHalf = 0.5f;
 constexpr float kHandleFrameWidth = 1.0f;
 /// The ellipse is framed by the rectangle's four corners.
 constexpr int kEllipseCorners = 4;
+/// The one stencil bit the even-odd fill flips.
+constexpr GLuint kOddBit = 1;
+
+ShapeFillPattern g_pattern;
 
 void Vertex(float x, float y) {
     const GLfloat v[2] = {x, y};
@@ -31,7 +36,88 @@ float SideLength(CPointF from, CPointF to) {
     return std::sqrt(d.x * d.x + d.y * d.y);
 }
 
+/// Fills a figure with the pattern, tinted by `fill`, under the even-odd rule: a first
+/// pass flips a stencil bit under each triangle of a fan, so only pixels covered an odd
+/// number of times keep it, and a second pass paints exactly those and clears the bit
+/// again. `emit(vertex)` calls vertex(x, y) for each point of the figure. Without a
+/// stencil buffer the figure is filled as one polygon, which is right for convex ones.
+template <class Emit>
+void FillWithPattern(COLORREF fill, Emit emit) {
+    const bool textured = g_pattern.texture != 0 && g_pattern.width > 0 && g_pattern.height > 0;
+    const float sScale = textured ? 1.0f / float(g_pattern.width) : 0.0f;
+    const float tScale = textured ? 1.0f / float(g_pattern.height) : 0.0f;
+    // One texel per canvas unit, the pattern's bottom-left corner at the canvas origin.
+    auto texturedVertex = [&](float x, float y) {
+        if (textured) glTexCoord2f(x * sScale, y * tScale);
+        Vertex(x, y);
+    };
+    SetGLColor(fill);
+    glBindTexture(GL_TEXTURE_2D, textured ? g_pattern.texture : 0);
+    if (textured) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    if (stencilBits > 0) {
+        glStencilMask(kOddBit);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_STENCIL_TEST);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glStencilFunc(GL_ALWAYS, 0, kOddBit);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+        glBegin(GL_TRIANGLE_FAN);
+        emit(Vertex);
+        glEnd();
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilFunc(GL_EQUAL, GLint(kOddBit), kOddBit);
+        glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO);
+        glBegin(GL_TRIANGLE_FAN);
+        emit(texturedVertex);
+        glEnd();
+        glDisable(GL_STENCIL_TEST);
+    } else {
+        glBegin(GL_POLYGON);
+        emit(texturedVertex);
+        glEnd();
+    }
+    // The outline after it is drawn in its plain colour.
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+/// Calls `vertex(x, y)` for each of the ellipse's drawn points.
+template <class VertexFn>
+void EmitEllipsePoints(const CEllipseShape& e, VertexFn vertex) {
+    if (e.m_vertices.GetCount() < kEllipseCorners) return;
+    const CPointF c0 = *e.m_vertices.GetAt(0);
+    const CPointF c1 = *e.m_vertices.GetAt(1);
+    const CPointF c2 = *e.m_vertices.GetAt(2);
+    const CPointF c3 = *e.m_vertices.GetAt(3);
+
+    const float a = SideLength(c0, c1) * kHalf;
+    const float b = SideLength(c0, c3) * kHalf;
+    const float cx = (c0.x + c2.x) * kHalf;
+    const float cy = (c0.y + c2.y) * kHalf;
+    const double angle = e.m_dAngle * kRadiansPerDegree;
+    const double cosA = std::cos(angle);
+    const double sinA = std::sin(angle);
+    // Files may hold any count; the clamp keeps a damaged value from stalling a frame.
+    const int n = std::clamp(e.m_nSegments, 0, kMaxEllipseSegments);
+    for (int i = 0; i < n; ++i) {
+        const double t = double(i) * kTwoPi / double(n);
+        const double cosT = std::cos(t);
+        const double sinT = std::sin(t);
+        vertex(float(cx + a * cosT * cosA - b * sinT * sinA), float(cy + a * cosT * sinA + b * sinT * cosA));
+    }
+}
+
 }  // namespace
+
+void SetShapeFillPattern(const ShapeFillPattern& pattern) { g_pattern = pattern; }
+const ShapeFillPattern& GetShapeFillPattern() { return g_pattern; }
+
+std::vector<CPointF> EllipseOutline(const CEllipseShape& ellipse) {
+    std::vector<CPointF> points;
+    EmitEllipsePoints(ellipse, [&](float x, float y) { points.push_back({x, y}); });
+    return points;
+}
 
 void CShape::Draw(float scale) {
     // The rubber-band point of a polyline or polygon under construction follows the
@@ -46,6 +132,11 @@ void CShape::Draw(float scale) {
         glBegin(GL_POLYGON);
         emitVertices();
         glEnd();
+    } else if (m_nFillStyle == FILL_TEXTURE) {
+        FillWithPattern(m_crFill, [this](auto vertex) {
+            for (const CPointF& p : m_vertices) vertex(p.x, p.y);
+            if (m_bTracking) vertex(m_ptTrack.x, m_ptTrack.y);
+        });
     }
     // The outline keeps whatever texture binding it finds.
     SetGLColor(m_crBorder);
@@ -78,35 +169,15 @@ void CEllipseShape::Draw(float scale) {
     // A record may announce fewer vertices than the frame needs; such an ellipse has no
     // frame to draw in.
     if (m_vertices.GetCount() < kEllipseCorners) return;
-    const CPointF c0 = *m_vertices.GetAt(0);
-    const CPointF c1 = *m_vertices.GetAt(1);
-    const CPointF c2 = *m_vertices.GetAt(2);
-    const CPointF c3 = *m_vertices.GetAt(3);
-
-    const float a = SideLength(c0, c1) * kHalf;
-    const float b = SideLength(c0, c3) * kHalf;
-    const float cx = (c0.x + c2.x) * kHalf;
-    const float cy = (c0.y + c2.y) * kHalf;
-    const double angle = m_dAngle * kRadiansPerDegree;
-    const double cosA = std::cos(angle);
-    const double sinA = std::sin(angle);
-    // Files may hold any count; the clamp keeps a damaged value from stalling a frame.
-    const int n = std::clamp(m_nSegments, 0, kMaxEllipseSegments);
-
-    auto emitPoints = [&] {
-        for (int i = 0; i < n; ++i) {
-            const double t = double(i) * kTwoPi / double(n);
-            const double cosT = std::cos(t);
-            const double sinT = std::sin(t);
-            Vertex(float(cx + a * cosT * cosA - b * sinT * sinA), float(cy + a * cosT * sinA + b * sinT * cosA));
-        }
-    };
+    auto emitPoints = [this] { EmitEllipsePoints(*this, Vertex); };
     if (m_nFillStyle == FILL_SOLID) {
         SetGLColor(m_crFill);
         glBindTexture(GL_TEXTURE_2D, 0);
         glBegin(GL_POLYGON);
         emitPoints();
         glEnd();
+    } else if (m_nFillStyle == FILL_TEXTURE) {
+        FillWithPattern(m_crFill, [this](auto vertex) { EmitEllipsePoints(*this, vertex); });
     }
     SetGLColor(m_crBorder);
     glLineWidth(m_fLineWidth * scale);

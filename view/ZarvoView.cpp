@@ -4,12 +4,19 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <span>
+#include <vector>
 
 #include "document/ZarvoDoc.h"
+#include "framework/core/SafeFile.h"
 #include "framework/core/Services.h"
 #include "resources/Resources.h"
+#include "view/DrawingImage.h"
 
 namespace {
+
+constexpr const char* kErrorCaption = "Error";
 
 /// Canvas pixels an arrow key moves the selection, and with Shift.
 constexpr int kNudgeStep = 1;
@@ -130,7 +137,41 @@ void CZarvoView::OnToolRectangle() { ChooseTool(SHAPE_RECTANGLE); }
 void CZarvoView::OnToolPolygon() { ChooseTool(SHAPE_POLYGON); }
 void CZarvoView::OnToolEllipse() { ChooseTool(SHAPE_ELLIPSE); }
 
-void CZarvoView::OnSaveScreenshot() {}
+void CZarvoView::OnSaveScreenshot() {
+    const std::vector<FileFilter> filters{{"PNG images", "png"}};
+    std::string path;
+    int filter = 0;
+    if (!AfxServices().fileDialog->GetSaveFileName(this, "Save Screenshot", filters, std::string(), path, filter))
+        return;
+    int format = 0;
+    path = WithFilterExtension(path, filters, filter, format);
+
+    // The picture is the window's own frame, drawn afresh from the state it shows now,
+    // cut to the canvas's rectangle where it lies inside the client area.
+    DrawingPixels pixels;
+    std::string problem = "the window has no picture to save";
+    bool ok = false;
+    if (m_bGLReady && GetDocument() && GetGLBinding()) {
+        RenderScene();
+        const int clientWidth = m_rcClient.right - m_rcClient.left;
+        const int clientHeight = m_rcClient.bottom - m_rcClient.top;
+        ok = ReadFramebuffer(m_rcCanvas.left, m_rcCanvas.bottom, m_rcCanvas.right - m_rcCanvas.left,
+                             m_rcCanvas.top - m_rcCanvas.bottom, clientWidth, clientHeight, pixels);
+    }
+    std::vector<std::uint8_t> png;
+    if (ok) {
+        // What the window shows is opaque, whatever alpha the frame left behind.
+        pixels.opaque = true;
+        ok = EncodePng(pixels, png, problem);
+    }
+    int error = 0;
+    if (ok && !WriteFileSafely(path, std::span<const std::uint8_t>(png), error)) {
+        ok = false;
+        problem = std::strerror(error);
+    }
+    if (!ok) AfxShowMessage(this, "Could not save the screenshot \"" + path + "\": " + problem, kErrorCaption,
+                            MB_OK | MB_ICONERROR);
+}
 
 POINT CZarvoView::WindowToCanvas(POINT client) const { return m_transform.ClientToCanvas(client); }
 

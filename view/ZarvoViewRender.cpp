@@ -10,6 +10,7 @@
 #include "document/ZarvoDoc.h"
 #include "resources/Resources.h"
 #include "shapes/GLColor.h"
+#include "shapes/ShapeDraw.h"
 #include "view/ZarvoView.h"
 
 namespace {
@@ -159,6 +160,9 @@ void CZarvoView::DrawBackground() {
         glVertex2fv(corners[i]);
     }
     glEnd();
+    // The pattern stays bound only for the paper: outlines keep the binding they find,
+    // and would otherwise come out tinted by the pattern's corner texels.
+    if (doc->m_bTransparent) glBindTexture(GL_TEXTURE_2D, 0);
 
     glColor3f(0.0f, 0.0f, 0.0f);
     glLineWidth(kBorderWidth);
@@ -179,6 +183,8 @@ bool CZarvoView::RenderScene() {
 
     glClear(GL_DEPTH_BUFFER_BIT);
     DrawBackground();
+    // Texture fills paint with this context's pattern, one texel per canvas unit.
+    SetShapeFillPattern({m_nTexWidth > 0 ? m_nTexture : 0u, m_nTexWidth, m_nTexHeight});
     // Outlines scale with the canvas; handles and the band stay in screen pixels.
     const float scale = HitScale();
     for (auto it = doc->m_shapes.rbegin(); it != doc->m_shapes.rend(); ++it) (*it)->Draw(scale);

@@ -1,5 +1,6 @@
 #include "framework/core/Services.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -69,6 +70,24 @@ public:
         return RecoveryChoice::Later;
     }
 };
+class CHeadlessFileDialog : public IFileDialogService {
+public:
+    bool GetSaveFileName(CWnd* /*owner*/, const std::string& /*title*/, const std::vector<FileFilter>& /*filters*/,
+                         const std::string& /*suggested*/, std::string& /*chosen*/, int& /*filter*/) override {
+        return false;
+    }
+};
+
+bool EndsWithExtension(const std::string& path, const std::string& extension) {
+    if (extension.empty() || path.size() <= extension.size() + 1) return false;
+    const std::size_t dot = path.size() - extension.size() - 1;
+    if (path[dot] != '.' || path[dot - 1] == '/') return false;
+    for (std::size_t i = 0; i < extension.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(path[dot + 1 + i])) !=
+            std::tolower(static_cast<unsigned char>(extension[i])))
+            return false;
+    return true;
+}
 
 CHeadlessMessageBox g_headlessMessageBox;
 CHeadlessClipboard g_headlessClipboard;
@@ -76,11 +95,12 @@ CHeadlessPointer g_headlessPointer;
 CHeadlessPopupMenu g_headlessPopupMenu;
 CHeadlessColorDialog g_headlessColorDialog;
 CHeadlessDialogs g_headlessDialogs;
+CHeadlessFileDialog g_headlessFileDialog;
 CHeadlessRecoveryDialog g_headlessRecovery;
 
 CServices HeadlessServices() {
     return {&g_headlessMessageBox, &g_headlessPointer, &g_headlessPopupMenu, &g_headlessColorDialog,
-            &g_headlessDialogs, &g_headlessClipboard, &g_headlessRecovery};
+            &g_headlessDialogs, &g_headlessClipboard, &g_headlessRecovery, &g_headlessFileDialog};
 }
 
 CServices g_services = HeadlessServices();
@@ -97,6 +117,7 @@ CServices& AfxServices() {
     if (!g_services.dialogs) g_services.dialogs = &g_headlessDialogs;
     if (!g_services.clipboard) g_services.clipboard = &g_headlessClipboard;
     if (!g_services.recovery) g_services.recovery = &g_headlessRecovery;
+    if (!g_services.fileDialog) g_services.fileDialog = &g_headlessFileDialog;
     return g_services;
 }
 
@@ -108,4 +129,20 @@ int AfxMessageBox(const std::string& text, unsigned type) {
 
 int AfxShowMessage(CWnd* owner, const std::string& text, const std::string& caption, unsigned type) {
     return AfxServices().messageBox->MessageBox(owner, text, caption, type);
+}
+
+std::string WithFilterExtension(const std::string& path, const std::vector<FileFilter>& filters, int selected,
+                                int& format) {
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+        if (EndsWithExtension(path, filters[i].extension)) {
+            format = int(i);
+            return path;
+        }
+    }
+    if (filters.empty()) {
+        format = -1;
+        return path;
+    }
+    format = selected >= 0 && std::size_t(selected) < filters.size() ? selected : 0;
+    return path + "." + filters[std::size_t(format)].extension;
 }

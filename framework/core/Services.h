@@ -90,6 +90,26 @@ struct IRecoveryDialogService {
     /// Lists the copies left by ended sessions and asks what to do with all of them.
     virtual RecoveryChoice AskRecovery(const std::vector<RecoveryListItem>& items) = 0;
 };
+/// One entry of a file dialog's type list: "PNG images" with the extension "png".
+struct FileFilter {
+    std::string label;
+    std::string extension;  ///< without the dot
+};
+
+struct IFileDialogService {
+    virtual ~IFileDialogService() = default;
+    /// Asks for the name of a file to write, offering `filters` (the first one selected)
+    /// and starting at `suggested`. True after OK, with the name as typed in `chosen` and
+    /// the index of the filter in force in `filter`.
+    virtual bool GetSaveFileName(CWnd* owner, const std::string& title, const std::vector<FileFilter>& filters,
+                                 const std::string& suggested, std::string& chosen, int& filter) = 0;
+};
+
+/// `path` with a known extension: when its file name ends in one of the filters'
+/// extensions (any letter case) it stays as it is and `format` is that filter's index;
+/// otherwise the extension of filter `selected` (0 when out of range) is added.
+std::string WithFilterExtension(const std::string& path, const std::vector<FileFilter>& filters, int selected,
+                                int& format);
 
 /// The services in force. Each pointer is never null: the headless defaults answer
 /// when nothing else was installed (message boxes print to stderr and take the
@@ -103,6 +123,7 @@ struct CServices {
     IClipboardService* clipboard = nullptr;
     /// Headless default: Later, which keeps the copies.
     IRecoveryDialogService* recovery = nullptr;
+    IFileDialogService* fileDialog = nullptr;
 };
 
 CServices& AfxServices();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 namespace {
 
@@ -95,7 +96,7 @@ GLSurface* COffscreenGLBinding::GetSurface() {
 
 bool COffscreenGLBinding::SetPixelFormat(GLSurface* surface, const GLPixelFormatRequest&) {
     // Configless contexts take their format from the framebuffer object: RGBA8 colour and a
-    // 16-bit depth buffer, the closest to any request this binding can offer.
+    // 24-bit depth buffer with 8 stencil bits, the closest to any request this binding can offer.
     if (surface != reinterpret_cast<GLSurface*>(this)) return Fail("not this binding's surface");
     const char* extensions = eglQueryString(m_display, EGL_EXTENSIONS);
     const std::string list = extensions ? extensions : "";
@@ -145,8 +146,10 @@ bool COffscreenGLBinding::EnsureFramebuffer(Context& c) {
     c.api.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, c.colorBuffer);
     c.api.genRenderbuffers(1, &c.depthBuffer);
     c.api.bindRenderbuffer(GL_RENDERBUFFER, c.depthBuffer);
-    c.api.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, m_nWidth, m_nHeight);
-    c.api.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, c.depthBuffer);
+    // Depth and stencil in one buffer, as the editor's windows have them: Texture fills
+    // use the stencil for the even-odd rule.
+    c.api.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_nWidth, m_nHeight);
+    c.api.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, c.depthBuffer);
     if (c.api.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         return Fail("the OpenGL driver could not make a framebuffer of that size");
     // Without a window surface the context draws only where it is told to.
@@ -160,7 +163,7 @@ bool COffscreenGLBinding::MakeCurrent(GLSurface* surface, GLContext* context) {
     if (surface != reinterpret_cast<GLSurface*>(this) || !context) return Fail("nothing to make current");
     Context& c = *reinterpret_cast<Context*>(context);
     if (!eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context))
-        return Fail("EGL could not make the context current");
+        return Fail("EGL could not make the context current (error " + std::to_string(eglGetError()) + ")");
     if (!EnsureFramebuffer(c)) {
         DoneCurrent();
         return false;

@@ -223,16 +223,22 @@ QImage CMDIChildWnd::PageImage() {
     return picture;
 }
 
+QImage CMDIChildWnd::PageImageAtSize(QSize) { return PageImage(); }
+
 void CMDIChildWnd::PrintTo(QPrinter* printer) {
-    const QImage picture = PageImage();
+    int width = 0;
+    int height = 0;
+    if (!m_pView || !m_pView->GetPageSize(width, height)) return;
     QPainter painter;
-    if (picture.isNull() || !painter.begin(printer)) return;
+    if (!painter.begin(printer)) return;
+    // The page's area in the printer's own pixels decides the picture's resolution.
     const QRect page = painter.viewport();
-    QSize size = picture.size();
+    QSize size(width, height);
     size.scale(page.size(), Qt::KeepAspectRatio);
     const QRect target(page.x() + (page.width() - size.width()) / 2, page.y() + (page.height() - size.height()) / 2,
                        size.width(), size.height());
-    painter.drawImage(target, picture);
+    const QImage picture = PageImageAtSize(target.size());
+    if (!picture.isNull()) painter.drawImage(target, picture);
     painter.end();
 }
 

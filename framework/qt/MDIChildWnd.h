@@ -60,7 +60,10 @@ public:
 
     /// The picture a printed page shows. Base: the view's window as it is now.
     virtual QImage PageImage();
-    /// Draws PageImage on every page of `printer`, scaled to fit and centred.
+    /// The same picture for a page area of `pixels` device pixels; it may be smaller, and
+    /// is then scaled to fit. Base: PageImage.
+    virtual QImage PageImageAtSize(QSize pixels);
+    /// Draws the page's picture on every page of `printer`, scaled to fit and centred.
     void PrintTo(QPrinter* printer);
     void OnFilePrint();
     void OnFilePrintPreview();

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QCursor>
+#include <QFileDialog>
+#include <QStringList>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -136,3 +138,18 @@ bool CQtServices::GetData(const std::string& mimeType, std::vector<std::uint8_t>
 }
 
 bool CQtServices::OwnsData() { return QGuiApplication::clipboard()->ownsClipboard(); }
+bool CQtServices::GetSaveFileName(CWnd* owner, const std::string& title, const std::vector<FileFilter>& filters,
+                                  const std::string& suggested, std::string& chosen, int& filter) {
+    QFileDialog dialog(CQtWindowHost::ParentFor(owner), QString::fromStdString(title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList names;
+    for (const FileFilter& f : filters)
+        names << QStringLiteral("%1 (*.%2)").arg(QString::fromStdString(f.label), QString::fromStdString(f.extension));
+    dialog.setNameFilters(names);
+    if (!suggested.empty()) dialog.selectFile(QString::fromStdString(suggested));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    chosen = dialog.selectedFiles().front().toStdString();
+    filter = std::max(0, int(names.indexOf(dialog.selectedNameFilter())));
+    return true;
+}

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop services of framework/core on Qt Widgets: message boxes, pointer
-// confinement, popup menus from menu resources and the colour chooser.
+// confinement, popup menus from menu resources, the colour chooser and the save-file dialog.
 #include <QPoint>
 
 #include "framework/core/Services.h"
@@ -9,7 +9,8 @@ class CQtServices : public IMessageBoxService,
                     public IPointerService,
                     public IPopupMenuService,
                     public IColorDialogService,
-                    public IClipboardService {
+                    public IClipboardService,
+                    public IFileDialogService {
 public:
     int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, unsigned type) override;
     void ClipCursor(const RECT& screenRect) override;
@@ -19,6 +20,8 @@ public:
     void SetData(const std::vector<ClipboardForm>& forms) override;
     bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) override;
     bool OwnsData() override;
+    bool GetSaveFileName(CWnd* owner, const std::string& title, const std::vector<FileFilter>& filters,
+                         const std::string& suggested, std::string& chosen, int& filter) override;
 
     /// Keeps a global pointer position inside the confinement; true when it had to move.
     /// The pointer itself is put back there, so it cannot leave while a drag lasts.

@@ -84,6 +84,7 @@ bool CWinApp::InitInstance() {
     services.popupMenu = m_pServices.get();
     services.colorDialog = m_pServices.get();
     services.clipboard = m_pServices.get();
+    services.fileDialog = m_pServices.get();
     services.dialogs = m_pDialogRunner.get();
     services.recovery = m_pRecoveryDialog.get();
     m_pIdleFilter = std::make_unique<CIdleFilter>(this);

@@ -1,5 +1,5 @@
 // Runs the built program's headless export with no display, on drawings written here
-// byte by byte, and reads the images back.
+// byte by byte, and reads the images back; SVG files are rasterised by rsvg-convert.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <png.h>
@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +42,15 @@ public:
         I32(3).F64(0.0).U32(colour).U32(colour).F32(3.0f).I32(1).I32(4);
         return F32(x0).F32(y1).F32(x1).F32(y1).F32(x1).F32(y0).F32(x0).F32(y0);
     }
+    /// Any record: kind, fill and border colours, fill style and the vertices in drawing
+    /// order (the file holds them last to first); an ellipse gets 200 segments.
+    Drawing& Shape(int kind, std::uint32_t fill, std::uint32_t border, int style, std::vector<float> xy,
+                   double angle = 0.0) {
+        I32(kind).F64(angle).U32(fill).U32(border).F32(3.0f).I32(style).I32(int(xy.size() / 2));
+        for (std::size_t i = xy.size(); i >= 2; i -= 2) F32(xy[i - 2]).F32(xy[i - 1]);
+        if (kind == 5) I32(200);
+        return *this;
+    }
     std::vector<std::uint8_t> Cut(std::size_t keep) const {
         return {m_bytes.begin(), m_bytes.begin() + long(std::min(keep, m_bytes.size()))};
     }
@@ -58,11 +68,15 @@ private:
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgb;
+    bool hasAlpha = false;  ///< the file's own colour type carries an alpha channel
+    std::vector<std::uint8_t> rgba;
+    /// Red, green, blue of an image pixel, row 0 at the top.
     std::vector<int> At(int x, int y) const {
-        const std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
-        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+        const std::size_t i = Index(x, y);
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
     }
+    int Alpha(int x, int y) const { return rgba[Index(x, y) + 3]; }
+    std::size_t Index(int x, int y) const { return (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4; }
 };
 
 bool ReadPng(const fs::path& path, Image& image) {
@@ -70,11 +84,19 @@ bool ReadPng(const fs::path& path, Image& image) {
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
-    png.format = PNG_FORMAT_RGB;
+    image.hasAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    png.format = PNG_FORMAT_RGBA;
     image.width = int(png.width);
     image.height = int(png.height);
-    image.rgb.resize(PNG_IMAGE_SIZE(png));
-    return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    return png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) != 0;
+}
+
+/// Occurrences of `needle` in `text`.
+std::size_t Count(const std::string& text, const std::string& needle) {
+    std::size_t n = 0;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
 }
 
 std::string ReadText(const fs::path& path) {
@@ -120,6 +142,9 @@ protected:
     RunResult Export(const fs::path& png, const fs::path& drawing) {
         return Zarvo("--export-png '" + png.string() + "' '" + drawing.string() + "'");
     }
+    RunResult ExportSvg(const fs::path& svg, const fs::path& drawing) {
+        return Zarvo("--export-svg '" + svg.string() + "' '" + drawing.string() + "'");
+    }
     /// Everything in the folder but the given files.
     std::vector<std::string> Others(std::initializer_list<fs::path> known) {
         std::vector<std::string> others;
@@ -156,10 +181,22 @@ TEST_F(ExportCommand, WritesTheCanvasTopRowFirstAndReplacesAnOldImage) {
     EXPECT_EQ(Others({drawing, png}), std::vector<std::string>{});
 }
 
-TEST_F(ExportCommand, TransparentPaperIsTheCheckerboardWithNoSurround) {
-    const fs::path drawing = dir / "empty-transparent-32x24.zrv";
+struct PaperCase {
+    const char* name;
+    bool transparent;
+    std::uint32_t background;
+    bool hasAlpha;
+    int alpha;             ///< of the paper
+    std::vector<int> rgb;  ///< of the paper, where it is opaque
+};
+
+class Paper : public ExportCommand, public ::testing::WithParamInterface<PaperCase> {};
+
+TEST_P(Paper, FillsEveryPixelToTheEdgeWithNoBorderOrCheckerboard) {
+    const PaperCase& c = GetParam();
+    const fs::path drawing = dir / "paper.zrv";
     const fs::path png = dir / "out.png";
-    WriteBytes(drawing, Drawing().Header(32, 24, 0, 0x000000FF, true).Bytes());
+    WriteBytes(drawing, Drawing().Header(32, 24, 0, c.background, c.transparent).Bytes());
 
     const RunResult run = Export(png, drawing);
 
@@ -168,11 +205,37 @@ TEST_F(ExportCommand, TransparentPaperIsTheCheckerboardWithNoSurround) {
     ASSERT_TRUE(ReadPng(png, image));
     ASSERT_EQ(image.width, 32);
     ASSERT_EQ(image.height, 24);
-    for (int y = 1; y < 23; ++y)
-        for (int x = 1; x < 31; ++x) {
-            const int want = (x / 8 + y / 8) % 2 == 0 ? 255 : 204;
-            for (int channel : image.At(x, y)) ASSERT_NEAR(channel, want, 2) << "at (" << x << ", " << y << ")";
+    EXPECT_EQ(image.hasAlpha, c.hasAlpha);
+    // Every pixel, the top row and the right column included, is the paper.
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) {
+            ASSERT_EQ(image.Alpha(x, y), c.alpha) << "at (" << x << ", " << y << ")";
+            if (c.alpha != 0) {
+                ASSERT_EQ(image.At(x, y), c.rgb) << "at (" << x << ", " << y << ")";
+            }
         }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backgrounds, Paper,
+                         ::testing::Values(PaperCase{"Transparent", true, 0x000000FF, true, 0, {}},
+                                           PaperCase{"Red", false, 0x000000FF, false, 255, {255, 0, 0}},
+                                           PaperCase{"Mixed", false, 0x00336699, false, 255, {0x99, 0x66, 0x33}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportCommand, ShapesOnTransparentPaperAreOpaqueAndTheRestIsClear) {
+    const fs::path drawing = dir / "square-on-clear.zrv";
+    const fs::path png = dir / "out.png";
+    WriteBytes(drawing, Drawing().Header(40, 30, 1, 0, true).SolidRect(10.5f, 10.5f, 20.5f, 20.5f, 0x0000FF00).Bytes());
+
+    ASSERT_EQ(Export(png, drawing).status, 0);
+    Image image;
+    ASSERT_TRUE(ReadPng(png, image));
+    EXPECT_TRUE(image.hasAlpha);
+    // Canvas (15, 15) is row 30 - 1 - 15 = 14.
+    EXPECT_EQ(image.Alpha(15, 14), 255);
+    EXPECT_EQ(image.At(15, 14), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(image.Alpha(30, 14), 0);
+    EXPECT_EQ(image.Alpha(15, 3), 0);
 }
 
 struct DamagedCase {
@@ -190,11 +253,14 @@ TEST_P(DamagedDrawing, FailsWithOneLineAndLeavesTheImageAlone) {
     if (GetParam().exists) WriteBytes(drawing, GetParam().bytes);
     const fs::path png = dir / "out.png";
 
-    // Without an image there is none afterwards; with one it keeps its bytes.
+    // Without an image there is none afterwards; with one it keeps its bytes. PNG and
+    // SVG alike.
+    for (const char* format : {"png", "svg"})
     for (bool oldImage : {false, true}) {
+        fs::remove(png);
         if (oldImage) WriteBytes(png, {'o', 'l', 'd'});
 
-        const RunResult run = Export(png, drawing);
+        const RunResult run = std::string(format) == "png" ? Export(png, drawing) : ExportSvg(png, drawing);
 
         EXPECT_NE(run.status, 0);
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -273,17 +339,164 @@ TEST_F(ExportCommand, UnwritableDestinationFailsWithOneLine) {
     const fs::path drawing = dir / "fine.zrv";
     WriteBytes(drawing, OneRect().Bytes());
 
-    const RunResult run = Export(dir / "no-such-folder" / "out.png", drawing);
-
-    EXPECT_NE(run.status, 0);
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    for (const RunResult& run : {Export(dir / "no-such-folder" / "out.png", drawing),
+                                 ExportSvg(dir / "no-such-folder" / "out.svg", drawing)}) {
+        EXPECT_NE(run.status, 0);
+        EXPECT_LT(run.status, 128);
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
 }
 
-TEST_F(ExportCommand, HelpListsTheSwitches) {
+TEST_F(ExportCommand, HelpListsEveryOption) {
     const RunResult run = Zarvo("--help");
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("--export-png OUT.png FILE"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("--help"), std::string::npos) << run.out;
+    for (const char* option : {"--export-png OUT.png FILE", "--export-svg OUT.svg FILE", "--help", "-h", "--version"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option << " in " << run.out;
 }
+
+TEST_F(ExportCommand, VersionIsTheProjectsVersion) {
+    const RunResult run = Zarvo("--version");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "zarvo " ZARVO_VERSION "\n");
+}
+
+struct WrongLineCase {
+    const char* name;
+    const char* args;
+};
+
+class WrongCommandLine : public ExportCommand, public ::testing::WithParamInterface<WrongLineCase> {};
+
+TEST_P(WrongCommandLine, IsAnErrorWithAUsageLineAndNeverStartsTheEditor) {
+    // No display: an editor that started anyway would fail differently, or hang.
+    const RunResult run = Zarvo(GetParam().args);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("Usage: zarvo"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, WrongCommandLine,
+                         ::testing::Values(WrongLineCase{"Unknown", "--frobnicate"},
+                                           WrongLineCase{"UnknownBeforeAFile", "-x drawing.zrv"},
+                                           WrongLineCase{"UnknownAfterAFile", "drawing.zrv --export"},
+                                           WrongLineCase{"ExportWithoutFile", "--export-svg out.svg"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// SVG.
+
+/// The drawing of the SVG tests: one shape of each kind, two of them textured.
+Drawing EveryKind(bool transparent) {
+    return Drawing()
+        .Header(120, 90, 6, 0x00E0F0FF, transparent)
+        .Shape(3, 0x0000C000, 0x000000C0, 1, {10.5f, 10.5f, 50.5f, 10.5f, 50.5f, 40.5f, 10.5f, 40.5f})
+        .Shape(5, 0x00FA5028, 0x00000000, 2, {40, 30, 110, 30, 110, 80, 40, 80})
+        .Shape(4, 0x000096FA, 0x005A0000, 2, {60, 5, 100, 5, 100, 25, 80, 12, 60, 25})
+        .Shape(2, 0, 0x00780078, 0, {5, 85, 40, 60, 75, 85})
+        .Shape(1, 0, 0x00FF8000, 0, {5, 5, 115, 70})
+        .Shape(5, 0x00FFFFFF, 0x00404040, 0, {15, 50, 35, 50, 35, 80, 15, 80}, 30.0);
+}
+
+TEST_F(ExportCommand, SvgHasOneElementPerShapeBottomFirstWithEvenOddFills) {
+    const fs::path drawing = dir / "every-kind.zrv";
+    const fs::path svg = dir / "out.svg";
+    WriteBytes(drawing, EveryKind(false).Bytes());
+
+    const RunResult run = ExportSvg(svg, drawing);
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = ReadText(svg);
+    EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+    EXPECT_NE(text.find("version=\"1.1\" width=\"120\" height=\"90\" viewBox=\"0 0 120 90\""), std::string::npos);
+    // The background, then the shapes in the file's order, which is bottom first.
+    const std::vector<std::string> order{"<rect x=\"0\" y=\"0\" width=\"120\" height=\"90\" fill=\"#fff0e0\"",
+                                         "<polygon points=\"10.5,79.5 50.5,79.5 50.5,49.5 10.5,49.5\" fill=\"#00c000\"",
+                                         "<polygon", "<polygon points=\"60,85 100,85 100,65 80,78 60,65\"",
+                                         "<polyline points=\"5,5 40,30 75,5\" fill=\"none\"",
+                                         "<polyline points=\"5,85 115,20\"", "<polygon"};
+    std::size_t at = text.find("</defs>");
+    ASSERT_NE(at, std::string::npos);
+    for (const std::string& element : order) {
+        at = text.find(element, at);
+        ASSERT_NE(at, std::string::npos) << element << " in order in\n" << text;
+        ++at;
+    }
+    EXPECT_EQ(Count(text, "<polygon"), 4u);
+    EXPECT_EQ(Count(text, "<polyline"), 2u);
+    // Filled shapes and polygons take the even-odd rule; the textured ones a pattern each.
+    EXPECT_EQ(Count(text, "fill-rule=\"evenodd\""), 3u);
+    EXPECT_EQ(Count(text, "<pattern "), 2u);
+    EXPECT_EQ(Count(text, "fill=\"url(#texture-"), 2u);
+    // Red is the low byte of a colour: 0x000000C0 is a dark red outline.
+    EXPECT_NE(text.find("stroke=\"#c00000\""), std::string::npos);
+    // The ellipse is the canvas's 200-point polygon.
+    const auto ellipse = text.find("<polygon", text.find("<polygon", text.find("</defs>")) + 1);
+    const auto end = text.find('"', text.find("points=\"", ellipse) + 8);
+    EXPECT_EQ(std::count(text.begin() + long(ellipse), text.begin() + long(end), ','), 200);
+}
+
+TEST_F(ExportCommand, TransparentSvgHasNoBackground) {
+    const fs::path drawing = dir / "clear.zrv";
+    const fs::path svg = dir / "out.svg";
+    WriteBytes(drawing, EveryKind(true).Bytes());
+    ASSERT_EQ(ExportSvg(svg, drawing).status, 0);
+    EXPECT_EQ(Count(ReadText(svg), "<rect x=\"0\" y=\"0\" width=\"120\""), 0u);
+    EXPECT_EQ(Count(ReadText(svg), "<poly"), 6u);
+}
+
+class SvgRaster : public ExportCommand, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SvgRaster, RasterisesToThePngWithinAntialiasing) {
+    ASSERT_EQ(std::system("command -v rsvg-convert >/dev/null"), 0)
+        << "rsvg-convert (Debian librsvg2-bin) is needed; scripts/test installs it";
+    const bool transparent = GetParam();
+    const fs::path drawing = dir / "every-kind.zrv";
+    const fs::path png = dir / "out.png";
+    const fs::path svg = dir / "out.svg";
+    const fs::path raster = dir / "raster.png";
+    WriteBytes(drawing, EveryKind(transparent).Bytes());
+    ASSERT_EQ(Export(png, drawing).status, 0);
+    ASSERT_EQ(ExportSvg(svg, drawing).status, 0);
+    const std::string convert = "rsvg-convert -o '" + raster.string() + "' '" + svg.string() + "'";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+
+    Image ours, theirs;
+    ASSERT_TRUE(ReadPng(png, ours));
+    ASSERT_TRUE(ReadPng(raster, theirs));
+    ASSERT_EQ(theirs.width, ours.width);
+    ASSERT_EQ(theirs.height, ours.height);
+    // A pixel may differ only where the PNG itself changes within two pixels: on an edge.
+    constexpr int kChannelTolerance = 24;
+    constexpr int kEdgeReach = 2;
+    auto differs = [](const Image& a, std::size_t i, const Image& b, std::size_t j, int tolerance) {
+        for (int k = 0; k < 4; ++k)
+            if (std::abs(int(a.rgba[i + std::size_t(k)]) - int(b.rgba[j + std::size_t(k)])) > tolerance) return true;
+        return false;
+    };
+    int compared = 0;
+    for (int y = 0; y < ours.height; ++y)
+        for (int x = 0; x < ours.width; ++x) {
+            const std::size_t i = ours.Index(x, y);
+            if (!differs(ours, i, theirs, i, kChannelTolerance)) {
+                ++compared;
+                continue;
+            }
+            bool edge = false;
+            for (int dy = -kEdgeReach; dy <= kEdgeReach && !edge; ++dy)
+                for (int dx = -kEdgeReach; dx <= kEdgeReach && !edge; ++dx) {
+                    const int nx = std::clamp(x + dx, 0, ours.width - 1);
+                    const int ny = std::clamp(y + dy, 0, ours.height - 1);
+                    edge = differs(ours, i, ours, ours.Index(nx, ny), 0);
+                }
+            ASSERT_TRUE(edge) << "at (" << x << ", " << y << "): PNG " << ours.At(x, y)[0] << "," << ours.At(x, y)[1]
+                              << "," << ours.At(x, y)[2] << "," << ours.Alpha(x, y) << " SVG " << theirs.At(x, y)[0]
+                              << "," << theirs.At(x, y)[1] << "," << theirs.At(x, y)[2] << "," << theirs.Alpha(x, y);
+        }
+    // Most of the picture is away from any edge and must agree outright.
+    EXPECT_GT(compared, ours.width * ours.height / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backgrounds, SvgRaster, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Transparent" : "Coloured"); });
 
 }  // namespace

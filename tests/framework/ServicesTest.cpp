@@ -87,4 +87,33 @@ TEST(MainTarget, StandInUntilAFrameIsInstalled) {
     EXPECT_EQ(&AfxGetMainTarget(), &standIn);
 }
 
+struct ExtensionCase {
+    const char* name;
+    const char* typed;
+    int selected;
+    const char* path;
+    int format;
+};
+
+class FilterExtension : public ::testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(FilterExtension, KeepsAKnownExtensionAndOtherwiseAddsTheSelectedOne) {
+    const std::vector<FileFilter> filters{{"PNG images", "png"}, {"SVG images", "svg"}};
+    int format = -2;
+    EXPECT_EQ(WithFilterExtension(GetParam().typed, filters, GetParam().selected, format), GetParam().path);
+    EXPECT_EQ(format, GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FilterExtension,
+    ::testing::Values(ExtensionCase{"Bare", "/tmp/a", 0, "/tmp/a.png", 0},
+                      ExtensionCase{"BareUnderSvg", "/tmp/a", 1, "/tmp/a.svg", 1},
+                      ExtensionCase{"KnownOverridesTheSelection", "/tmp/a.svg", 0, "/tmp/a.svg", 1},
+                      ExtensionCase{"AnyLetterCase", "/tmp/a.PnG", 1, "/tmp/a.PnG", 0},
+                      ExtensionCase{"OtherExtensionGetsOneAdded", "/tmp/a.zrv", 0, "/tmp/a.zrv.png", 0},
+                      ExtensionCase{"DotInTheFolderOnly", "/tmp/x.svg/a", 0, "/tmp/x.svg/a.png", 0},
+                      ExtensionCase{"HiddenFileNamedLikeAnExtension", "/tmp/.png", 1, "/tmp/.png.svg", 1},
+                      ExtensionCase{"SelectionOutOfRange", "b", 7, "b.png", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

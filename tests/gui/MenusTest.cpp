@@ -48,7 +48,7 @@ TEST_F(Shell, MenuBarsReadAsTheResourcesGiveThem) {
     ASSERT_NE(NewDrawing(), nullptr);
     EXPECT_EQ(DescribeBar(m_frame->menuBar()),
               QStringList({"&File{&New\tCtrl+N 57600, &Open...\tCtrl+O 57601, &Close 57602, &Save\tCtrl+S 57603, "
-                           "Save &As... 57604, -, Recent File 57616, -, E&xit 57665, Save Screenshot 146}",
+                           "Save &As... 57604, &Export... 153, -, Recent File 57616, -, E&xit 57665, Save Screenshot 146}",
                            "&Edit{&Undo\tCtrl+Z 57643, &Redo\tCtrl+Y 57644, -, Cu&t\tCtrl+X 57635, &Copy\tCtrl+C 57634, "
                            "&Paste\tCtrl+V 57637, &Delete\tDel 32775, -, Select &All\tCtrl+A 32776}",
                            "&View{&Toolbars{Standard 131, Objects 132, Tools 133}, &Status Bar 59393, -, "

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Colours, PaperColour,
                          ::testing::Values(PaperCase{0x000000FF, kRed}, PaperCase{0x0000FF00, kGreen},
                                            PaperCase{0x00FF0000, kBlue}, PaperCase{0x00336699, {0x99, 0x66, 0x33}}));
 
-TEST_F(CanvasPixels, SolidShapesFillAndOutlineWhileOtherStylesOnlyOutline) {
+TEST_F(CanvasPixels, SolidAndTextureShapesFillWhileEmptyOnesOnlyOutline) {
     SetCanvas(100, 60, false, RGB(255, 255, 255));
     doc.m_shapes.AddHead(PixelRect(5, 5, 25, 25, FILL_SOLID, RGB(0, 255, 0), RGB(255, 0, 0)));
     doc.m_shapes.AddHead(PixelRect(35, 5, 55, 25, FILL_EMPTY, RGB(0, 255, 0), RGB(255, 0, 0)));
@@ -141,7 +141,8 @@ TEST_F(CanvasPixels, SolidShapesFillAndOutlineWhileOtherStylesOnlyOutline) {
     EXPECT_TRUE(Looks(Canvas(5, 15), kRed));
     EXPECT_TRUE(Looks(Canvas(45, 15), kWhite));
     EXPECT_TRUE(Looks(Canvas(35, 15), kRed));
-    EXPECT_TRUE(Looks(Canvas(75, 15), kWhite));
+    // Texture: the pattern tinted green, full green on its white squares.
+    EXPECT_TRUE(Looks(Canvas(75, 15), kGreen) || Looks(Canvas(75, 15), {0, 204, 0})) << Canvas(75, 15);
     EXPECT_TRUE(Looks(Canvas(85, 15), kRed));
     // The ellipse fills its middle but not the corners of its frame.
     EXPECT_TRUE(Looks(Canvas(25, 45), kBlue));

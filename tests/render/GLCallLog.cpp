@@ -11,6 +11,7 @@ std::vector<std::string> g_calls;
 std::vector<std::uint8_t> g_mipmapSource;
 bool g_recording = true;
 GLuint g_nextTexture = 1;
+int g_stencilBits = 0;
 
 std::string EnumName(GLenum e) {
     switch (e) {
@@ -28,6 +29,15 @@ std::string EnumName(GLenum e) {
     case GL_UNSIGNED_BYTE: return "GL_UNSIGNED_BYTE";
     case GL_COLOR_BUFFER_BIT: return "GL_COLOR_BUFFER_BIT";
     case GL_DEPTH_BUFFER_BIT: return "GL_DEPTH_BUFFER_BIT";
+    case GL_STENCIL_BUFFER_BIT: return "GL_STENCIL_BUFFER_BIT";
+    case GL_STENCIL_TEST: return "GL_STENCIL_TEST";
+    case GL_TRIANGLE_FAN: return "GL_TRIANGLE_FAN";
+    case GL_ALWAYS: return "GL_ALWAYS";
+    case GL_EQUAL: return "GL_EQUAL";
+    case GL_KEEP: return "GL_KEEP";
+    case GL_INVERT: return "GL_INVERT";
+    case GL_ZERO: return "GL_ZERO";
+    case GL_MODULATE: return "GL_MODULATE";
     default: return GLCallLog::Num(e);
     }
 }
@@ -43,6 +53,7 @@ namespace GLCallLog {
 std::vector<std::string>& Calls() { return g_calls; }
 void Clear() { g_calls.clear(); }
 void SetRecording(bool on) { g_recording = on; }
+void SetStencilBits(int bits) { g_stencilBits = bits; }
 void Note(const std::string& entry) { Record(entry); }
 const std::vector<std::uint8_t>& LastMipmapSource() { return g_mipmapSource; }
 
@@ -144,4 +155,24 @@ GLint GLAPIENTRY gluBuild2DMipmaps(GLenum target, GLint components, GLsizei widt
                GLCallLog::Num(width) + ", " + GLCallLog::Num(height) + ", " + EnumName(format) + ", " +
                EnumName(type) + ")");
     return 0;
+}
+void GLAPIENTRY glTexEnvi(GLenum, GLenum, GLint value) {
+    if (g_recording) Record("glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, " + EnumName(GLenum(value)) + ")");
+}
+void GLAPIENTRY glGetIntegerv(GLenum name, GLint* values) {
+    // A query, not a drawing step: answered, not recorded.
+    values[0] = name == GL_STENCIL_BITS ? g_stencilBits : 0;
+}
+void GLAPIENTRY glStencilMask(GLuint mask) {
+    if (g_recording) Record(Call("glStencilMask", {double(mask)}));
+}
+void GLAPIENTRY glStencilFunc(GLenum func, GLint ref, GLuint mask) {
+    if (g_recording)
+        Record("glStencilFunc(" + EnumName(func) + ", " + GLCallLog::Num(ref) + ", " + GLCallLog::Num(mask) + ")");
+}
+void GLAPIENTRY glStencilOp(GLenum fail, GLenum zfail, GLenum pass) {
+    if (g_recording) Record("glStencilOp(" + EnumName(fail) + ", " + EnumName(zfail) + ", " + EnumName(pass) + ")");
+}
+void GLAPIENTRY glColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+    if (g_recording) Record(Call("glColorMask", {double(r), double(g), double(b), double(a)}));
 }

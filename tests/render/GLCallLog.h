@@ -17,6 +17,9 @@ void SetRecording(bool on);
 /// Lets a test double of the platform add its own steps in sequence with the GL calls.
 void Note(const std::string& entry);
 
+/// What glGetIntegerv(GL_STENCIL_BITS) answers; 0 until set (no stencil buffer).
+void SetStencilBits(int bits);
+
 /// The pixels the last gluBuild2DMipmaps call was given (3 bytes per pixel, rows
 /// padded to 4 bytes as the unpack alignment says).
 const std::vector<std::uint8_t>& LastMipmapSource();

@@ -169,7 +169,7 @@ TEST_F(RenderPass, TransparentFrameIsSurroundCheckerboardBorderThenPresent) {
                       // 640 / 16 = 40 and 480 / 16 = 30 repeats; t = 0 at the canvas's top.
                       GLCallLog::Call("glTexCoord2f", {0, 30}), Vertex(80, 60), GLCallLog::Call("glTexCoord2f", {40, 30}),
                       Vertex(720, 60), GLCallLog::Call("glTexCoord2f", {40, 0}), Vertex(720, 540),
-                      GLCallLog::Call("glTexCoord2f", {0, 0}), Vertex(80, 540), "glEnd()", Color(0, 0, 0),
+                      GLCallLog::Call("glTexCoord2f", {0, 0}), Vertex(80, 540), "glEnd()", Unbind(), Color(0, 0, 0),
                       LineWidth(1)});
     Append(expected, Figure("GL_LINE_LOOP", {{80, 60}, {720, 60}, {720, 540}, {80, 540}}));
     Append(expected, Projection(80, 60, 640, 480));

@@ -11,6 +11,7 @@
 #include "render/ExpectedCalls.h"
 #include "render/GLCallLog.h"
 #include "shapes/EllipseShape.h"
+#include "shapes/ShapeDraw.h"
 #include "shapes/ShapeFactory.h"
 
 // Counts every allocation of the executable, so a test can show that drawing makes none.
@@ -94,12 +95,85 @@ INSTANTIATE_TEST_SUITE_P(
     KindsAndStyles, BaseDraw,
     ::testing::Values(BaseDrawCase{"RectangleSolid", SHAPE_RECTANGLE, FILL_SOLID, true, "GL_LINE_LOOP"},
                       BaseDrawCase{"RectangleEmpty", SHAPE_RECTANGLE, FILL_EMPTY, false, "GL_LINE_LOOP"},
-                      BaseDrawCase{"RectangleTexture", SHAPE_RECTANGLE, FILL_TEXTURE, false, "GL_LINE_LOOP"},
                       BaseDrawCase{"PolygonDefault", SHAPE_POLYGON, -1, true, "GL_LINE_LOOP"},
                       BaseDrawCase{"PolygonStyleFive", SHAPE_POLYGON, 5, false, "GL_LINE_LOOP"},
                       BaseDrawCase{"PolylineDefault", SHAPE_POLYLINE, -1, false, "GL_LINE_STRIP"},
                       BaseDrawCase{"LineDefault", SHAPE_LINE, -1, false, "GL_LINE_STRIP"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------
+// Texture fill: the pattern, tinted by the fill colour, at one texel per canvas unit.
+
+constexpr unsigned kPatternTexture = 12;
+constexpr int kPatternSize = 16;
+
+/// The vertices with their texture coordinates, as a Texture fill emits them.
+Seq TexturedFigure(const std::string& mode, const std::vector<CPointF>& points) {
+    Seq s{"glBegin(" + mode + ")"};
+    for (const CPointF& p : points) {
+        s.push_back(GLCallLog::Call("glTexCoord2f", {p.x / kPatternSize, p.y / kPatternSize}));
+        s.push_back(Vertex(p.x, p.y));
+    }
+    s.push_back("glEnd()");
+    return s;
+}
+
+struct TextureCase {
+    const char* name;
+    int stencilBits;
+    unsigned texture;
+};
+
+class TextureDraw : public DrawCalls, public ::testing::WithParamInterface<TextureCase> {
+protected:
+    void TearDown() override {
+        GLCallLog::SetStencilBits(0);
+        SetShapeFillPattern({});
+    }
+};
+
+TEST_P(TextureDraw, FillsWithThePatternThenOutlinesUntextured) {
+    const TextureCase& c = GetParam();
+    GLCallLog::SetStencilBits(c.stencilBits);
+    SetShapeFillPattern({c.texture, kPatternSize, kPatternSize});
+    std::shared_ptr<CShape> rect = CreateShape(SHAPE_POLYGON);
+    // Concave: only the even-odd passes fill it right.
+    const std::vector<CPointF> points{{0, 0}, {40, 0}, {40, 30}, {20, 10}, {0, 30}};
+    SetVertices(*rect, points);
+    rect->m_nFillStyle = FILL_TEXTURE;
+    rect->m_crFill = RGB(10, 20, 30);
+    rect->m_crBorder = RGB(200, 100, 50);
+
+    rect->Draw();
+
+    const bool textured = c.texture != 0;
+    Seq expected{ColorOf(RGB(10, 20, 30)), "glBindTexture(GL_TEXTURE_2D, " + GLCallLog::Num(c.texture) + ")"};
+    if (textured) expected.push_back("glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE)");
+    const auto fill = [&](const std::string& mode) { return textured ? TexturedFigure(mode, points) : Figure(mode, points); };
+    if (c.stencilBits > 0) {
+        Append(expected, {GLCallLog::Call("glStencilMask", {1}), "glClear(GL_STENCIL_BUFFER_BIT)",
+                          "glEnable(GL_STENCIL_TEST)", GLCallLog::Call("glColorMask", {0, 0, 0, 0}),
+                          "glStencilFunc(GL_ALWAYS, 0, 1)", "glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT)"});
+        Append(expected, Figure("GL_TRIANGLE_FAN", points));
+        Append(expected, {GLCallLog::Call("glColorMask", {1, 1, 1, 1}), "glStencilFunc(GL_EQUAL, 1, 1)",
+                          "glStencilOp(GL_ZERO, GL_ZERO, GL_ZERO)"});
+        Append(expected, fill("GL_TRIANGLE_FAN"));
+        expected.push_back("glDisable(GL_STENCIL_TEST)");
+    } else {
+        Append(expected, fill("GL_POLYGON"));
+    }
+    expected.push_back(Unbind());
+    expected.push_back(ColorOf(RGB(200, 100, 50)));
+    expected.push_back(LineWidth(1));
+    Append(expected, Figure("GL_LINE_LOOP", points));
+    EXPECT_EQ(Log(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Contexts, TextureDraw,
+                         ::testing::Values(TextureCase{"StencilAndPattern", 8, kPatternTexture},
+                                           TextureCase{"PatternWithoutStencil", 0, kPatternTexture},
+                                           TextureCase{"StencilWithoutPattern", 8, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DrawCalls, PolygonUnderConstructionAddsTheRubberBandPointToFillAndOutline) {
     std::shared_ptr<CShape> polygon = CreateShape(SHAPE_POLYGON);
@@ -321,6 +395,23 @@ TEST_F(DrawCalls, DrawingAllocatesNothing) {
     const long made = g_allocations - before;
     GLCallLog::SetRecording(true);
     EXPECT_EQ(made, 0);
+}
+
+TEST_F(DrawCalls, TexturedEllipseFillsTheSamePointsItOutlines) {
+    SetShapeFillPattern({kPatternTexture, kPatternSize, kPatternSize});
+    auto ellipse = std::make_shared<CEllipseShape>();
+    SetVertices(*ellipse, {{0, 0}, {100, 0}, {100, 50}, {0, 50}});
+    ellipse->m_nSegments = kEllipseSegments;
+    ellipse->m_nFillStyle = FILL_TEXTURE;
+
+    ellipse->Draw();
+    SetShapeFillPattern({});
+
+    std::vector<std::string> modes;
+    const auto figures = Figures(Log(), &modes);
+    ASSERT_EQ(modes, (std::vector<std::string>{"glBegin(GL_POLYGON)", "glBegin(GL_LINE_LOOP)"}));
+    EXPECT_EQ(figures[0], figures[1]);
+    EXPECT_EQ(figures[0].size(), std::size_t(kEllipseSegments));
 }
 
 }  // namespace

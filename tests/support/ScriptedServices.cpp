@@ -76,7 +76,18 @@ RecoveryChoice ScriptedRecoveryDialog::AskRecovery(const std::vector<RecoveryLis
 }
 
 ScriptedServices::ScriptedServices() {
-    AfxServices() = CServices{&messageBox, &pointer, &popupMenu, &colorDialog, &dialogs, &clipboard, &recovery};
+    AfxServices() = CServices{&messageBox, &pointer, &popupMenu, &colorDialog, &dialogs, &clipboard, &recovery, &fileDialog};
 }
 
 ScriptedServices::~ScriptedServices() { AfxResetServices(); }
+
+bool ScriptedFileDialog::GetSaveFileName(CWnd* /*owner*/, const std::string& title,
+                                         const std::vector<FileFilter>& filters, const std::string& suggested,
+                                         std::string& chosen, int& filter) {
+    asked.push_back({title, filters, suggested});
+    if (answers.empty()) return false;
+    chosen = answers.front().first;
+    filter = answers.front().second;
+    answers.pop_front();
+    return true;
+}

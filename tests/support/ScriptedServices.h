@@ -83,6 +83,21 @@ public:
     std::vector<COLORREF> initials;
 };
 
+struct AskedFile {
+    std::string title;
+    std::vector<FileFilter> filters;
+    std::string suggested;
+};
+
+class ScriptedFileDialog : public IFileDialogService {
+public:
+    bool GetSaveFileName(CWnd* owner, const std::string& title, const std::vector<FileFilter>& filters,
+                         const std::string& suggested, std::string& chosen, int& filter) override;
+    /// Each entry: the name typed and the filter in force. Empty: Cancel.
+    std::deque<std::pair<std::string, int>> answers;
+    std::vector<AskedFile> asked;
+};
+
 /// One user action inside a dialog.
 struct DialogStep {
     enum Kind { SetText, SelectCombo, Click, PressOK, PressCancel };
@@ -136,4 +151,5 @@ public:
     ScriptedDialogRunner dialogs;
     ScriptedClipboard clipboard;
     ScriptedRecoveryDialog recovery;
+    ScriptedFileDialog fileDialog;
 };

@@ -1,0 +1,82 @@
+#include "app/DrawingExport.h"
+
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "document/ZarvoDoc.h"
+#include "framework/core/SafeFile.h"
+#include "framework/core/Services.h"
+#include "framework/offscreen/OffscreenGLBinding.h"
+#include "app/SvgExport.h"
+
+namespace {
+
+constexpr int kPngFilter = 0;
+constexpr int kSvgFilter = 1;
+
+/// The document's title without the extension of its file, if it has one.
+std::string SuggestedName(const CZarvoDoc& doc) {
+    std::string name = doc.GetTitle();
+    const auto dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+}  // namespace
+
+bool RenderDrawingOffscreen(const CZarvoDoc& doc, double scale, DrawingPixels& out, std::string& problem) {
+    int width = 0;
+    int height = 0;
+    DrawingImageSize(doc, scale, width, height);
+    COffscreenGLBinding binding(width, height);
+    GLSurface* surface = binding.GetSurface();
+    if (!surface || !binding.SetPixelFormat(surface, GLPixelFormatRequest{})) {
+        problem = "no OpenGL context: " + binding.GetProblem();
+        return false;
+    }
+    GLContext* context = binding.CreateContext(surface);
+    if (!context || !binding.MakeCurrent(surface, context)) {
+        problem = "no OpenGL context: " + binding.GetProblem();
+        return false;
+    }
+    const bool ok = RenderDrawingImage(doc, scale, out);
+    binding.DeleteContext(context);
+    if (!ok) problem = "the image could not be read back";
+    return ok;
+}
+
+bool ExportDrawing(const CZarvoDoc& doc, const std::string& path, ExportFormat format, std::string& problem) {
+    std::vector<std::uint8_t> bytes;
+    if (format == ExportFormat::Svg) {
+        const std::string svg = DrawingToSvg(doc);
+        bytes.assign(svg.begin(), svg.end());
+    } else {
+        DrawingPixels pixels;
+        if (!RenderDrawingOffscreen(doc, 1.0, pixels, problem)) return false;
+        if (!EncodePng(pixels, bytes, problem)) return false;
+    }
+    int error = 0;
+    if (!WriteFileSafely(path, std::span<const std::uint8_t>(bytes), error)) {
+        problem = "cannot write \"" + path + "\": " + std::strerror(error);
+        return false;
+    }
+    return true;
+}
+
+bool AskExportPath(CWnd* owner, const CZarvoDoc& doc, std::string& path, ExportFormat& format) {
+    std::vector<FileFilter> filters(2);
+    filters[kPngFilter] = {"PNG images", "png"};
+    filters[kSvgFilter] = {"SVG images", "svg"};
+    int filter = kPngFilter;
+    if (!AfxServices().fileDialog->GetSaveFileName(owner, "Export", filters, SuggestedName(doc), path, filter))
+        return false;
+    int chosen = kPngFilter;
+    path = WithFilterExtension(path, filters, filter, chosen);
+    format = chosen == kSvgFilter ? ExportFormat::Svg : ExportFormat::Png;
+    return true;
+}
+
+void ReportExportFailure(CWnd* owner, const std::string& problem) {
+    AfxShowMessage(owner, "Could not export the drawing: " + problem, "Error", MB_OK | MB_ICONERROR);
+}

@@ -1,0 +1,273 @@
+// File > Export and Save Screenshot in the running editor, answered through the real
+// file dialog, and the files they write read back.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cmath>
+#include <QFile>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+#include "app/ChildFrame.h"
+#include "app/MainFrame.h"
+#include "app/ZarvoApp.h"
+#include "document/ZarvoDoc.h"
+#include "framework/qt/MDIChildWnd.h"
+#include "framework/qt/ViewWidget.h"
+#include "resources/Resources.h"
+#include "shapes/ShapeFactory.h"
+#include "view/ZarvoView.h"
+
+namespace {
+
+constexpr int kPollMs = 10;
+constexpr int kSettleMs = 50;
+
+void Settle() {
+    QCoreApplication::processEvents();
+    QTest::qWait(kSettleMs);
+}
+
+/// Runs each step once on the next modal window that comes up.
+class OnModal {
+public:
+    using Step = std::function<void(QWidget*)>;
+    OnModal() {
+        m_timer.setInterval(kPollMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
+        m_timer.start();
+    }
+    OnModal& Then(Step step) {
+        m_steps.push_back(std::move(step));
+        return *this;
+    }
+    bool Done() const { return m_steps.empty(); }
+
+private:
+    void Poll() {
+        QWidget* top = QApplication::activeModalWidget();
+        if (!top || top == m_last || m_steps.empty()) return;
+        m_last = top;
+        Step step = std::move(m_steps.front());
+        m_steps.pop_front();
+        QPointer<QWidget> target(top);
+        QTimer::singleShot(0, [step = std::move(step), target] {
+            if (target) step(target);
+        });
+    }
+    QTimer m_timer;
+    std::deque<Step> m_steps;
+    QPointer<QWidget> m_last;
+};
+
+/// Answers a file dialog with a name typed in the folder and the type at `filter`.
+OnModal::Step AnswerFileDialog(QString path, int filter, QStringList* offered = nullptr) {
+    return [path, filter, offered](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
+        if (offered) *offered = dialog->nameFilters();
+        dialog->selectNameFilter(dialog->nameFilters().value(filter));
+        // Typed as a user would: the name into the name field, then Enter.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+}
+
+class ExportMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_app = std::make_unique<CZarvoApp>();
+        m_app->SetCommandLine({});
+        ASSERT_TRUE(m_app->InitInstance());
+        m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+        ASSERT_NE(m_frame, nullptr);
+        Settle();
+        OnModal sizeDialog;
+        sizeDialog.Then([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+        ASSERT_TRUE(Command(ID_FILE_NEW));
+        ASSERT_NE(Doc(), nullptr);
+    }
+    void TearDown() override {
+        // The drawing was changed behind the history's back: closing asks nothing of it.
+        if (Doc()) Doc()->SetModifiedFlag(false);
+        if (m_app) m_app->ShutDown();
+        m_app.reset();
+        Settle();
+    }
+    bool Command(unsigned id) {
+        QAction* action = m_frame->CommandAction(id);
+        m_frame->UpdateAction(id);
+        if (!action->isEnabled()) return false;
+        action->trigger();
+        Settle();
+        return true;
+    }
+    CZarvoDoc* Doc() const { return m_frame ? dynamic_cast<CZarvoDoc*>(m_frame->GetActiveDocument()) : nullptr; }
+    CZarvoView* View() const { return dynamic_cast<CZarvoView*>(m_frame->GetActiveView()); }
+    /// A solid red rectangle from (100, 100) to (200, 150), selected, so its handles show.
+    void AddSelectedRectangle() {
+        ShapePtr rect = CreateShape(SHAPE_RECTANGLE);
+        rect->m_vertices.RemoveAll();
+        for (CPointF p : {CPointF{100.5f, 100.5f}, CPointF{200.5f, 100.5f}, CPointF{200.5f, 150.5f},
+                          CPointF{100.5f, 150.5f}})
+            rect->m_vertices.AddTail(p);
+        rect->m_nVertexCount = 4;
+        rect->m_nFillStyle = FILL_SOLID;
+        rect->m_crFill = RGB(255, 0, 0);
+        rect->m_crBorder = RGB(255, 0, 0);
+        Doc()->m_shapes.AddHead(rect);
+        View()->m_selection.AddHead(rect);
+        View()->m_nState = STATE_SELECTED;
+        Doc()->NotifyChanged(DOC_SHAPES_ADDED);
+    }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CZarvoApp> m_app;
+    CMainFrame* m_frame = nullptr;
+};
+
+struct ExportCase {
+    const char* name;
+    const char* typed;
+    int filter;  ///< 0 PNG, 1 SVG
+    const char* written;
+    bool svg;
+};
+
+class ExportMenuTypes : public ExportMenu, public ::testing::WithParamInterface<ExportCase> {};
+
+TEST_P(ExportMenuTypes, WritesTheDrawingWithTheTypesExtension) {
+    const ExportCase& c = GetParam();
+    AddSelectedRectangle();
+    Doc()->m_bTransparent = false;
+    Doc()->m_crBackground = RGB(0, 255, 0);
+    QStringList offered;
+    OnModal dialog;
+    dialog.Then(AnswerFileDialog(Path(c.typed), c.filter, &offered));
+
+    ASSERT_TRUE(Command(ID_FILE_EXPORT));
+
+    EXPECT_TRUE(dialog.Done());
+    EXPECT_EQ(offered, QStringList({"PNG images (*.png)", "SVG images (*.svg)"}));
+    QFile file(Path(c.written));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.written;
+    const QByteArray bytes = file.readAll();
+    if (c.svg) {
+        EXPECT_TRUE(bytes.startsWith("<?xml"));
+        EXPECT_EQ(bytes.count("<polygon"), 1);
+        EXPECT_TRUE(bytes.contains("fill=\"#00ff00\""));
+        return;
+    }
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(bytes, "PNG"));
+    EXPECT_EQ(image.size(), QSize(640, 480));
+    EXPECT_FALSE(image.hasAlphaChannel());
+    const auto at = [&](int x, int canvasY) { return image.pixelColor(x, 480 - 1 - canvasY); };
+    EXPECT_EQ(at(150, 125), QColor(255, 0, 0));
+    // Where the view shows a handle and its border, the image shows paper.
+    EXPECT_EQ(at(98, 103), QColor(0, 255, 0));
+    EXPECT_EQ(at(639, 240), QColor(0, 255, 0));
+    EXPECT_EQ(at(320, 479), QColor(0, 255, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ExportMenuTypes,
+                         ::testing::Values(ExportCase{"PngAdded", "drawing", 0, "drawing.png", false},
+                                           ExportCase{"SvgAdded", "drawing", 1, "drawing.svg", true},
+                                           ExportCase{"SvgTypedUnderThePngType", "art.SVG", 0, "art.SVG", true},
+                                           ExportCase{"PngTypedUnderTheSvgType", "art.png", 1, "art.png", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportMenu, CancelledExportWritesNothing) {
+    OnModal dialog;
+    dialog.Then([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    ASSERT_TRUE(Command(ID_FILE_EXPORT));
+    EXPECT_TRUE(dialog.Done());
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(ExportMenu, SaveScreenshotWritesWhatTheWindowShowsOfTheCanvas) {
+    AddSelectedRectangle();  // the background stays transparent: the checkerboard
+    Settle();
+    QStringList offered;
+    OnModal dialog;
+    dialog.Then(AnswerFileDialog(Path("shot"), 0, &offered));
+
+    ASSERT_TRUE(Command(ID_FILE_SAVE_SCREENSHOT));
+
+    EXPECT_TRUE(dialog.Done());
+    EXPECT_EQ(offered, QStringList({"PNG images (*.png)"}));
+    QImage image;
+    ASSERT_TRUE(image.load(Path("shot.png"), "PNG"));
+    const CanvasRect& canvas = View()->m_rcCanvas;
+    ASSERT_EQ(image.size(), QSize(canvas.right - canvas.left, canvas.top - canvas.bottom));
+    EXPECT_EQ(image.size(), QSize(640, 480));
+    const auto at = [&](int x, int canvasY) { return image.pixelColor(x, 480 - 1 - canvasY); };
+    EXPECT_EQ(at(150, 125), QColor(255, 0, 0));
+    EXPECT_EQ(at(100, 100), QColor(0, 0, 255));    // a handle
+    EXPECT_EQ(at(4, 4), QColor(204, 204, 204));    // the checkerboard's grey
+    EXPECT_EQ(at(12, 4), QColor(255, 255, 255));
+    EXPECT_EQ(at(320, 479), QColor(0, 0, 0));      // the view's border along the top
+    // The window's own picture, pixel for pixel.
+    const QImage frame = m_frame->MDIGetActive()->ViewWidget()->LastFrame();
+    const int top = frame.height() - canvas.top;
+    EXPECT_EQ(image.convertToFormat(QImage::Format_RGB32),
+              frame.copy(canvas.left, top, image.width(), image.height()).convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(ExportMenu, PrintedPageIsTheDrawingRedrawnAtThePagesResolutionOnWhitePaper) {
+    AddSelectedRectangle();  // transparent background, handles on screen
+    Doc()->m_shapes.GetHead()->m_crBorder = RGB(0, 0, 255);
+    auto* frame = dynamic_cast<CChildFrame*>(m_frame->MDIGetActive());
+    ASSERT_NE(frame, nullptr);
+
+    // A page area twice the canvas's size, and wider than its shape: fit to the height.
+    const QImage page = frame->PageImageAtSize(QSize(1400, 960));
+
+    ASSERT_EQ(page.size(), QSize(1280, 960));
+    const auto at = [&](int x, int y) { return page.pixelColor(x, 960 - 1 - y); };
+    EXPECT_EQ(at(300, 250), QColor(255, 0, 0));
+    EXPECT_EQ(at(8, 8), QColor(255, 255, 255));      // paper, not the checkerboard
+    EXPECT_EQ(at(196, 206), QColor(255, 255, 255));  // no handle
+    // The one-unit outline is two printer pixels wide, as its geometry is.
+    int outline = 0;
+    for (int x = 190; x < 212; ++x) outline += at(x, 250) == QColor(0, 0, 255);
+    EXPECT_EQ(outline, 2);
+}
+
+TEST_F(ExportMenu, WindowPaintsTextureFillsUnderTheEvenOddRule) {
+    // A five-pointed star in one stroke: its middle is crossed twice and stays unfilled.
+    constexpr double kPi = 3.14159265358979323846;
+    ShapePtr star = CreateShape(SHAPE_POLYGON);
+    star->m_vertices.RemoveAll();
+    for (int i = 0; i < 5; ++i) {
+        const double t = kPi / 2 + double(i * 2) * 2 * kPi / 5;
+        star->m_vertices.AddTail({float(320 + 200 * std::cos(t)), float(240 + 200 * std::sin(t))});
+    }
+    star->m_nVertexCount = 5;
+    star->m_nFillStyle = FILL_TEXTURE;
+    star->m_crFill = RGB(200, 100, 50);
+    Doc()->m_bTransparent = false;
+    Doc()->m_crBackground = RGB(255, 255, 255);
+    Doc()->m_shapes.AddHead(star);
+    Doc()->NotifyChanged(DOC_SHAPES_ADDED | DOC_BACKGROUND_CHANGED);
+    QTest::qWait(kSettleMs * 2);  // a few frames of the main frame's timer
+
+    const QImage frame = m_frame->MDIGetActive()->ViewWidget()->LastFrame();
+    const CanvasRect& canvas = View()->m_rcCanvas;
+    const auto at = [&](int x, int y) { return frame.pixelColor(canvas.left + x, frame.height() - 1 - (canvas.bottom + y)); };
+    const auto tinted = [](QColor c) { return c == QColor(200, 100, 50) || c == QColor(160, 80, 40); };
+    EXPECT_TRUE(tinted(at(320, 400))) << at(320, 400).name().toStdString();  // the upper arm
+    EXPECT_EQ(at(320, 240), QColor(255, 255, 255));                          // the middle
+}
+
+}  // namespace
