@@ -11,6 +11,7 @@
 
 #include "app/AboutBox.h"
 #include "app/ChildFrame.h"
+#include "app/ClipboardPictures.h"
 #include "app/MainFrame.h"
 #include "document/ZarvoDoc.h"
 #include "framework/core/RecoveryManager.h"
@@ -45,6 +46,7 @@ bool CZarvoApp::InitInstance() {
     // 1. Qt needs no set-up of common controls before the first window.
     // 2. The framework's own start-up: the desktop services.
     if (!CWinApp::InitInstance()) return false;
+    RegisterClipboardPictures();
     m_bRunning = false;
     m_bEndRequested = false;
     m_pSignals = std::make_unique<CSignalNotifier>([this](int number) { OnEndSignal(number); });

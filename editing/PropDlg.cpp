@@ -82,8 +82,10 @@ void CPropDlg::OnFillStyleChange() {
     m_nFillStyle = index;
     const bool solid = index == FILL_SOLID;
     const bool texture = index == FILL_TEXTURE;
-    EnableItem(IDC_FILL_COLOR_LABEL, solid);
-    EnableItem(IDC_FILL_COLOR, solid);
-    EnableItem(IDC_TEXTURE_LABEL, texture);
-    EnableItem(IDC_TEXTURE, texture);
+    // The pattern is tinted with the fill colour. No texture can be stored in the file yet,
+    // so there is none to choose.
+    EnableItem(IDC_FILL_COLOR_LABEL, solid || texture);
+    EnableItem(IDC_FILL_COLOR, solid || texture);
+    EnableItem(IDC_TEXTURE_LABEL, false);
+    EnableItem(IDC_TEXTURE, false);
 }

@@ -249,7 +249,7 @@ TEST_F(Properties, NothingWithoutACurrentShape) {
 
 struct FillCase {
     int index;
-    bool fillColour, texture;
+    bool fillColour;
 };
 
 class PropDlgFillStyle : public ::testing::TestWithParam<FillCase> {};
@@ -265,15 +265,16 @@ TEST_P(PropDlgFillStyle, EnablesTheMatchingControls) {
     EXPECT_EQ(dialog.m_nFillStyle, c.index);
     EXPECT_EQ(dialog.IsItemEnabled(IDC_FILL_COLOR), c.fillColour);
     EXPECT_EQ(dialog.IsItemEnabled(IDC_FILL_COLOR_LABEL), c.fillColour);
-    EXPECT_EQ(dialog.IsItemEnabled(IDC_TEXTURE), c.texture);
-    EXPECT_EQ(dialog.IsItemEnabled(IDC_TEXTURE_LABEL), c.texture);
+    // A texture cannot be stored in the file, so none can be chosen.
+    EXPECT_FALSE(dialog.IsItemEnabled(IDC_TEXTURE));
+    EXPECT_FALSE(dialog.IsItemEnabled(IDC_TEXTURE_LABEL));
     dialog.OnCommand(IDC_TEXTURE, BN_CLICKED);  // has no action
     EXPECT_FALSE(dialog.IsEnded());
     EXPECT_TRUE(services.colorDialog.initials.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, PropDlgFillStyle,
-                         ::testing::Values(FillCase{FILL_EMPTY, false, false}, FillCase{FILL_SOLID, true, false},
-                                           FillCase{FILL_TEXTURE, false, true}));
+                         ::testing::Values(FillCase{FILL_EMPTY, false}, FillCase{FILL_SOLID, true},
+                                           FillCase{FILL_TEXTURE, true}));
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <cmath>
 #include <QFile>
 #include <QFileDialog>
@@ -186,6 +189,27 @@ INSTANTIATE_TEST_SUITE_P(Types, ExportMenuTypes,
                                            ExportCase{"SvgTypedUnderThePngType", "art.SVG", 0, "art.SVG", true},
                                            ExportCase{"PngTypedUnderTheSvgType", "art.png", 1, "art.png", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportMenu, CopyOffersOtherProgramsAPictureOfTheSelectionsBox) {
+    AddSelectedRectangle();
+    ASSERT_TRUE(Command(ID_EDIT_COPY));
+
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat("application/x-zarvo-shapes"));
+    // The box of the outline, 100 to 201 by 100 to 151, with a pixel of room each side.
+    QImage png;
+    ASSERT_TRUE(png.loadFromData(data->data("image/png"), "PNG"));
+    EXPECT_EQ(png.size(), QSize(103, 53));
+    EXPECT_TRUE(png.hasAlphaChannel());
+    EXPECT_EQ(png.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(png.pixelColor(51, 26), QColor(255, 0, 0));
+    const QByteArray svg = data->data("image/svg+xml");
+    EXPECT_TRUE(svg.contains("width=\"103\"")) << svg.toStdString();
+    EXPECT_EQ(svg.count("<polygon"), 1);
+    // The copy moved copies: the document's rectangle stays where it was.
+    EXPECT_EQ(Doc()->m_shapes.GetHead()->m_vertices.GetAt(0)->x, 100.5f);
+}
 
 TEST_F(ExportMenu, CancelledExportWritesNothing) {
     OnModal dialog;

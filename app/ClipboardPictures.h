@@ -1,0 +1,21 @@
+#pragma once
+// The picture forms Copy puts on the desktop clipboard beside our own records, so other
+// programs can paste what was copied: an SVG and a PNG of the copied shapes' bounding box.
+#include <cstdint>
+#include <vector>
+
+#include "shapes/ShapeList.h"
+
+class CZarvoDoc;
+
+/// A drawing just large enough for `shapes` of `from`, with copies of them moved so the
+/// box's lower-left corner is the origin, on a transparent background. The shapes
+/// themselves are not touched.
+void MakeSelectionDrawing(const CShapeList& shapes, const CZarvoDoc& from, CZarvoDoc& out);
+
+std::vector<std::uint8_t> SelectionSvg(const CShapeList& shapes, const CZarvoDoc& from);
+/// Empty when no offscreen picture can be made.
+std::vector<std::uint8_t> SelectionPng(const CShapeList& shapes, const CZarvoDoc& from);
+
+/// Registers both forms with the application's clipboard (editing/ShapeClipboard.h).
+void RegisterClipboardPictures();
