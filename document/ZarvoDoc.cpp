@@ -25,7 +25,7 @@ bool IsKnownKind(std::int32_t kind) { return kind >= SHAPE_LINE && kind <= SHAPE
 
 }  // namespace
 
-CZarvoDoc::CZarvoDoc() = default;
+CZarvoDoc::CZarvoDoc() { m_shapes.EnableIndex(); }
 
 CZarvoDoc::~CZarvoDoc() { m_shapes.RemoveAll(); }
 

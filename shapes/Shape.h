@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstddef>
 #include <memory>
 
 #include "framework/core/Types.h"
@@ -21,6 +22,35 @@ enum FillStyle : std::int32_t {
     FILL_EMPTY = 0,
     FILL_SOLID = 1,
     FILL_TEXTURE = 2,
+};
+
+/// Most vertices one shape may hold. A file with more is refused before anything is
+/// allocated: every vertex costs memory again in the region and in each drawing.
+inline constexpr std::int32_t kMaxShapeVertices = 4000000;
+
+class CShape;
+
+/// Told whenever a shape's hit region is replaced. The document's list sets itself as
+/// the watcher of each shape it holds, so its index follows every rebuild.
+class CRegionWatcher {
+public:
+    virtual void RegionReplaced(CShape& shape) = 0;
+
+protected:
+    ~CRegionWatcher() = default;
+};
+
+/// The hit region a shape owns. Only the shape replaces it, so that its watcher is told
+/// of every change; everyone else may only read it.
+class CHitRegion {
+public:
+    const CRegion* get() const { return m_p.get(); }
+    const CRegion* operator->() const { return m_p.get(); }
+    explicit operator bool() const { return m_p != nullptr; }
+
+private:
+    friend class CShape;
+    std::unique_ptr<CRegion> m_p;
 };
 
 /// The base of the five drawable kinds. The virtual operations keep the slot order of
@@ -61,7 +91,11 @@ public:
     float SetLineWidth(float width);
     void DrawHandle(float x, float y);
 
-    bool HasRegion() const { return m_rgnHit != nullptr; }
+    bool HasRegion() const { return static_cast<bool>(m_rgnHit); }
+    /// The box that holds every pixel the region can contain; empty without a region.
+    RECT GetHitExtent() const { return m_rgnHit ? m_rgnHit->Extent() : RECT{}; }
+    CRegionWatcher* GetRegionWatcher() const { return m_pRegionWatcher; }
+    void SetRegionWatcher(CRegionWatcher* watcher) { m_pRegionWatcher = watcher; }
 
     double m_dAngle;
     float m_fHitTolerance;
@@ -74,7 +108,7 @@ public:
     CPointF m_ptBoundsMin;
     CPointF m_ptBoundsMax;
     CVertexList m_vertices;
-    std::unique_ptr<CRegion> m_rgnHit;
+    CHitRegion m_rgnHit;
     COLORREF m_crFill;
     COLORREF m_crBorder;
     std::int32_t m_nFillStyle;
@@ -83,4 +117,11 @@ public:
 protected:
     /// Centre of the current bounding box, as floats.
     CPointF BoundsCentre() const;
+    /// Destroys the current region, with no word to the watcher: a replacement follows.
+    void DropRegion() { m_rgnHit.m_p.reset(); }
+    /// The one place a region is set: the watcher hears of it.
+    void SetRegion(std::unique_ptr<CRegion> region);
+
+private:
+    CRegionWatcher* m_pRegionWatcher = nullptr;
 };

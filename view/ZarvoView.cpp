@@ -78,11 +78,7 @@ POINT CZarvoView::WindowToCanvas(POINT client) const {
     return {client.x - m_rcCanvas.left, m_rcCanvas.top - client.y};
 }
 
-ShapePtr CZarvoView::ShapeAt(int x, int y, const CShapeList& list) {
-    for (const ShapePtr& shape : list)
-        if (shape->HitTest(x, y)) return shape;
-    return nullptr;
-}
+ShapePtr CZarvoView::ShapeAt(int x, int y, const CShapeList& list) { return list.FindAt(x, y); }
 
 void CZarvoView::ShowPopup(int submenu, POINT client) {
     const MenuResource* menu = FindMenu(IDR_POPUPS);

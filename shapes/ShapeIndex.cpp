@@ -1,0 +1,153 @@
+#include "shapes/ShapeIndex.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
+
+// Boost.Geometry's R-tree: well kept, header-only, and it takes inserts and removals one
+// at a time as edits come, while a load fills it in one packing step.
+
+namespace {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+/// Doubles hold every int32 exactly and keep the tree's area sums from overflowing.
+using Point = bg::model::point<double, 2, bg::cs::cartesian>;
+using Box = bg::model::box<Point>;
+
+/// Entries per tree node; small nodes suit the frequent single inserts of editing.
+constexpr std::size_t kNodeEntries = 16;
+/// A query box holding at least this share of the indexed area is answered by a walk.
+constexpr double kMostOfTheArea = 0.5;
+
+struct Value {
+    Box box;
+    CShapeIndex::Item item;
+};
+
+struct ValueBox {
+    using result_type = Box;
+    const Box& operator()(const Value& v) const { return v.box; }
+};
+
+struct SameShape {
+    bool operator()(const Value& a, const Value& b) const { return a.item.shape == b.item.shape; }
+};
+
+using Tree = bgi::rtree<Value, bgi::quadratic<kNodeEntries>, ValueBox, SameShape>;
+
+/// The closed box of the pixels in [left, right) x [top, bottom); false when it has none.
+bool PixelBox(const RECT& r, Box& box) {
+    if (r.left >= r.right || r.top >= r.bottom) return false;
+    box = Box(Point(r.left, r.top), Point(double(r.right) - 1, double(r.bottom) - 1));
+    return true;
+}
+
+double Area(const Box& b) {
+    return (b.max_corner().get<0>() - b.min_corner().get<0>() + 1) *
+           (b.max_corner().get<1>() - b.min_corner().get<1>() + 1);
+}
+
+}  // namespace
+
+struct CShapeIndex::Impl {
+    struct Held {
+        Value value;
+        bool inTree = false;
+    };
+    Tree tree;
+    std::unordered_map<const CShape*, Held> held;
+
+    Held Make(const Item& item) const {
+        Held h;
+        h.value.item = item;
+        h.inTree = PixelBox((*item.shape)->GetHitExtent(), h.value.box);
+        return h;
+    }
+};
+
+CShapeIndex::CShapeIndex() : m_pImpl(std::make_unique<Impl>()) {}
+
+CShapeIndex::~CShapeIndex() { Clear(); }
+
+bool CShapeIndex::Insert(const Item& item) {
+    CShape* shape = item.shape->get();
+    if (shape->GetRegionWatcher() && shape->GetRegionWatcher() != this) return false;
+    shape->SetRegionWatcher(this);
+    const Impl::Held h = m_pImpl->Make(item);
+    if (h.inTree) m_pImpl->tree.insert(h.value);
+    m_pImpl->held[shape] = h;
+    return true;
+}
+
+void CShapeIndex::InsertMany(const std::vector<Item>& items) {
+    if (!m_pImpl->held.empty()) {
+        for (const Item& item : items) Insert(item);
+        return;
+    }
+    std::vector<Value> packed;
+    packed.reserve(items.size());
+    m_pImpl->held.reserve(items.size());
+    for (const Item& item : items) {
+        CShape* shape = item.shape->get();
+        if (shape->GetRegionWatcher() && shape->GetRegionWatcher() != this) continue;
+        shape->SetRegionWatcher(this);
+        const Impl::Held h = m_pImpl->Make(item);
+        if (h.inTree) packed.push_back(h.value);
+        m_pImpl->held[shape] = h;
+    }
+    m_pImpl->tree = Tree(packed.begin(), packed.end());
+}
+
+void CShapeIndex::Erase(const CShape* shape) {
+    auto found = m_pImpl->held.find(shape);
+    if (found == m_pImpl->held.end()) return;
+    if (found->second.inTree) m_pImpl->tree.remove(found->second.value);
+    CShape* watched = found->second.value.item.shape->get();
+    if (watched->GetRegionWatcher() == this) watched->SetRegionWatcher(nullptr);
+    m_pImpl->held.erase(found);
+}
+
+void CShapeIndex::Clear() {
+    for (auto& [shape, h] : m_pImpl->held) {
+        CShape* watched = h.value.item.shape->get();
+        if (watched->GetRegionWatcher() == this) watched->SetRegionWatcher(nullptr);
+    }
+    m_pImpl->held.clear();
+    m_pImpl->tree.clear();
+}
+
+void CShapeIndex::RegionReplaced(CShape& shape) {
+    auto found = m_pImpl->held.find(&shape);
+    if (found == m_pImpl->held.end()) return;
+    Impl::Held& h = found->second;
+    if (h.inTree) m_pImpl->tree.remove(h.value);
+    h = m_pImpl->Make(h.value.item);
+    if (h.inTree) m_pImpl->tree.insert(h.value);
+}
+
+void CShapeIndex::QueryPoint(int x, int y, std::vector<Item>& out) const {
+    const Box at(Point(x, y), Point(x, y));
+    m_pImpl->tree.query(bgi::intersects(at),
+                        boost::make_function_output_iterator([&out](const Value& v) { out.push_back(v.item); }));
+}
+
+void CShapeIndex::QueryRect(const RECT& rect, std::vector<Item>& out) const {
+    Box box;
+    if (!PixelBox(rect, box)) return;
+    m_pImpl->tree.query(bgi::intersects(box),
+                        boost::make_function_output_iterator([&out](const Value& v) { out.push_back(v.item); }));
+}
+
+bool CShapeIndex::CoversMostOf(const RECT& rect) const {
+    Box box;
+    if (m_pImpl->tree.empty() || !PixelBox(rect, box)) return false;
+    const Box all = m_pImpl->tree.bounds();
+    Box common;
+    if (!bg::intersection(box, all, common)) return false;
+    return Area(common) >= kMostOfTheArea * Area(all);
+}
