@@ -1,7 +1,9 @@
 #include "document/ZarvoDoc.h"
 
 #include <cstddef>
+#include <ranges>
 #include <string>
+#include <vector>
 
 #include "framework/core/Archive.h"
 #include "framework/core/FrameTarget.h"
@@ -101,7 +103,7 @@ void CZarvoDoc::Serialize(CArchive& ar) {
 
     // The shapes are gathered apart and only join the drawing once the whole file was
     // read, so a failed or abandoned load keeps nothing and changes nothing.
-    CShapeList loaded;
+    std::vector<ShapePtr> loaded;  // in file order: bottom of the stack first
     bool asked = false;
     for (std::int32_t record = 1; record <= count && !ar.Failed(); ++record) {
         std::int32_t kind = SHAPE_NONE;
@@ -124,7 +126,7 @@ void CZarvoDoc::Serialize(CArchive& ar) {
         }
         shape->Load(ar);
         if (ar.Failed()) break;
-        loaded.AddHead(shape);
+        loaded.push_back(shape);
     }
     if (ar.Failed()) {
         m_strLoadProblem = ar.FailReason();
@@ -135,7 +137,7 @@ void CZarvoDoc::Serialize(CArchive& ar) {
     m_nHeight = height;
     m_crBackground = background;
     m_bTransparent = flag != kFlagOff;
-    m_shapes.AddHeadKeepOrder(loaded);
+    m_shapes.AddHeadKeepOrder(std::views::reverse(loaded));
     // The size goes to the frame only with a complete load: a refused file must not
     // change the size the next new drawing gets.
     CFrameTarget& frame = AfxGetMainTarget();

@@ -23,6 +23,9 @@ using Box = bg::model::box<Point>;
 constexpr std::size_t kNodeEntries = 16;
 /// A query box holding at least this share of the indexed area is answered by a walk.
 constexpr double kMostOfTheArea = 0.5;
+/// With more than one in this many shapes changed since the last query, packing the tree
+/// anew is cheaper than moving each of them (a move drag of everything, say).
+constexpr std::size_t kRepackShare = 8;
 
 struct Value {
     Box box;
@@ -58,15 +61,46 @@ struct CShapeIndex::Impl {
     struct Held {
         Value value;
         bool inTree = false;
+        bool stale = false;  // its region was replaced after value.box was taken
     };
     Tree tree;
     std::unordered_map<const CShape*, Held> held;
+    /// Shapes whose region was replaced since the last query; a query brings them in first.
+    std::vector<const CShape*> pending;
 
     Held Make(const Item& item) const {
         Held h;
         h.value.item = item;
         h.inTree = PixelBox((*item.shape)->GetHitExtent(), h.value.box);
         return h;
+    }
+
+    void Repack() {
+        std::vector<Value> packed;
+        packed.reserve(held.size());
+        for (auto& [shape, h] : held) {
+            if (h.stale) h = Make(h.value.item);
+            if (h.inTree) packed.push_back(h.value);
+        }
+        tree = Tree(packed.begin(), packed.end());
+    }
+
+    /// Every query first takes in the replaced regions, so no answer sees an old box.
+    void Flush() {
+        if (pending.empty()) return;
+        if (pending.size() * kRepackShare > held.size()) {
+            Repack();
+        } else {
+            for (const CShape* shape : pending) {
+                auto found = held.find(shape);
+                if (found == held.end() || !found->second.stale) continue;
+                Held& h = found->second;
+                if (h.inTree) tree.remove(h.value);
+                h = Make(h.value.item);
+                if (h.inTree) tree.insert(h.value);
+            }
+        }
+        pending.clear();
     }
 };
 
@@ -118,25 +152,26 @@ void CShapeIndex::Clear() {
         if (watched->GetRegionWatcher() == this) watched->SetRegionWatcher(nullptr);
     }
     m_pImpl->held.clear();
+    m_pImpl->pending.clear();
     m_pImpl->tree.clear();
 }
 
 void CShapeIndex::RegionReplaced(CShape& shape) {
     auto found = m_pImpl->held.find(&shape);
-    if (found == m_pImpl->held.end()) return;
-    Impl::Held& h = found->second;
-    if (h.inTree) m_pImpl->tree.remove(h.value);
-    h = m_pImpl->Make(h.value.item);
-    if (h.inTree) m_pImpl->tree.insert(h.value);
+    if (found == m_pImpl->held.end() || found->second.stale) return;
+    found->second.stale = true;
+    m_pImpl->pending.push_back(&shape);
 }
 
 void CShapeIndex::QueryPoint(int x, int y, std::vector<Item>& out) const {
+    m_pImpl->Flush();
     const Box at(Point(x, y), Point(x, y));
     m_pImpl->tree.query(bgi::intersects(at),
                         boost::make_function_output_iterator([&out](const Value& v) { out.push_back(v.item); }));
 }
 
 void CShapeIndex::QueryRect(const RECT& rect, std::vector<Item>& out) const {
+    m_pImpl->Flush();
     Box box;
     if (!PixelBox(rect, box)) return;
     m_pImpl->tree.query(bgi::intersects(box),
@@ -144,6 +179,7 @@ void CShapeIndex::QueryRect(const RECT& rect, std::vector<Item>& out) const {
 }
 
 bool CShapeIndex::CoversMostOf(const RECT& rect) const {
+    m_pImpl->Flush();
     Box box;
     if (m_pImpl->tree.empty() || !PixelBox(rect, box)) return false;
     const Box all = m_pImpl->tree.bounds();
