@@ -99,7 +99,7 @@ void CShape::RebuildRegion() {
 
 void CShape::SetRegion(std::unique_ptr<CRegion> region) {
     m_rgnHit.m_p = std::move(region);
-    if (m_pRegionWatcher) m_pRegionWatcher->RegionReplaced(*this);
+    if (m_pRegionWatcher) m_pRegionWatcher->RegionReplaced(*this, m_nWatchTicket);
 }
 
 bool CShape::HitTestRect(RECT rect) { return m_rgnHit && m_rgnHit->IntersectsRect(rect); }

@@ -30,11 +30,12 @@ inline constexpr std::int32_t kMaxShapeVertices = 4000000;
 
 class CShape;
 
-/// Told whenever a shape's hit region is replaced. The document's list sets itself as
-/// the watcher of each shape it holds, so its index follows every rebuild.
+/// Told whenever a shape's hit region is replaced. The document's list sets its index as
+/// the watcher of each shape it holds, so the index follows every rebuild; `ticket` is
+/// what the watcher gave the shape, to find its entry without a lookup.
 class CRegionWatcher {
 public:
-    virtual void RegionReplaced(CShape& shape) = 0;
+    virtual void RegionReplaced(CShape& shape, std::int32_t ticket) = 0;
 
 protected:
     ~CRegionWatcher() = default;
@@ -95,7 +96,10 @@ public:
     /// The box that holds every pixel the region can contain; empty without a region.
     RECT GetHitExtent() const { return m_rgnHit ? m_rgnHit->Extent() : RECT{}; }
     CRegionWatcher* GetRegionWatcher() const { return m_pRegionWatcher; }
-    void SetRegionWatcher(CRegionWatcher* watcher) { m_pRegionWatcher = watcher; }
+    void SetRegionWatcher(CRegionWatcher* watcher, std::int32_t ticket = 0) {
+        m_pRegionWatcher = watcher;
+        m_nWatchTicket = ticket;
+    }
 
     double m_dAngle;
     float m_fHitTolerance;
@@ -124,4 +128,5 @@ protected:
 
 private:
     CRegionWatcher* m_pRegionWatcher = nullptr;
+    std::int32_t m_nWatchTicket = 0;
 };

@@ -37,11 +37,13 @@ struct ValueBox {
     const Box& operator()(const Value& v) const { return v.box; }
 };
 
-struct SameShape {
-    bool operator()(const Value& a, const Value& b) const { return a.item.shape == b.item.shape; }
+struct SameEntry {
+    bool operator()(const Value& a, const Value& b) const {
+        return a.item.slot == b.item.slot && a.item.shape == b.item.shape;
+    }
 };
 
-using Tree = bgi::rtree<Value, bgi::quadratic<kNodeEntries>, ValueBox, SameShape>;
+using Tree = bgi::rtree<Value, bgi::quadratic<kNodeEntries>, ValueBox, SameEntry>;
 
 /// The closed box of the pixels in [left, right) x [top, bottom); false when it has none.
 bool PixelBox(const RECT& r, Box& box) {
@@ -57,28 +59,38 @@ double Area(const Box& b) {
 
 }  // namespace
 
+/// Entries by the list's slot numbers, so a replaced region finds its entry at once.
 struct CShapeIndex::Impl {
     struct Held {
         Value value;
+        bool present = false;
         bool inTree = false;
         bool stale = false;  // its region was replaced after value.box was taken
     };
     Tree tree;
-    std::unordered_map<const CShape*, Held> held;
-    /// Shapes whose region was replaced since the last query; a query brings them in first.
-    std::vector<const CShape*> pending;
+    std::vector<Held> held;
+    std::size_t present = 0;
+    /// Slots whose region was replaced since the last query; a query brings them in first.
+    std::vector<std::int32_t> pending;
 
-    Held Make(const Item& item) const {
+    static Held Make(const Item& item) {
         Held h;
         h.value.item = item;
-        h.inTree = PixelBox((*item.shape)->GetHitExtent(), h.value.box);
+        h.present = true;
+        h.inTree = PixelBox(item.shape->GetHitExtent(), h.value.box);
         return h;
+    }
+
+    Held& At(std::int32_t slot) {
+        if (held.size() <= std::size_t(slot)) held.resize(std::size_t(slot) + 1);
+        return held[std::size_t(slot)];
     }
 
     void Repack() {
         std::vector<Value> packed;
-        packed.reserve(held.size());
-        for (auto& [shape, h] : held) {
+        packed.reserve(present);
+        for (Held& h : held) {
+            if (!h.present) continue;
             if (h.stale) h = Make(h.value.item);
             if (h.inTree) packed.push_back(h.value);
         }
@@ -88,13 +100,12 @@ struct CShapeIndex::Impl {
     /// Every query first takes in the replaced regions, so no answer sees an old box.
     void Flush() {
         if (pending.empty()) return;
-        if (pending.size() * kRepackShare > held.size()) {
+        if (pending.size() * kRepackShare > present) {
             Repack();
         } else {
-            for (const CShape* shape : pending) {
-                auto found = held.find(shape);
-                if (found == held.end() || !found->second.stale) continue;
-                Held& h = found->second;
+            for (const std::int32_t slot : pending) {
+                Held& h = held[std::size_t(slot)];
+                if (!h.present || !h.stale) continue;
                 if (h.inTree) tree.remove(h.value);
                 h = Make(h.value.item);
                 if (h.inTree) tree.insert(h.value);
@@ -108,61 +119,58 @@ CShapeIndex::CShapeIndex() : m_pImpl(std::make_unique<Impl>()) {}
 
 CShapeIndex::~CShapeIndex() { Clear(); }
 
-bool CShapeIndex::Insert(const Item& item) {
-    CShape* shape = item.shape->get();
-    if (shape->GetRegionWatcher() && shape->GetRegionWatcher() != this) return false;
-    shape->SetRegionWatcher(this);
-    const Impl::Held h = m_pImpl->Make(item);
+void CShapeIndex::Insert(const Item& item) {
+    item.shape->SetRegionWatcher(this, item.slot);
+    Impl::Held& h = m_pImpl->At(item.slot);
+    h = Impl::Make(item);
+    ++m_pImpl->present;
     if (h.inTree) m_pImpl->tree.insert(h.value);
-    m_pImpl->held[shape] = h;
-    return true;
 }
 
 void CShapeIndex::InsertMany(const std::vector<Item>& items) {
-    if (!m_pImpl->held.empty()) {
+    if (m_pImpl->present != 0) {
         for (const Item& item : items) Insert(item);
         return;
     }
     std::vector<Value> packed;
     packed.reserve(items.size());
-    m_pImpl->held.reserve(items.size());
     for (const Item& item : items) {
-        CShape* shape = item.shape->get();
-        if (shape->GetRegionWatcher() && shape->GetRegionWatcher() != this) continue;
-        shape->SetRegionWatcher(this);
-        const Impl::Held h = m_pImpl->Make(item);
+        item.shape->SetRegionWatcher(this, item.slot);
+        Impl::Held& h = m_pImpl->At(item.slot);
+        h = Impl::Make(item);
+        ++m_pImpl->present;
         if (h.inTree) packed.push_back(h.value);
-        m_pImpl->held[shape] = h;
     }
     m_pImpl->tree = Tree(packed.begin(), packed.end());
 }
 
-void CShapeIndex::Erase(const CShape* shape) {
-    auto found = m_pImpl->held.find(shape);
-    if (found == m_pImpl->held.end()) return;
-    if (found->second.inTree) m_pImpl->tree.remove(found->second.value);
-    CShape* watched = found->second.value.item.shape->get();
-    if (watched->GetRegionWatcher() == this) watched->SetRegionWatcher(nullptr);
-    m_pImpl->held.erase(found);
+void CShapeIndex::Erase(const Item& item) {
+    if (m_pImpl->held.size() <= std::size_t(item.slot)) return;
+    Impl::Held& h = m_pImpl->held[std::size_t(item.slot)];
+    if (!h.present || h.value.item.shape != item.shape) return;
+    if (h.inTree) m_pImpl->tree.remove(h.value);  // the box it went in with, stale or not
+    if (item.shape->GetRegionWatcher() == this) item.shape->SetRegionWatcher(nullptr);
+    h = {};
+    --m_pImpl->present;
 }
 
 void CShapeIndex::Clear() {
-    for (auto& [shape, h] : m_pImpl->held) {
-        CShape* watched = h.value.item.shape->get();
-        if (watched->GetRegionWatcher() == this) watched->SetRegionWatcher(nullptr);
+    for (Impl::Held& h : m_pImpl->held) {
+        if (h.present && h.value.item.shape->GetRegionWatcher() == this) h.value.item.shape->SetRegionWatcher(nullptr);
     }
     m_pImpl->held.clear();
+    m_pImpl->present = 0;
     m_pImpl->pending.clear();
     m_pImpl->tree.clear();
 }
 
-void CShapeIndex::RegionReplaced(CShape& shape) {
-    auto found = m_pImpl->held.find(&shape);
-    if (found == m_pImpl->held.end() || found->second.stale) return;
-    found->second.stale = true;
-    m_pImpl->pending.push_back(&shape);
+void CShapeIndex::RegionReplaced(CShape& shape, std::int32_t slot) {
+    if (m_pImpl->held.size() <= std::size_t(slot)) return;
+    Impl::Held& h = m_pImpl->held[std::size_t(slot)];
+    if (!h.present || h.stale || h.value.item.shape != &shape) return;
+    h.stale = true;
+    m_pImpl->pending.push_back(slot);
 }
-
 void CShapeIndex::QueryPoint(int x, int y, std::vector<Item>& out) const {
     m_pImpl->Flush();
     const Box at(Point(x, y), Point(x, y));

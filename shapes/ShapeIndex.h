@@ -16,8 +16,6 @@
 #include "framework/core/Types.h"
 #include "shapes/Shape.h"
 
-using ShapePtr = std::shared_ptr<CShape>;
-
 class CShapeIndex final : public CRegionWatcher {
 public:
     CShapeIndex();
@@ -25,18 +23,19 @@ public:
     CShapeIndex(const CShapeIndex&) = delete;
     CShapeIndex& operator=(const CShapeIndex&) = delete;
 
-    /// One entry of the list: the shape's pointer as the list keeps it (its address stays
-    /// put while the shape is in the list) and its stacking key (larger = nearer the head).
+    /// One entry of the list: the shape, the list's slot for it (its number stays while
+    /// the shape is in the list) and its stacking key (larger = nearer the head).
     struct Item {
-        const ShapePtr* shape = nullptr;
+        CShape* shape = nullptr;
+        std::int32_t slot = 0;
         std::int64_t key = 0;
     };
 
-    /// Takes a shape in and watches it. False when another index already watches it.
-    bool Insert(const Item& item);
+    /// Takes a shape in and watches it; the caller has made sure nothing else watches it.
+    void Insert(const Item& item);
     /// Many at once: into an empty index they are packed in one step.
     void InsertMany(const std::vector<Item>& items);
-    void Erase(const CShape* shape);
+    void Erase(const Item& item);
     /// Forgets every shape and stops watching them.
     void Clear();
 
@@ -48,7 +47,7 @@ public:
     /// is cheaper than querying and sorting.
     bool CoversMostOf(const RECT& rect) const;
 
-    void RegionReplaced(CShape& shape) override;
+    void RegionReplaced(CShape& shape, std::int32_t slot) override;
 
 private:
     struct Impl;
