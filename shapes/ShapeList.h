@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -267,25 +268,23 @@ public:
         return nullptr;
     }
     /// The shapes, head first, that may meet `rect`: every shape whose HitTestRect(rect)
-    /// is true is among them, in list order. Without an index that is every shape.
-    std::vector<ShapePtr> Candidates(const RECT& rect) const {
-        std::vector<ShapePtr> out;
-        if (!m_pIndex) {
-            out.assign(begin(), end());
-            return out;
-        }
-        if (m_pIndex->CoversMostOf(rect)) {
-            // Most shapes qualify: a walk in list order beats sorting the query's answer.
+    /// is true is among them, in list order. Without an index that is every shape. The
+    /// references hold until the list next changes; they spare a large band touching
+    /// every shape's reference count once more.
+    std::vector<std::reference_wrapper<const ShapePtr>> Candidates(const RECT& rect) const {
+        std::vector<std::reference_wrapper<const ShapePtr>> out;
+        if (!m_pIndex || m_pIndex->CoversMostOf(rect)) {
+            // Most shapes qualify: the whole list in order beats sorting the query's answer,
+            // and the exact test the caller makes rejects the rest.
             out.reserve(std::size_t(m_nCount));
-            for (const ShapePtr& shape : *this)
-                if (MayMeet(shape->GetHitExtent(), rect)) out.push_back(shape);
+            for (const ShapePtr& shape : *this) out.emplace_back(shape);
             return out;
         }
         std::vector<CShapeIndex::Item> near;
         m_pIndex->QueryRect(rect, near);
         SortHeadFirst(near);
         out.reserve(near.size());
-        for (const CShapeIndex::Item& item : near) out.push_back(m_nodes[std::size_t(item.slot)].shape);
+        for (const CShapeIndex::Item& item : near) out.emplace_back(m_nodes[std::size_t(item.slot)].shape);
         return out;
     }
 
@@ -341,11 +340,6 @@ private:
     static void SortHeadFirst(std::vector<CShapeIndex::Item>& items) {
         std::sort(items.begin(), items.end(),
                   [](const CShapeIndex::Item& a, const CShapeIndex::Item& b) { return a.key > b.key; });
-    }
-
-    static bool MayMeet(const RECT& extent, const RECT& rect) {
-        return extent.left < extent.right && extent.top < extent.bottom && extent.left < rect.right &&
-               rect.left < extent.right && extent.top < rect.bottom && rect.top < extent.bottom;
     }
 
     void TakeOver(CShapeList& other) {
