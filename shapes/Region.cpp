@@ -247,8 +247,11 @@ public:
                 row = std::max<std::int64_t>(row + 1, m_edges[m_byTop[next]].ya);  // skip empty rows
                 continue;
             }
-            work += static_cast<std::int64_t>(active.size());
-            if (work > m_nScanWork) return IntersectsByRuns(rect, relevant);
+            // The edges now active mostly stay for the rows left; when carrying them there
+            // would pass the budget, the runs answer at once instead.
+            const auto carried = static_cast<std::int64_t>(active.size());
+            if (work + carried * (rowEnd - row) > m_nScanWork) return IntersectsByRuns(rect, relevant);
+            work += carried;
             columns.clear();
             for (const Edge* e : active) columns.push_back(CrossingColumn(*e, row));
             std::sort(columns.begin(), columns.end());

@@ -31,8 +31,8 @@ struct CPolygonSet {
     void EndPolygon() { ends.push_back(static_cast<std::uint32_t>(points.size())); }
 };
 
-/// Edge crossings one rectangle query may scan row by row before it switches to the
-/// path that walks runs of rows instead; both give the same answer.
+/// Edge crossings one rectangle query may scan row by row; a query whose active edges
+/// would carry it past this walks runs of rows instead. Both give the same answer.
 inline constexpr std::int64_t kRegionScanWork = std::int64_t(1) << 23;
 
 /// Polygons combined by the even-odd rule. `scanWork` bounds the row scan of
