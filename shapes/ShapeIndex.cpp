@@ -1,7 +1,7 @@
 #include "shapes/ShapeIndex.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <vector>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
