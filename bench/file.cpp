@@ -140,7 +140,9 @@ void WriteLongPolyline(const std::string& path, std::int32_t count) {
 
 /// Opening one polyline of two million vertices (16 MB): the time, and the memory the
 /// open takes at its peak over what the process held before, against the file's size.
+/// With range(0) = 1 a press on the polyline follows, which builds its hit region.
 void Open_OnePolylineOf2000000Vertices(benchmark::State& state) {
+    const bool press = state.range(0) != 0;
     bench::InstallDiscardingFrame();
     const std::string path = TempPath("long-polyline");
     WriteLongPolyline(path, kLongPolyline);
@@ -153,6 +155,10 @@ void Open_OnePolylineOf2000000Vertices(benchmark::State& state) {
         state.ResumeTiming();
         auto doc = std::make_unique<CZarvoDoc>();
         if (!doc->OnOpenDocument(path)) state.SkipWithError("open failed");
+        if (press && doc->m_shapes.GetHead()) {
+            const POINT at = ToInt(*doc->m_shapes.GetHead()->m_vertices.GetAt(0));
+            benchmark::DoNotOptimize(doc->m_shapes.FindAt(at.x, at.y));
+        }
         state.PauseTiming();
         peak = std::max(peak, ProcessMemory("VmHWM:") - before);
         doc.reset();
@@ -166,7 +172,7 @@ void Open_OnePolylineOf2000000Vertices(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Open_OnePolylineOf2000000Vertices)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Open_OnePolylineOf2000000Vertices)->ArgName("press")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Save_SerializeToArchive)->ArgName("shapes")->RangeMultiplier(kStep)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(Open_SerializeFromArchive)->ArgName("shapes")->RangeMultiplier(kStep)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(Save_OnSaveDocumentToTempFile)->ArgName("shapes")->RangeMultiplier(kStep)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond);

@@ -22,13 +22,24 @@ __extension__ typedef unsigned __int128 UInt128;
 constexpr std::int64_t kSmallCoordinate = std::int64_t(1) << 28;
 constexpr std::size_t kMinPolygonPoints = 3;  // fewer enclose no area
 constexpr std::size_t kBandCorners = 4;
+/// Edge counts from which the row order is sorted by counting rather than comparing.
+constexpr std::size_t kRadixSortFrom = std::size_t(1) << 14;
+constexpr unsigned kKeyBits = 32;
+constexpr unsigned kDigitBits = 16;
+constexpr std::size_t kDigitValues = std::size_t(1) << kDigitBits;
+constexpr std::uint32_t kDigitMask = static_cast<std::uint32_t>(kDigitValues - 1);
+/// Flipping the sign bit makes unsigned order of an int32 its signed order.
+constexpr std::uint32_t kSignBit = std::uint32_t(1) << 31;
+/// Polygon numbers an edge can carry; more polygons than this could never fit in memory.
+constexpr std::uint32_t kPolygonMask = (std::uint32_t(1) << 31) - 1;
 
 /// A non-horizontal polygon edge, oriented so that its first end has the smaller y.
 /// Kept at int32, as the points come, so that a long outline stays compact.
 struct Edge {
     std::int32_t xa = 0, ya = 0;
     std::int32_t xb = 0, yb = 0;
-    std::uint32_t polygon = 0;
+    std::uint32_t polygon : 31 = 0;
+    std::uint32_t small : 1 = 0;  ///< every intermediate of CrossingColumn fits in 64 bits
 };
 
 /// The pixels that one polygon can affect: columns left..right-1, rows top..bottom-1.
@@ -60,7 +71,8 @@ std::int64_t CrossingColumn(const Edge& e, std::int64_t row) {
     const std::int64_t dx = std::int64_t(e.xb) - e.xa;
     const std::int64_t dy = std::int64_t(e.yb) - e.ya;
     const std::int64_t along = 2 * (row - e.ya) + 1;
-    if (IsSmall(e.xa) && IsSmall(e.ya) && IsSmall(e.xb) && IsSmall(e.yb) && IsSmall(row))
+    // Callers ask only for rows the edge spans, so a small edge has a small row.
+    if (e.small)
         return CeilDiv<std::int64_t>(2 * std::int64_t(e.xa) * dy + along * dx - dy, 2 * dy);
     const Int128 n = Int128(2) * e.xa * dy + Int128(along) * dx - dy;
     return static_cast<std::int64_t>(CeilDiv<Int128>(n, Int128(2) * dy));
@@ -165,11 +177,17 @@ public:
             e.ya = upward ? a.y : b.y;
             e.xb = upward ? b.x : a.x;
             e.yb = upward ? b.y : a.y;
-            e.polygon = polygon;
+            e.polygon = polygon & kPolygonMask;
+            e.small = IsSmall(e.xa) && IsSmall(e.ya) && IsSmall(e.xb) && IsSmall(e.yb);
             m_edges.push_back(e);
         }
         box.edgeCount = static_cast<std::uint32_t>(m_edges.size()) - box.firstEdge;
         if (box.edgeCount != 0) m_boxes.push_back(box);
+    }
+
+    void Reserve(std::size_t edges, std::size_t polygons) {
+        m_edges.reserve(edges);
+        m_boxes.reserve(polygons);
     }
 
     void AddPolygons(const CPolygonSet& set) {
@@ -183,10 +201,6 @@ public:
     void Finish() {
         m_edges.shrink_to_fit();
         m_boxes.shrink_to_fit();
-        m_byTop.resize(m_edges.size());
-        for (std::size_t i = 0; i < m_byTop.size(); ++i) m_byTop[i] = static_cast<std::uint32_t>(i);
-        std::stable_sort(m_byTop.begin(), m_byTop.end(),
-                         [this](std::uint32_t a, std::uint32_t b) { return m_edges[a].ya < m_edges[b].ya; });
         m_rcExtent = {};
         for (std::size_t i = 0; i < m_boxes.size(); ++i) {
             const PolygonBox& box = m_boxes[i];
@@ -231,20 +245,21 @@ public:
         }
         if (rowBegin >= rowEnd) return false;
 
+        const std::vector<std::uint32_t>& byTop = ByTop();
         std::vector<const Edge*> active;
         std::vector<std::int64_t> columns;
         std::size_t next = 0;
         std::int64_t work = 0;
         std::int64_t row = rowBegin;
         while (row < rowEnd) {
-            while (next < m_byTop.size() && m_edges[m_byTop[next]].ya <= row) {
-                const Edge& e = m_edges[m_byTop[next++]];
+            while (next < byTop.size() && m_edges[byTop[next]].ya <= row) {
+                const Edge& e = m_edges[byTop[next++]];
                 if (relevant[e.polygon] && e.yb > row) active.push_back(&e);
             }
             std::erase_if(active, [row](const Edge* e) { return e->yb <= row; });
             if (active.empty()) {
-                if (next == m_byTop.size()) break;
-                row = std::max<std::int64_t>(row + 1, m_edges[m_byTop[next]].ya);  // skip empty rows
+                if (next == byTop.size()) break;
+                row = std::max<std::int64_t>(row + 1, m_edges[byTop[next]].ya);  // skip empty rows
                 continue;
             }
             // The edges now active mostly stay for the rows left; when carrying them there
@@ -378,7 +393,33 @@ private:
 
     std::vector<Edge> m_edges;  // grouped by polygon, in the order of m_boxes
     std::vector<PolygonBox> m_boxes;
-    std::vector<std::uint32_t> m_byTop;  // edge indices by rising lower end
+    /// Edge indices by rising lower end, for the row scan; a point test never needs them,
+    /// so they are sorted on the first rectangle query.
+    const std::vector<std::uint32_t>& ByTop() const {
+        if (m_byTop.size() == m_edges.size()) return m_byTop;
+        std::vector<std::uint32_t> order(m_edges.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+        auto top = [this](std::uint32_t i) { return static_cast<std::uint32_t>(m_edges[i].ya) ^ kSignBit; };
+        if (order.size() < kRadixSortFrom) {
+            std::sort(order.begin(), order.end(), [&top](std::uint32_t a, std::uint32_t b) { return top(a) < top(b); });
+        } else {
+            // Two stable counting passes of 16 bits each sort by the whole 32-bit key; a
+            // long outline has millions of edges and a comparison sort stalled its first use.
+            std::vector<std::uint32_t> other(order.size());
+            std::vector<std::size_t> starts(kDigitValues + 1);
+            for (unsigned shift = 0; shift < kKeyBits; shift += kDigitBits) {
+                std::fill(starts.begin(), starts.end(), 0);
+                for (std::uint32_t i : order) ++starts[((top(i) >> shift) & kDigitMask) + 1];
+                for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+                for (std::uint32_t i : order) other[starts[(top(i) >> shift) & kDigitMask]++] = i;
+                order.swap(other);
+            }
+        }
+        m_byTop = std::move(order);
+        return m_byTop;
+    }
+
+    mutable std::vector<std::uint32_t> m_byTop;
     RECT m_rcExtent;
     std::int64_t m_nScanWork;
 };
@@ -478,8 +519,11 @@ private:
         if (!m_built) {
             auto region = std::make_unique<CPolyPolygonRegion>(kRegionScanWork);
             if (m_bOutline) {
-                const CPolygonSet bands = OutlineBands(m_points, m_bClosed, m_fTolerance);
-                region->AddPolygons(bands);
+                // Straight from the bands into the edges, with no array of bands between.
+                region->Reserve(m_points.size() * kBandCorners, m_points.size() + 1);
+                ForEachBand(m_points, m_bClosed, m_fTolerance, [&region](const POINT (&quad)[kBandCorners]) {
+                    region->AddPolygon(quad, kBandCorners);
+                });
             } else {
                 region->AddPolygon(m_points.data(), m_points.size());
             }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -346,6 +347,27 @@ TEST_F(ContrivedComb, BoxesPastTheScanBudgetAreAnsweredExactly) {
         EXPECT_EQ(scanOnly->IntersectsRect(c.box), c.meets) << c.what;
         EXPECT_EQ(region->IntersectsRect(c.box), c.meets) << c.what;
         EXPECT_EQ(runsOnly->IntersectsRect(c.box), c.meets) << c.what;
+    }
+}
+
+/// A long outline has tens of thousands of edges, enough for the row order to be sorted by
+/// counting; rectangle answers must still match the point answers pixel for pixel, with
+/// edges reaching far above and below zero so that the signed order of the rows counts.
+TEST_F(RandomRegions, LongOutlineAgreesWithItsOwnPoints) {
+    std::vector<POINT> walk;
+    POINT p{0, 0};
+    for (int i = 0; i < 6000; ++i) {
+        p.x = std::clamp(p.x + Coord(-9, 9), -150, 150);
+        p.y = std::clamp(p.y + Coord(-9, 9), -150, 150);
+        walk.push_back(i % 1000 == 0 ? POINT{p.x, p.y + 70000 * (i % 2000 == 0 ? 1 : -1)} : p);
+    }
+    const auto region = CreatePolyPolygonRegion(OutlineBands(walk, false, 3.0f));
+    for (int k = 0; k < 300; ++k) {
+        RECT r{Coord(-160, 160), Coord(-160, 160), 0, 0};
+        r.right = r.left + Coord(1, 6);
+        r.bottom = r.top + Coord(1, 6);
+        ASSERT_EQ(region->IntersectsRect(r), BruteForceIntersects(r, [&](int x, int y) { return region->Contains(x, y); }))
+            << "rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
 }
 
