@@ -22,6 +22,8 @@ __extension__ typedef unsigned __int128 UInt128;
 constexpr std::int64_t kSmallCoordinate = std::int64_t(1) << 28;
 constexpr std::size_t kMinPolygonPoints = 3;  // fewer enclose no area
 constexpr std::size_t kBandCorners = 4;
+/// An array with at least 1/kSpareShare of its room unused gives that room back.
+constexpr std::size_t kSpareShare = 4;
 /// Edge counts from which the row order is sorted by counting rather than comparing.
 constexpr std::size_t kRadixSortFrom = std::size_t(1) << 14;
 constexpr unsigned kKeyBits = 32;
@@ -199,8 +201,10 @@ public:
     }
 
     void Finish() {
-        m_edges.shrink_to_fit();
-        m_boxes.shrink_to_fit();
+        // Giving spare room back copies the array, so only when much of it is spare: for a
+        // long outline the copy would double the memory the region takes at its peak.
+        if (m_edges.capacity() - m_edges.size() >= m_edges.capacity() / kSpareShare) m_edges.shrink_to_fit();
+        if (m_boxes.capacity() - m_boxes.size() >= m_boxes.capacity() / kSpareShare) m_boxes.shrink_to_fit();
         m_rcExtent = {};
         for (std::size_t i = 0; i < m_boxes.size(); ++i) {
             const PolygonBox& box = m_boxes[i];
