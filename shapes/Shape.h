@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <cstddef>
 #include <memory>
 
 #include "framework/core/Types.h"
