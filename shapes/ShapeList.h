@@ -9,6 +9,10 @@
 //
 // A list never holds the same shape twice: AddHead and AddTail of a shape that is already
 // in the list leave the list as it is and return false.
+//
+// The document's list also keeps a spatial index (EnableIndex) that every insert and
+// removal updates and that hears of every region rebuild of its shapes, so FindAt and
+// Candidates answer exactly as a walk of the whole list would.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
