@@ -71,9 +71,8 @@ void SelectAllThenMoveDragOfEverything(benchmark::State& state) {
     if (view.m_nState != STATE_SELECTED) state.SkipWithError("the drag did not end in the selected state");
 }
 
-/// The region of a zigzag polyline with range(0) vertices, rebuilt as at the end of a drag.
-void RegionRebuild_PolylineVertices(benchmark::State& state) {
-    const int vertices = int(state.range(0));
+/// A zigzag polyline with `vertices` vertices across the canvas.
+ShapePtr Zigzag(int vertices) {
     ShapePtr polyline = CreateShape(SHAPE_POLYLINE);
     const int columns = vertices / kPolylineRows + 1;
     const int dx = bench::kCanvasSize / columns > 0 ? bench::kCanvasSize / columns : 1;
@@ -84,7 +83,26 @@ void RegionRebuild_PolylineVertices(benchmark::State& state) {
         polyline->AddPoint(column * dx % bench::kCanvasSize, row * (bench::kCanvasSize / kPolylineRows));
     }
     polyline->RecalcBounds();
+    return polyline;
+}
+
+/// The region of the zigzag rebuilt as at the end of a drag: the region keeps the points
+/// and its extent, and builds its edges only when first asked.
+void RegionRebuild_PolylineVertices(benchmark::State& state) {
+    const ShapePtr polyline = Zigzag(int(state.range(0)));
     for (auto _ : state) polyline->RebuildRegion();
+    state.counters["vertices"] = polyline->m_vertices.GetCount();
+}
+
+/// The rebuild and the first hit test after it, which builds the edges: the whole cost a
+/// drag's end and the next press pay together.
+void RegionRebuildAndFirstHitTest_PolylineVertices(benchmark::State& state) {
+    const ShapePtr polyline = Zigzag(int(state.range(0)));
+    const POINT at = ToInt(*polyline->m_vertices.GetAt(1));
+    for (auto _ : state) {
+        polyline->RebuildRegion();
+        benchmark::DoNotOptimize(polyline->HitTest(at.x, at.y));
+    }
     state.counters["vertices"] = polyline->m_vertices.GetCount();
 }
 
@@ -95,3 +113,4 @@ BENCHMARK(ShapeAt_PointerOverEmptyCanvas)->ArgName("shapes")->RangeMultiplier(kS
 BENCHMARK(RubberBand_WholeCanvasPressAndRelease)->ArgName("shapes")->RangeMultiplier(kStep)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(SelectAllThenMoveDragOfEverything)->ArgName("shapes")->RangeMultiplier(kStep)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(RegionRebuild_PolylineVertices)->ArgName("vertices")->RangeMultiplier(kStep)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(RegionRebuildAndFirstHitTest_PolylineVertices)->ArgName("vertices")->RangeMultiplier(kStep)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond);

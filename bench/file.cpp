@@ -2,7 +2,11 @@
 // archive alone, and the whole open and save of a file on disk.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <limits>
+
 #include <filesystem>
+#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +19,9 @@ namespace {
 constexpr int kSmall = 1000;
 constexpr int kLarge = 100000;
 constexpr int kStep = 10;
+constexpr std::int32_t kLongPolyline = 2000000;
+constexpr double kBytesPerMiB = 1024.0 * 1024.0;
+constexpr double kBytesPerKiB = 1024.0;
 
 std::vector<std::uint8_t> SavedBytes(int count) {
     CZarvoDoc doc;
@@ -86,8 +93,86 @@ void Open_OnOpenDocumentFromTempFile(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 
+/// The process's resident memory, or its peak since the last ResetPeakMemory, in bytes.
+double ProcessMemory(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    while (status >> name) {
+        double kib = 0;
+        if (name == field && status >> kib) return kib * kBytesPerKiB;
+        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    }
+    return 0;
+}
+
+/// Linux restarts the peak (VmHWM) from the current resident size on this write.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+/// A file of one open polyline with `count` vertices wandering over the canvas.
+void WriteLongPolyline(const std::string& path, std::int32_t count) {
+    constexpr std::uint8_t kTransparent = 1;
+    constexpr float kHitTolerance = 3.0f;
+    constexpr int kWander = 7;
+    CArchive ar;
+    ar.WriteInt32(bench::kCanvasSize);
+    ar.WriteInt32(bench::kCanvasSize);
+    ar.WriteInt32(1);
+    ar.WriteUInt32(0x00FFFFFF);
+    ar.WriteByte(kTransparent);
+    ar.WriteInt32(SHAPE_POLYLINE);
+    ar.WriteDouble(0.0);
+    ar.WriteUInt32(0);
+    ar.WriteUInt32(0);
+    ar.WriteFloat(kHitTolerance);
+    ar.WriteInt32(FILL_EMPTY);
+    ar.WriteInt32(count);
+    bench::CPlacement place;
+    int x = bench::kCanvasSize / 2, y = bench::kCanvasSize / 2;
+    for (std::int32_t i = 0; i < count; ++i) {
+        x = std::clamp(x + place.Below(2 * kWander + 1) - kWander, 0, bench::kCanvasSize - 1);
+        y = std::clamp(y + place.Below(2 * kWander + 1) - kWander, 0, bench::kCanvasSize - 1);
+        ar.WriteFloat(static_cast<float>(x));
+        ar.WriteFloat(static_cast<float>(y));
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(ar.Bytes().data()), std::streamsize(ar.Bytes().size()));
+}
+
+/// Opening one polyline of two million vertices (16 MB): the time, and the memory the
+/// open takes at its peak over what the process held before, against the file's size.
+/// With range(0) = 1 a press on the polyline follows, which builds its hit region.
+void Open_OnePolylineOf2000000Vertices(benchmark::State& state) {
+    const bool press = state.range(0) != 0;
+    bench::InstallDiscardingFrame();
+    const std::string path = TempPath("long-polyline");
+    WriteLongPolyline(path, kLongPolyline);
+    const double fileBytes = static_cast<double>(std::filesystem::file_size(path));
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPeakMemory();
+        const double before = ProcessMemory("VmRSS:");
+        state.ResumeTiming();
+        auto doc = std::make_unique<CZarvoDoc>();
+        if (!doc->OnOpenDocument(path)) state.SkipWithError("open failed");
+        if (press && doc->m_shapes.GetHead()) {
+            const POINT at = ToInt(*doc->m_shapes.GetHead()->m_vertices.GetAt(0));
+            benchmark::DoNotOptimize(doc->m_shapes.FindAt(at.x, at.y));
+        }
+        state.PauseTiming();
+        peak = std::max(peak, ProcessMemory("VmHWM:") - before);
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["file_MiB"] = fileBytes / kBytesPerMiB;
+    state.counters["peak_MiB"] = peak / kBytesPerMiB;
+    state.counters["peak_per_file_byte"] = peak / fileBytes;
+    std::filesystem::remove(path);
+}
+
 }  // namespace
 
+BENCHMARK(Open_OnePolylineOf2000000Vertices)->ArgName("press")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Save_SerializeToArchive)->ArgName("shapes")->RangeMultiplier(kStep)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(Open_SerializeFromArchive)->ArgName("shapes")->RangeMultiplier(kStep)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(Save_OnSaveDocumentToTempFile)->ArgName("shapes")->RangeMultiplier(kStep)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond);

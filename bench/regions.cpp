@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "shapes/Region.h"
 #include "shapes/Shape.h"
 #include "shapes/ShapeFactory.h"
 
@@ -114,5 +115,30 @@ void RebuildRegionOf10000VertexPolylineOutline(benchmark::State& state) {
     for (auto _ : state) shape->RebuildRegion();
 }
 BENCHMARK(RebuildRegionOf10000VertexPolylineOutline)->Unit(benchmark::kMicrosecond);
+
+/// A comb of 4,405 vertices whose teeth run through 2,000 rows, with one lobe above them
+/// that alone reaches into the box on the right. Every tooth is an edge the row scan must
+/// carry through those rows before it reaches the lobe, more than its budget allows.
+void HitTestRectContrived4405VertexPolygonPartlyCovered(benchmark::State& state) {
+    constexpr int kTeeth = 2201;
+    constexpr int kToothHeight = 2000;
+    constexpr int kLobeTop = 2040;
+    constexpr int kLobeRight = 5100;
+    constexpr RECT kBox{5000, 0, 5100, kCanvas};
+    std::vector<POINT> comb;
+    for (int k = 0; k < kTeeth; ++k) {
+        comb.push_back({2 * k, 0});
+        comb.push_back({2 * k + 1, kToothHeight});
+    }
+    comb.push_back({kLobeRight, kToothHeight});
+    comb.push_back({kLobeRight, kLobeTop});
+    comb.push_back({0, kLobeTop});
+    const auto region = CreatePolygonRegion(comb);
+    bool hit = false;
+    for (auto _ : state) benchmark::DoNotOptimize(hit = region->IntersectsRect(kBox));
+    state.counters["vertices"] = static_cast<double>(comb.size());
+    state.counters["hit"] = hit ? 1 : 0;
+}
+BENCHMARK(HitTestRectContrived4405VertexPolygonPartlyCovered)->Unit(benchmark::kMillisecond);
 
 }  // namespace

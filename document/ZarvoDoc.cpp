@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,7 @@ void LoadExtensions(CArchive& ar, std::int32_t count, const std::vector<LoadedSh
 
 }  // namespace
 
-CZarvoDoc::CZarvoDoc() = default;
+CZarvoDoc::CZarvoDoc() { m_shapes.EnableIndex(); }
 
 CZarvoDoc::~CZarvoDoc() { m_shapes.RemoveAll(); }
 
@@ -172,17 +173,22 @@ void CZarvoDoc::OnCloseDocument() {
     CDocument::OnCloseDocument();
 }
 
+void CZarvoDoc::WriteDrawing(CArchive& ar, std::int32_t width, std::int32_t height, COLORREF background,
+                             bool transparent, const CShapeList& shapes) {
+    ar.WriteInt32(width);
+    ar.WriteInt32(height);
+    ar.WriteInt32(shapes.GetCount());
+    ar.WriteUInt32(background);
+    ar.WriteByte(transparent ? kFlagOn : kFlagOff);
+    // Back to front, so that reading, which inserts each shape at the head, restores the
+    // stacking order.
+    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) (*it)->Store(ar);
+    StoreExtensions(ar, shapes);
+}
+
 void CZarvoDoc::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        ar.WriteInt32(m_nWidth);
-        ar.WriteInt32(m_nHeight);
-        ar.WriteInt32(m_shapes.GetCount());
-        ar.WriteUInt32(m_crBackground);
-        ar.WriteByte(m_bTransparent ? kFlagOn : kFlagOff);
-        // Back to front, so that reading, which inserts each shape at the head, restores
-        // the stacking order.
-        for (auto it = m_shapes.rbegin(); it != m_shapes.rend(); ++it) (*it)->Store(ar);
-        StoreExtensions(ar, m_shapes);
+        WriteDrawing(ar, m_nWidth, m_nHeight, m_crBackground, m_bTransparent, m_shapes);
         return;
     }
 

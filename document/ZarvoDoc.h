@@ -53,6 +53,9 @@ public:
     /// What a record of unknown kind does to a read: ask the user whether to go on (a file
     /// the user opens), or refuse the bytes as damaged (data from another program).
     enum class UnknownKinds { ask, refuse };
+    /// Writes a drawing of these shapes (front first) as a file holds it.
+    static void WriteDrawing(CArchive& ar, std::int32_t width, std::int32_t height, COLORREF background,
+                             bool transparent, const CShapeList& shapes);
     /// Reads a whole drawing with every check of a file open, touching no document and
     /// telling nobody. On failure the archive says why; `abandoned` is the user's No.
     static void ReadDrawing(CArchive& ar, CDrawingContents& out, UnknownKinds unknownKinds, bool& abandoned);

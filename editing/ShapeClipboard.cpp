@@ -23,16 +23,8 @@ void SetClipboardPictureForms(std::vector<std::pair<std::string, ClipboardPictur
 }
 
 std::vector<std::uint8_t> ShapesToBytes(const CShapeList& shapes, const CZarvoDoc& from) {
-    // A drawing that only borrows the shapes: storing reads them and changes nothing.
-    CZarvoDoc drawing;
-    drawing.m_nWidth = from.m_nWidth;
-    drawing.m_nHeight = from.m_nHeight;
-    drawing.m_crBackground = from.m_crBackground;
-    drawing.m_bTransparent = from.m_bTransparent;
-    drawing.m_shapes = shapes;
     CArchive ar;
-    drawing.Serialize(ar);
-    drawing.m_shapes.RemoveAll();
+    CZarvoDoc::WriteDrawing(ar, from.m_nWidth, from.m_nHeight, from.m_crBackground, from.m_bTransparent, shapes);
     return ar.Bytes();
 }
 

@@ -20,10 +20,10 @@ void CEllipseShape::AddPoint(int x, int y) {
 void CEllipseShape::RebuildRegion() {
     // The region follows the bounding box whatever the angle or fill style, so the inside
     // of an unfilled ellipse still selects it.
-    m_rgnHit.reset();
+    DropRegion();
     const POINT low = ToInt(m_ptBoundsMin);
     const POINT high = ToInt(m_ptBoundsMax);
-    m_rgnHit = CreateEllipticRegion({low.x, low.y, high.x, high.y});
+    SetRegion(CreateEllipticRegion({low.x, low.y, high.x, high.y}));
 }
 
 bool CEllipseShape::HitTest(int x, int y, float) { return m_rgnHit && m_rgnHit->Contains(x, y); }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "framework/core/Types.h"
@@ -28,6 +29,8 @@ public:
     void AddTail(CPointF p) { m_v.push_back(p); }
     void AddHead(CPointF p) { m_v.insert(m_v.begin(), p); }
     void RemoveAll() { m_v.clear(); }
+    /// Takes over `vertices` as the whole list, without copying them.
+    void Assign(std::vector<CPointF>&& vertices) { m_v = std::move(vertices); }
     int GetCount() const { return static_cast<int>(m_v.size()); }
     /// The vertex at `i`, or null when `i` is outside 0..count-1.
     CPointF* GetAt(int i) { return i >= 0 && i < GetCount() ? &m_v[std::size_t(i)] : nullptr; }

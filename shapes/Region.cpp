@@ -1,8 +1,14 @@
 #include "shapes/Region.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cmath>
+#include <functional>
 #include <limits>
+#include <queue>
+#include <unordered_map>
+#include <utility>
+
+#include "shapes/PointF.h"
 
 // Both region kinds decide membership with integer arithmetic only, so Contains and
 // IntersectsRect can never disagree through rounding and no int32 input overflows.
@@ -12,25 +18,36 @@ namespace {
 __extension__ typedef __int128 Int128;
 __extension__ typedef unsigned __int128 UInt128;
 
-/// Bound on the edge crossings one rectangle query evaluates. Canvas-sized queries stay
-/// far below it; it only keeps a query over an enormous region from stalling a frame.
-constexpr std::int64_t kMaxScanWork = std::int64_t(1) << 23;
-
 /// Below this magnitude every intermediate of the crossing formula fits in 64 bits.
 constexpr std::int64_t kSmallCoordinate = std::int64_t(1) << 28;
+constexpr std::size_t kMinPolygonPoints = 3;  // fewer enclose no area
+constexpr std::size_t kBandCorners = 4;
+/// An array with at least 1/kSpareShare of its room unused gives that room back.
+constexpr std::size_t kSpareShare = 4;
+/// Edge counts from which the row order is sorted by counting rather than comparing.
+constexpr std::size_t kRadixSortFrom = std::size_t(1) << 14;
+constexpr unsigned kKeyBits = 32;
+constexpr unsigned kDigitBits = 16;
+constexpr std::size_t kDigitValues = std::size_t(1) << kDigitBits;
+constexpr std::uint32_t kDigitMask = static_cast<std::uint32_t>(kDigitValues - 1);
+/// Flipping the sign bit makes unsigned order of an int32 its signed order.
+constexpr std::uint32_t kSignBit = std::uint32_t(1) << 31;
+/// Polygon numbers an edge can carry; more polygons than this could never fit in memory.
+constexpr std::uint32_t kPolygonMask = (std::uint32_t(1) << 31) - 1;
 
 /// A non-horizontal polygon edge, oriented so that its first end has the smaller y.
+/// Kept at int32, as the points come, so that a long outline stays compact.
 struct Edge {
-    std::int64_t xa = 0, ya = 0;
-    std::int64_t xb = 0, yb = 0;
-    std::uint32_t polygon = 0;
-    bool small = false;
+    std::int32_t xa = 0, ya = 0;
+    std::int32_t xb = 0, yb = 0;
+    std::uint32_t polygon : 31 = 0;
+    std::uint32_t small : 1 = 0;  ///< every intermediate of CrossingColumn fits in 64 bits
 };
 
 /// The pixels that one polygon can affect: columns left..right-1, rows top..bottom-1.
 /// A pixel outside it sees an even number of that polygon's crossings.
 struct PolygonBox {
-    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     std::uint32_t firstEdge = 0, edgeCount = 0;
 };
 
@@ -41,50 +58,128 @@ T CeilDiv(T n, T d) {  // d > 0
     return q;
 }
 
+bool IsSmall(std::int64_t v) { return v > -kSmallCoordinate && v < kSmallCoordinate; }
+
 bool Crosses(const Edge& e, std::int64_t row) { return e.ya <= row && row < e.yb; }
 
 /// The edge crosses the line through the pixel centres of `row` (y = row + 0.5) and
 /// toggles the parity of exactly the pixels from the returned column on: those whose
 /// centre lies at or right of the crossing. A centre on an edge is thus inside the
-/// polygon to its right, so adjacent polygons never share a pixel.
+/// polygon to its right, so adjacent polygons never share a pixel. Along the edge the
+/// column never decreases when xb >= xa and never increases otherwise.
 std::int64_t CrossingColumn(const Edge& e, std::int64_t row) {
     // xi = xa + (row + 0.5 - ya) dx / dy; column = ceil(xi - 0.5)
     //    = ceil((2 xa dy + (2 (row - ya) + 1) dx - dy) / (2 dy)).
-    const std::int64_t dx = e.xb - e.xa;
-    const std::int64_t dy = e.yb - e.ya;
+    const std::int64_t dx = std::int64_t(e.xb) - e.xa;
+    const std::int64_t dy = std::int64_t(e.yb) - e.ya;
     const std::int64_t along = 2 * (row - e.ya) + 1;
-    if (e.small) return CeilDiv<std::int64_t>(2 * e.xa * dy + along * dx - dy, 2 * dy);
+    // Callers ask only for rows the edge spans, so a small edge has a small row.
+    if (e.small)
+        return CeilDiv<std::int64_t>(2 * std::int64_t(e.xa) * dy + along * dx - dy, 2 * dy);
     const Int128 n = Int128(2) * e.xa * dy + Int128(along) * dx - dy;
     return static_cast<std::int64_t>(CeilDiv<Int128>(n, Int128(2) * dy));
 }
 
-bool IsSmall(std::int64_t v) { return v > -kSmallCoordinate && v < kSmallCoordinate; }
+/// The first row in lo..hi-1 where the monotone `holds` becomes true, or hi.
+template <class Pred>
+std::int64_t FirstRow(std::int64_t lo, std::int64_t hi, Pred holds) {
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        if (holds(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+bool IsEmptyRect(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+bool Meets(const RECT& a, const RECT& b) {
+    return !IsEmptyRect(a) && !IsEmptyRect(b) && a.left < b.right && b.left < a.right && a.top < b.bottom &&
+           b.top < a.bottom;
+}
+
+bool Holds(const RECT& outer, const RECT& inner) {
+    return outer.left <= inner.left && inner.right <= outer.right && outer.top <= inner.top &&
+           inner.bottom <= outer.bottom;
+}
+
+/// Calls `band` with the four corners of each segment's band, in the order of the
+/// segments (the closing one last).
+template <class F>
+void ForEachBand(const std::vector<POINT>& points, bool closed, float t, F band) {
+    const std::size_t n = points.size();
+    std::size_t segments = n >= 2 ? n - 1 : 0;
+    if (closed && n >= 1) ++segments;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const CPointF a{static_cast<float>(points[i].x), static_cast<float>(points[i].y)};
+        const POINT pb = points[(i + 1) % n];
+        const CPointF b{static_cast<float>(pb.x), static_cast<float>(pb.y)};
+        const CPointF d = b - a;
+        const float len = std::sqrt(d.x * d.x + d.y * d.y);
+        if (len == 0.0f) {
+            const POINT square[kBandCorners] = {ToInt({a.x - t, a.y - t}), ToInt({a.x + t, a.y - t}),
+                                                ToInt({a.x + t, a.y + t}), ToInt({a.x - t, a.y + t})};
+            band(square);
+            continue;
+        }
+        const CPointF offset{t * (d.y / len), t * (-d.x / len)};
+        const POINT quad[kBandCorners] = {ToInt(a + offset), ToInt(b + offset), ToInt(b - offset), ToInt(a - offset)};
+        band(quad);
+    }
+}
+
+/// Grows a box of pixels over polygons: a polygon's pixels lie in [min x, max x) x [min y, max y).
+class CExtent {
+public:
+    void Add(const POINT* points, std::size_t count) {
+        if (count < kMinPolygonPoints) return;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (m_bEmpty) {
+                m_rect = {points[i].x, points[i].y, points[i].x, points[i].y};
+                m_bEmpty = false;
+                continue;
+            }
+            m_rect.left = std::min(m_rect.left, points[i].x);
+            m_rect.top = std::min(m_rect.top, points[i].y);
+            m_rect.right = std::max(m_rect.right, points[i].x);
+            m_rect.bottom = std::max(m_rect.bottom, points[i].y);
+        }
+    }
+    RECT Get() const { return m_bEmpty ? RECT{} : m_rect; }
+
+private:
+    RECT m_rect;
+    bool m_bEmpty = true;
+};
 
 class CPolyPolygonRegion : public CRegion {
 public:
-    void AddPolygon(const std::vector<POINT>& points) {
-        constexpr std::size_t kMinPolygonPoints = 3;  // fewer enclose no area
-        if (points.size() < kMinPolygonPoints) return;
+    explicit CPolyPolygonRegion(std::int64_t scanWork) : m_nScanWork(scanWork) {}
+
+    void AddPolygon(const POINT* points, std::size_t count) {
+        if (count < kMinPolygonPoints) return;
         PolygonBox box;
         box.left = box.right = points[0].x;
         box.top = box.bottom = points[0].y;
         box.firstEdge = static_cast<std::uint32_t>(m_edges.size());
         const auto polygon = static_cast<std::uint32_t>(m_boxes.size());
-        for (std::size_t i = 0; i < points.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             const POINT a = points[i];
-            const POINT b = points[(i + 1) % points.size()];
-            box.left = std::min<std::int64_t>(box.left, a.x);
-            box.right = std::max<std::int64_t>(box.right, a.x);
-            box.top = std::min<std::int64_t>(box.top, a.y);
-            box.bottom = std::max<std::int64_t>(box.bottom, a.y);
+            const POINT b = points[(i + 1) % count];
+            box.left = std::min(box.left, a.x);
+            box.right = std::max(box.right, a.x);
+            box.top = std::min(box.top, a.y);
+            box.bottom = std::max(box.bottom, a.y);
             if (a.y == b.y) continue;  // never meets a line of pixel centres
-            Edge e;
             const bool upward = a.y < b.y;
+            Edge e;
             e.xa = upward ? a.x : b.x;
             e.ya = upward ? a.y : b.y;
             e.xb = upward ? b.x : a.x;
             e.yb = upward ? b.y : a.y;
-            e.polygon = polygon;
+            e.polygon = polygon & kPolygonMask;
             e.small = IsSmall(e.xa) && IsSmall(e.ya) && IsSmall(e.xb) && IsSmall(e.yb);
             m_edges.push_back(e);
         }
@@ -92,11 +187,37 @@ public:
         if (box.edgeCount != 0) m_boxes.push_back(box);
     }
 
+    void Reserve(std::size_t edges, std::size_t polygons) {
+        m_edges.reserve(edges);
+        m_boxes.reserve(polygons);
+    }
+
+    void AddPolygons(const CPolygonSet& set) {
+        std::uint32_t begin = 0;
+        for (const std::uint32_t end : set.ends) {
+            if (end > begin && end <= set.points.size()) AddPolygon(set.points.data() + begin, end - begin);
+            begin = end;
+        }
+    }
+
     void Finish() {
-        m_byTop.resize(m_edges.size());
-        for (std::size_t i = 0; i < m_byTop.size(); ++i) m_byTop[i] = static_cast<std::uint32_t>(i);
-        std::stable_sort(m_byTop.begin(), m_byTop.end(),
-                         [this](std::uint32_t a, std::uint32_t b) { return m_edges[a].ya < m_edges[b].ya; });
+        // Giving spare room back copies the array, so only when much of it is spare: for a
+        // long outline the copy would double the memory the region takes at its peak.
+        if (m_edges.capacity() - m_edges.size() >= m_edges.capacity() / kSpareShare) m_edges.shrink_to_fit();
+        if (m_boxes.capacity() - m_boxes.size() >= m_boxes.capacity() / kSpareShare) m_boxes.shrink_to_fit();
+        m_rcExtent = {};
+        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+            const PolygonBox& box = m_boxes[i];
+            const RECT r{box.left, box.top, box.right, box.bottom};
+            if (i == 0) {
+                m_rcExtent = r;
+                continue;
+            }
+            m_rcExtent.left = std::min(m_rcExtent.left, r.left);
+            m_rcExtent.top = std::min(m_rcExtent.top, r.top);
+            m_rcExtent.right = std::max(m_rcExtent.right, r.right);
+            m_rcExtent.bottom = std::max(m_rcExtent.bottom, r.bottom);
+        }
     }
 
     bool Contains(int x, int y) const override {
@@ -112,7 +233,7 @@ public:
     }
 
     bool IntersectsRect(const RECT& rect) const override {
-        if (rect.left >= rect.right || rect.top >= rect.bottom) return false;
+        if (IsEmptyRect(rect)) return false;
         // Only polygons whose box meets the rectangle can change a pixel inside it.
         std::vector<char> relevant(m_boxes.size(), 0);
         std::int64_t rowBegin = std::numeric_limits<std::int64_t>::max();
@@ -128,24 +249,28 @@ public:
         }
         if (rowBegin >= rowEnd) return false;
 
+        const std::vector<std::uint32_t>& byTop = ByTop();
         std::vector<const Edge*> active;
         std::vector<std::int64_t> columns;
         std::size_t next = 0;
         std::int64_t work = 0;
         std::int64_t row = rowBegin;
         while (row < rowEnd) {
-            while (next < m_byTop.size() && m_edges[m_byTop[next]].ya <= row) {
-                const Edge& e = m_edges[m_byTop[next++]];
+            while (next < byTop.size() && m_edges[byTop[next]].ya <= row) {
+                const Edge& e = m_edges[byTop[next++]];
                 if (relevant[e.polygon] && e.yb > row) active.push_back(&e);
             }
             std::erase_if(active, [row](const Edge* e) { return e->yb <= row; });
             if (active.empty()) {
-                if (next == m_byTop.size()) break;
-                row = std::max(row + 1, m_edges[m_byTop[next]].ya);  // skip empty rows
+                if (next == byTop.size()) break;
+                row = std::max<std::int64_t>(row + 1, m_edges[byTop[next]].ya);  // skip empty rows
                 continue;
             }
-            work += static_cast<std::int64_t>(active.size());
-            if (work > kMaxScanWork) return false;
+            // The edges now active mostly stay for the rows left; when carrying them there
+            // would pass the budget, the runs answer at once instead.
+            const auto carried = static_cast<std::int64_t>(active.size());
+            if (work + carried * (rowEnd - row) > m_nScanWork) return IntersectsByRuns(rect, relevant);
+            work += carried;
             columns.clear();
             for (const Edge* e : active) columns.push_back(CrossingColumn(*e, row));
             std::sort(columns.begin(), columns.end());
@@ -160,10 +285,147 @@ public:
         return false;
     }
 
+    RECT Extent() const override { return m_rcExtent; }
+
 private:
+    /// The exact answer without visiting rows one by one. Within the rectangle's rows an
+    /// edge's crossing column is monotone, so its rows fall into at most three runs: left
+    /// of the rectangle (the edge toggles every pixel of the row in it), inside (it
+    /// toggles from some inner column on) and right (no effect). A row then holds a pixel
+    /// of the region exactly when the left-run toggles are odd, or some inner column is
+    /// toggled an odd number of times. Both only change at run ends and where an inner
+    /// edge moves to another column, so the walk visits those rows alone.
+    bool IntersectsByRuns(const RECT& rect, const std::vector<char>& relevant) const {
+        enum EventKind : std::uint8_t { kToggle, kEnter, kLeave };
+        struct Event {
+            std::int64_t row;
+            std::int64_t end;  // for an enter: the row its inner run ends
+            std::uint32_t edge;
+            EventKind kind;
+        };
+        std::vector<Event> events;
+        const std::int64_t left = rect.left;
+        const std::int64_t right = rect.right;
+        for (std::uint32_t i = 0; i < m_edges.size(); ++i) {
+            const Edge& e = m_edges[i];
+            if (!relevant[e.polygon]) continue;
+            const std::int64_t r0 = std::max<std::int64_t>(e.ya, rect.top);
+            const std::int64_t r1 = std::min<std::int64_t>(e.yb, rect.bottom);
+            if (r0 >= r1) continue;
+            auto column = [&e](std::int64_t r) { return CrossingColumn(e, r); };
+            std::int64_t leftBegin, leftEnd, innerBegin, innerEnd;
+            if (e.xb >= e.xa) {
+                leftBegin = r0;
+                leftEnd = innerBegin = FirstRow(r0, r1, [&](std::int64_t r) { return column(r) > left; });
+                innerEnd = FirstRow(innerBegin, r1, [&](std::int64_t r) { return column(r) >= right; });
+            } else {
+                innerBegin = FirstRow(r0, r1, [&](std::int64_t r) { return column(r) < right; });
+                innerEnd = leftBegin = FirstRow(innerBegin, r1, [&](std::int64_t r) { return column(r) <= left; });
+                leftEnd = r1;
+            }
+            if (leftBegin < leftEnd) {
+                events.push_back({leftBegin, 0, i, kToggle});
+                events.push_back({leftEnd, 0, i, kToggle});
+            }
+            if (innerBegin < innerEnd) {
+                events.push_back({innerBegin, innerEnd, i, kEnter});
+                events.push_back({innerEnd, 0, i, kLeave});
+            }
+        }
+        std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.row < b.row; });
+
+        struct Inner {
+            std::int64_t column;
+            std::int64_t end;  // the row its inner run ends
+        };
+        std::unordered_map<std::uint32_t, Inner> inner;
+        std::unordered_map<std::int64_t, std::uint32_t> toggles;  // inner column -> edges there
+        std::int64_t oddColumns = 0;
+        auto addColumn = [&](std::int64_t c, int delta) {
+            std::uint32_t& n = toggles[c];
+            n = static_cast<std::uint32_t>(static_cast<int>(n) + delta);
+            oddColumns += (n % 2 == 1) ? 1 : -1;
+            if (n == 0) toggles.erase(c);
+        };
+        using Change = std::pair<std::int64_t, std::uint32_t>;  // row, edge
+        std::priority_queue<Change, std::vector<Change>, std::greater<Change>> changes;
+        auto scheduleChange = [&](std::uint32_t edge, std::int64_t row) {
+            const Inner& state = inner[edge];
+            const Edge& e = m_edges[edge];
+            const std::int64_t at =
+                FirstRow(row + 1, state.end, [&](std::int64_t r) { return CrossingColumn(e, r) != state.column; });
+            if (at < state.end) changes.push({at, edge});
+        };
+
+        bool leftOdd = false;
+        std::size_t next = 0;
+        while (next < events.size() || !changes.empty()) {
+            std::int64_t row = next < events.size() ? events[next].row : std::numeric_limits<std::int64_t>::max();
+            if (!changes.empty()) row = std::min(row, changes.top().first);
+            if (row >= rect.bottom) break;
+            for (; next < events.size() && events[next].row == row; ++next) {
+                const Event& ev = events[next];
+                if (ev.kind == kToggle) {
+                    leftOdd = !leftOdd;
+                } else if (ev.kind == kEnter) {
+                    const std::int64_t c = CrossingColumn(m_edges[ev.edge], row);
+                    inner[ev.edge] = {c, ev.end};
+                    addColumn(c, 1);
+                    scheduleChange(ev.edge, row);
+                } else {
+                    auto found = inner.find(ev.edge);
+                    if (found != inner.end()) {
+                        addColumn(found->second.column, -1);
+                        inner.erase(found);
+                    }
+                }
+            }
+            while (!changes.empty() && changes.top().first == row) {
+                const std::uint32_t edge = changes.top().second;
+                changes.pop();
+                auto found = inner.find(edge);
+                if (found == inner.end()) continue;
+                addColumn(found->second.column, -1);
+                found->second.column = CrossingColumn(m_edges[edge], row);
+                addColumn(found->second.column, 1);
+                scheduleChange(edge, row);
+            }
+            if (leftOdd || oddColumns > 0) return true;
+        }
+        return false;
+    }
+
     std::vector<Edge> m_edges;  // grouped by polygon, in the order of m_boxes
     std::vector<PolygonBox> m_boxes;
-    std::vector<std::uint32_t> m_byTop;  // edge indices by rising lower end
+    /// Edge indices by rising lower end, for the row scan; a point test never needs them,
+    /// so they are sorted on the first rectangle query.
+    const std::vector<std::uint32_t>& ByTop() const {
+        if (m_byTop.size() == m_edges.size()) return m_byTop;
+        std::vector<std::uint32_t> order(m_edges.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+        auto top = [this](std::uint32_t i) { return static_cast<std::uint32_t>(m_edges[i].ya) ^ kSignBit; };
+        if (order.size() < kRadixSortFrom) {
+            std::sort(order.begin(), order.end(), [&top](std::uint32_t a, std::uint32_t b) { return top(a) < top(b); });
+        } else {
+            // Two stable counting passes of 16 bits each sort by the whole 32-bit key; a
+            // long outline has millions of edges and a comparison sort stalled its first use.
+            std::vector<std::uint32_t> other(order.size());
+            std::vector<std::size_t> starts(kDigitValues + 1);
+            for (unsigned shift = 0; shift < kKeyBits; shift += kDigitBits) {
+                std::fill(starts.begin(), starts.end(), 0);
+                for (std::uint32_t i : order) ++starts[((top(i) >> shift) & kDigitMask) + 1];
+                for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+                for (std::uint32_t i : order) other[starts[(top(i) >> shift) & kDigitMask]++] = i;
+                order.swap(other);
+            }
+        }
+        m_byTop = std::move(order);
+        return m_byTop;
+    }
+
+    mutable std::vector<std::uint32_t> m_byTop;
+    RECT m_rcExtent;
+    std::int64_t m_nScanWork;
 };
 
 class CEllipticRegion : public CRegion {
@@ -185,6 +447,12 @@ public:
         const std::int64_t cx = std::clamp((m_left + m_right - 1) >> 1, x0, x1 - 1);
         const std::int64_t cy = std::clamp((m_top + m_bottom - 1) >> 1, y0, y1 - 1);
         return PixelIn(cx, cy);
+    }
+
+    RECT Extent() const override {
+        if (IsEmpty()) return {};
+        return {static_cast<std::int32_t>(m_left), static_cast<std::int32_t>(m_top),
+                static_cast<std::int32_t>(m_right), static_cast<std::int32_t>(m_bottom)};
     }
 
 private:
@@ -212,22 +480,116 @@ private:
     std::int64_t m_left, m_top, m_right, m_bottom;
 };
 
+/// A shape's region before its edges exist: it keeps the points it was made from and
+/// its extent, answers questions outside the extent at once, and builds the edges on the
+/// first question that needs them (dropping the points then).
+class CDeferredRegion : public CRegion {
+public:
+    CDeferredRegion(std::vector<POINT> points, bool outline, bool closed, float tolerance)
+        : m_points(std::move(points)), m_bOutline(outline), m_bClosed(closed), m_fTolerance(tolerance) {
+        CExtent extent;
+        if (m_bOutline)
+            ForEachBand(m_points, m_bClosed, m_fTolerance,
+                        [&extent](const POINT (&quad)[kBandCorners]) { extent.Add(quad, kBandCorners); });
+        else
+            extent.Add(m_points.data(), m_points.size());
+        m_rcExtent = extent.Get();
+        if (IsEmptyRect(m_rcExtent)) m_points = {};  // nothing to build: no pixel can be in
+    }
+
+    bool Contains(int x, int y) const override {
+        if (x < m_rcExtent.left || x >= m_rcExtent.right || y < m_rcExtent.top || y >= m_rcExtent.bottom)
+            return false;
+        return Built().Contains(x, y);
+    }
+
+    bool IntersectsRect(const RECT& rect) const override {
+        if (!Meets(rect, m_rcExtent)) return false;
+        // A rectangle that holds the whole extent meets the region unless it is empty;
+        // a canvas-wide band asks that of every shape.
+        if (Holds(rect, m_rcExtent)) {
+            if (m_nEmpty == kUnknown) m_nEmpty = Built().IntersectsRect(m_rcExtent) ? kNo : kYes;
+            return m_nEmpty == kNo;
+        }
+        return Built().IntersectsRect(rect);
+    }
+
+    RECT Extent() const override { return m_rcExtent; }
+
+private:
+    enum Knowledge : std::uint8_t { kUnknown, kYes, kNo };
+
+    const CRegion& Built() const {
+        if (!m_built) {
+            auto region = std::make_unique<CPolyPolygonRegion>(kRegionScanWork);
+            if (m_bOutline) {
+                // Straight from the bands into the edges, with no array of bands between.
+                region->Reserve(m_points.size() * kBandCorners, m_points.size() + 1);
+                ForEachBand(m_points, m_bClosed, m_fTolerance, [&region](const POINT (&quad)[kBandCorners]) {
+                    region->AddPolygon(quad, kBandCorners);
+                });
+            } else {
+                region->AddPolygon(m_points.data(), m_points.size());
+            }
+            region->Finish();
+            m_built = std::move(region);
+            m_points = {};
+        }
+        return *m_built;
+    }
+
+    mutable std::vector<POINT> m_points;
+    mutable std::unique_ptr<CRegion> m_built;
+    mutable Knowledge m_nEmpty = kUnknown;
+    RECT m_rcExtent;
+    bool m_bOutline;
+    bool m_bClosed;
+    float m_fTolerance;
+};
+
 }  // namespace
 
+CPolygonSet OutlineBands(const std::vector<POINT>& points, bool closed, float tolerance) {
+    CPolygonSet bands;
+    const std::size_t segments = points.size() + 1;
+    bands.points.reserve(segments * kBandCorners);
+    bands.ends.reserve(segments);
+    ForEachBand(points, closed, tolerance, [&bands](const POINT (&quad)[kBandCorners]) {
+        bands.points.insert(bands.points.end(), quad, quad + kBandCorners);
+        bands.EndPolygon();
+    });
+    return bands;
+}
+
+std::unique_ptr<CRegion> CreatePolyPolygonRegion(const CPolygonSet& polygons, std::int64_t scanWork) {
+    auto region = std::make_unique<CPolyPolygonRegion>(scanWork);
+    region->AddPolygons(polygons);
+    region->Finish();
+    return region;
+}
+
 std::unique_ptr<CRegion> CreatePolyPolygonRegion(const std::vector<std::vector<POINT>>& polygons) {
-    auto region = std::make_unique<CPolyPolygonRegion>();
-    for (const auto& polygon : polygons) region->AddPolygon(polygon);
+    auto region = std::make_unique<CPolyPolygonRegion>(kRegionScanWork);
+    for (const auto& polygon : polygons) region->AddPolygon(polygon.data(), polygon.size());
     region->Finish();
     return region;
 }
 
 std::unique_ptr<CRegion> CreatePolygonRegion(const std::vector<POINT>& polygon) {
-    auto region = std::make_unique<CPolyPolygonRegion>();
-    region->AddPolygon(polygon);
+    auto region = std::make_unique<CPolyPolygonRegion>(kRegionScanWork);
+    region->AddPolygon(polygon.data(), polygon.size());
     region->Finish();
     return region;
 }
 
 std::unique_ptr<CRegion> CreateEllipticRegion(const RECT& rect) {
     return std::make_unique<CEllipticRegion>(rect);
+}
+
+std::unique_ptr<CRegion> CreateFilledRegion(std::vector<POINT> points) {
+    return std::make_unique<CDeferredRegion>(std::move(points), false, false, 0.0f);
+}
+
+std::unique_ptr<CRegion> CreateOutlineRegion(std::vector<POINT> points, bool closed, float tolerance) {
+    return std::make_unique<CDeferredRegion>(std::move(points), true, closed, tolerance);
 }

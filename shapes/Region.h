@@ -3,6 +3,7 @@
 // inscribed in an integer rectangle. A pixel (x, y) belongs to a region when its centre
 // (x + 0.5, y + 0.5) lies inside; both questions below use that one rule, so a point
 // is in the region exactly when the 1 x 1 rectangle at it meets the region.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -15,10 +16,40 @@ public:
     /// True when any pixel of the rectangle lies in the region; the left and top edges
     /// belong to the rectangle, the right and bottom ones do not.
     virtual bool IntersectsRect(const RECT& rect) const = 0;
+    /// A box that holds every pixel of the region (right and bottom excluded); known
+    /// without building the region, so an index can filter on it.
+    virtual RECT Extent() const = 0;
 };
 
-/// Polygons combined by the even-odd rule; each polygon closes back to its first point.
+/// Polygons in one flat array: polygon i runs over points[ends[i-1]] .. points[ends[i] - 1]
+/// (from 0 for the first) and closes back to its first point.
+struct CPolygonSet {
+    std::vector<POINT> points;
+    std::vector<std::uint32_t> ends;
+
+    /// Ends the polygon made of the points added since the previous one.
+    void EndPolygon() { ends.push_back(static_cast<std::uint32_t>(points.size())); }
+};
+
+/// Edge crossings one rectangle query may scan row by row; a query whose active edges
+/// would carry it past this walks runs of rows instead. Both give the same answer.
+inline constexpr std::int64_t kRegionScanWork = std::int64_t(1) << 23;
+
+/// Polygons combined by the even-odd rule. `scanWork` bounds the row scan of
+/// IntersectsRect (tests pass 0 to hold the run-based path against the scan).
+std::unique_ptr<CRegion> CreatePolyPolygonRegion(const CPolygonSet& polygons, std::int64_t scanWork = kRegionScanWork);
 std::unique_ptr<CRegion> CreatePolyPolygonRegion(const std::vector<std::vector<POINT>>& polygons);
 std::unique_ptr<CRegion> CreatePolygonRegion(const std::vector<POINT>& polygon);
 /// The ellipse inscribed in left..right, top..bottom; empty when either side is not positive.
 std::unique_ptr<CRegion> CreateEllipticRegion(const RECT& rect);
+
+/// The filled area of one polygon, built on the first question that needs its edges;
+/// until then it keeps only the points.
+std::unique_ptr<CRegion> CreateFilledRegion(std::vector<POINT> points);
+/// The thick outline through `points`: one band of half-width `tolerance` per segment
+/// (the closing one too when `closed`), all bands combined even-odd. A segment whose ends
+/// coincide gives a square of the band's width, so a single-click shape stays pickable.
+/// Built on the first question that needs its edges.
+std::unique_ptr<CRegion> CreateOutlineRegion(std::vector<POINT> points, bool closed, float tolerance);
+/// The bands of CreateOutlineRegion, built now.
+CPolygonSet OutlineBands(const std::vector<POINT>& points, bool closed, float tolerance);

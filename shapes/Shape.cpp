@@ -115,40 +115,24 @@ void CShape::RecalcBounds() {
 }
 
 void CShape::RebuildRegion() {
-    m_rgnHit.reset();
+    DropRegion();
     std::vector<POINT> points;
     points.reserve(static_cast<std::size_t>(m_vertices.GetCount()));
     for (const CPointF& v : m_vertices) points.push_back(ToInt(v));
 
-    if (m_nFillStyle == FILL_SOLID || m_nFillStyle == FILL_TEXTURE) {
-        m_rgnHit = CreatePolygonRegion(points);
-        return;
-    }
-    if (m_nFillStyle != FILL_EMPTY) return;  // unknown style: no region, never hit
+    // The regions keep the points as they are now and build their edges when first asked,
+    // so a load or an export that never hit-tests never pays for them.
+    if (m_nFillStyle == FILL_SOLID || m_nFillStyle == FILL_TEXTURE)
+        SetRegion(CreateFilledRegion(std::move(points)));
+    else if (m_nFillStyle == FILL_EMPTY)
+        SetRegion(CreateOutlineRegion(std::move(points), m_bClosed, m_fHitTolerance));
+    else
+        SetRegion(nullptr);  // unknown style: no region, never hit
+}
 
-    // The outline: one band of half-width t per segment, all combined even-odd.
-    const std::size_t n = points.size();
-    std::size_t segments = n >= 2 ? n - 1 : 0;
-    if (m_bClosed && n >= 1) ++segments;
-    const float t = m_fHitTolerance;
-    std::vector<std::vector<POINT>> bands;
-    bands.reserve(segments);
-    for (std::size_t i = 0; i < segments; ++i) {
-        const CPointF a{static_cast<float>(points[i].x), static_cast<float>(points[i].y)};
-        const POINT pb = points[(i + 1) % n];
-        const CPointF b{static_cast<float>(pb.x), static_cast<float>(pb.y)};
-        const CPointF d = b - a;
-        const float len = std::sqrt(d.x * d.x + d.y * d.y);
-        if (len == 0.0f) {
-            // No direction: a square of the band's width keeps a single-click shape pickable.
-            bands.push_back({ToInt({a.x - t, a.y - t}), ToInt({a.x + t, a.y - t}),
-                             ToInt({a.x + t, a.y + t}), ToInt({a.x - t, a.y + t})});
-            continue;
-        }
-        const CPointF offset{t * (d.y / len), t * (-d.x / len)};
-        bands.push_back({ToInt(a + offset), ToInt(b + offset), ToInt(b - offset), ToInt(a - offset)});
-    }
-    m_rgnHit = CreatePolyPolygonRegion(bands);
+void CShape::SetRegion(std::unique_ptr<CRegion> region) {
+    m_rgnHit.m_p = std::move(region);
+    if (m_pRegionWatcher) m_pRegionWatcher->RegionReplaced(*this, m_nWatchTicket);
 }
 
 bool CShape::HitTestRect(RECT rect) { return m_rgnHit && m_rgnHit->IntersectsRect(rect); }
@@ -271,9 +255,17 @@ void CShape::Load(CArchive& ar) {
                 std::to_string(remaining) + " bytes remain");
         return;
     }
-    std::vector<CPointF> stored(static_cast<std::size_t>(count));
-    for (CPointF& p : stored) {
-        if (!ReadPoint(ar, p)) return;
+    if (count > kMaxShapeVertices) {
+        ar.Fail("shape record holds " + std::to_string(count) + " vertices, more than the limit of " +
+                std::to_string(kMaxShapeVertices) + " per shape");
+        return;
+    }
+    // The record runs from the last vertex to the first; filling from the back equals
+    // inserting each at the front, without the quadratic cost, and the list then takes
+    // the array over without a copy.
+    std::vector<CPointF> vertices(static_cast<std::size_t>(count));
+    for (auto it = vertices.rbegin(); it != vertices.rend(); ++it) {
+        if (!ReadPoint(ar, *it)) return;
     }
 
     m_dAngle = angle;
@@ -281,11 +273,7 @@ void CShape::Load(CArchive& ar) {
     m_crBorder = border;
     m_fHitTolerance = tolerance;
     m_nFillStyle = fillStyle;
-    // The record runs from the last vertex to the first; filling from the back equals
-    // inserting each at the front, without the quadratic cost.
-    m_vertices.RemoveAll();
-    m_vertices.Reserve(stored.size());
-    for (auto it = stored.rbegin(); it != stored.rend(); ++it) m_vertices.AddTail(*it);
+    m_vertices.Assign(std::move(vertices));
     m_nVertexCount = m_vertices.GetCount();
     RecalcBounds();
     RebuildRegion();

@@ -23,6 +23,36 @@ enum FillStyle : std::int32_t {
     FILL_TEXTURE = 2,
 };
 
+/// Most vertices one shape may hold. A file with more is refused before anything is
+/// allocated: every vertex costs memory again in the region and in each drawing.
+inline constexpr std::int32_t kMaxShapeVertices = 4000000;
+
+class CShape;
+
+/// Told whenever a shape's hit region is replaced. The document's list sets its index as
+/// the watcher of each shape it holds, so the index follows every rebuild; `ticket` is
+/// what the watcher gave the shape, to find its entry without a lookup.
+class CRegionWatcher {
+public:
+    virtual void RegionReplaced(CShape& shape, std::int32_t ticket) = 0;
+
+protected:
+    ~CRegionWatcher() = default;
+};
+
+/// The hit region a shape owns. Only the shape replaces it, so that its watcher is told
+/// of every change; everyone else may only read it.
+class CHitRegion {
+public:
+    const CRegion* get() const { return m_p.get(); }
+    const CRegion* operator->() const { return m_p.get(); }
+    explicit operator bool() const { return m_p != nullptr; }
+
+private:
+    friend class CShape;
+    std::unique_ptr<CRegion> m_p;
+};
+
 /// The base of the five drawable kinds. The virtual operations keep the slot order of
 /// the design; each says what it keeps current, and callers bring the bounds and the
 /// region up to date where it does not.
@@ -65,7 +95,14 @@ public:
     float SetLineWidth(float width);
     void DrawHandle(float x, float y, float scale = 1.0f);
 
-    bool HasRegion() const { return m_rgnHit != nullptr; }
+    bool HasRegion() const { return static_cast<bool>(m_rgnHit); }
+    /// The box that holds every pixel the region can contain; empty without a region.
+    RECT GetHitExtent() const { return m_rgnHit ? m_rgnHit->Extent() : RECT{}; }
+    CRegionWatcher* GetRegionWatcher() const { return m_pRegionWatcher; }
+    void SetRegionWatcher(CRegionWatcher* watcher, std::int32_t ticket = 0) {
+        m_pRegionWatcher = watcher;
+        m_nWatchTicket = ticket;
+    }
 
     double m_dAngle;
     float m_fHitTolerance;
@@ -78,7 +115,7 @@ public:
     CPointF m_ptBoundsMin;
     CPointF m_ptBoundsMax;
     CVertexList m_vertices;
-    std::unique_ptr<CRegion> m_rgnHit;
+    CHitRegion m_rgnHit;
     COLORREF m_crFill;
     COLORREF m_crBorder;
     std::int32_t m_nFillStyle;
@@ -89,4 +126,12 @@ protected:
     CPointF BoundsCentre() const;
     /// The outline test of HitTest at a scale other than 1.
     bool NearOutline(int x, int y, float scale) const;
+    /// Destroys the current region, with no word to the watcher: a replacement follows.
+    void DropRegion() { m_rgnHit.m_p.reset(); }
+    /// The one place a region is set: the watcher hears of it.
+    void SetRegion(std::unique_ptr<CRegion> region);
+
+private:
+    CRegionWatcher* m_pRegionWatcher = nullptr;
+    std::int32_t m_nWatchTicket = 0;
 };

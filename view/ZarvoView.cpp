@@ -175,11 +175,7 @@ void CZarvoView::OnSaveScreenshot() {
 
 POINT CZarvoView::WindowToCanvas(POINT client) const { return m_transform.ClientToCanvas(client); }
 
-ShapePtr CZarvoView::ShapeAt(int x, int y, const CShapeList& list, float scale) {
-    for (const ShapePtr& shape : list)
-        if (shape->HitTest(x, y, scale)) return shape;
-    return nullptr;
-}
+ShapePtr CZarvoView::ShapeAt(int x, int y, const CShapeList& list, float scale) { return list.FindAt(x, y, scale); }
 
 RECT CZarvoView::ConfinementRect() const { return m_transform.VisibleClientRect(); }
 

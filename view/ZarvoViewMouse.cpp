@@ -227,7 +227,7 @@ void CZarvoView::ReleaseAt(int cx, int cy) {
         box.top = press.y < cy ? press.y : cy;
         box.bottom = press.y < cy ? cy : press.y;
         if (doc) {
-            for (const ShapePtr& shape : doc->m_shapes) {
+            for (const ShapePtr& shape : doc->m_shapes.Candidates(box)) {
                 if (!shape->HitTestRect(box)) continue;
                 m_selection.AddTail(shape);
                 m_pCurShape = shape;

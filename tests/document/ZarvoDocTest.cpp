@@ -473,6 +473,64 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+/// Files whose vertex counts are honest, every byte present, but very large: up to the
+/// per-shape limit the polyline loads whole; one vertex more and the file is refused with
+/// a message naming the limit, before the vertices are read.
+struct HugeCase {
+    const char* what;
+    std::int32_t vertices;
+    const char* problem;  ///< empty: the file loads
+};
+class HugeShape : public DocFixture, public ::testing::WithParamInterface<HugeCase> {
+protected:
+    static Bytes OnePolyline(std::int32_t count) {
+        CArchive ar;
+        ar.WriteInt32(640);
+        ar.WriteInt32(480);
+        ar.WriteInt32(1);
+        ar.WriteUInt32(0x00FFFFFF);
+        ar.WriteByte(1);
+        ar.WriteInt32(SHAPE_POLYLINE);
+        ar.WriteDouble(0.0);
+        ar.WriteUInt32(0);
+        ar.WriteUInt32(0);
+        ar.WriteFloat(3.0f);
+        ar.WriteInt32(FILL_EMPTY);
+        ar.WriteInt32(count);
+        for (std::int32_t i = count - 1; i >= 0; --i) {  // last to first, as the format keeps them
+            ar.WriteFloat(static_cast<float>(i % 640));
+            ar.WriteFloat(static_cast<float>(i / 640 % 480));
+        }
+        return ar.Bytes();
+    }
+};
+
+TEST_P(HugeShape, LoadsUpToTheLimitAndIsRefusedPastIt) {
+    const HugeCase c = GetParam();
+    const bool opened = OpenBytes(doc, OnePolyline(c.vertices), "huge.zrv");
+    if (std::string(c.problem).empty()) {
+        ASSERT_TRUE(opened);
+        ASSERT_EQ(doc.m_shapes.GetCount(), 1);
+        const ShapePtr polyline = doc.m_shapes.GetHead();
+        ASSERT_EQ(polyline->m_vertices.GetCount(), c.vertices);
+        EXPECT_EQ(polyline->m_nVertexCount, c.vertices);
+        for (std::int32_t i : {0, c.vertices / 2, c.vertices - 1})
+            EXPECT_EQ(*polyline->m_vertices.GetAt(i), (CPointF{float(i % 640), float(i / 640 % 480)})) << i;
+        EXPECT_TRUE(Shown().empty());
+        return;
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(Shown(), std::vector<std::string>{std::string("Cannot open \"huge.zrv\": ") + c.problem + "."});
+    ExpectNothingKept(doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, HugeShape,
+    ::testing::Values(HugeCase{"two_million", 2000000, ""}, HugeCase{"at_the_limit", kMaxShapeVertices, ""},
+                      HugeCase{"one_past_the_limit", kMaxShapeVertices + 1,
+                               "shape record holds 4000001 vertices, more than the limit of 4000000 per shape"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(DocFixture, NonFiniteNumbersLoadWithoutHarm) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();

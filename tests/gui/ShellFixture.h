@@ -95,12 +95,18 @@ inline void PressEnter(QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }
 /// name box's completer may pop up on a busy machine and take the key.
 inline void TypeFileName(QWidget* w, const QString& path) {
     auto* dialog = qobject_cast<QFileDialog*>(w);
-    ASSERT_NE(dialog, nullptr);
-    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name, nullptr);
+    auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (!name) {
+        // Some other window came up: close it, so the test fails instead of waiting forever.
+        ADD_FAILURE() << "expected the file dialog, got " << w->metaObject()->className();
+        if (auto* other = qobject_cast<QDialog*>(w)) other->reject();
+        else w->close();
+        return;
+    }
+    // The whole name at once: typed key by key, the completer and the dialog's own
+    // directory changes race with the keys when the machine is busy.
     name->setFocus();
-    name->selectAll();
-    QTest::keyClicks(name, path);
+    name->setText(path);
     static_cast<QDialog*>(dialog)->accept();
 }
 

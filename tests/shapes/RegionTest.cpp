@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -204,6 +205,179 @@ TEST(RegionLimits, ExtremeCoordinatesAreExactAndFast) {
     EXPECT_FALSE(ellipse->Contains(kMin, kMin));
     EXPECT_TRUE(ellipse->IntersectsRect(everything));
     EXPECT_TRUE(ellipse->IntersectsRect({kMin, -1, kMin + 1, 0}));
+}
+
+}  // namespace
+
+namespace {
+
+CPolygonSet Flat(const Polygons& polygons) {
+    CPolygonSet set;
+    for (const auto& poly : polygons) {
+        set.points.insert(set.points.end(), poly.begin(), poly.end());
+        set.EndPolygon();
+    }
+    return set;
+}
+
+Polygons Nested(const CPolygonSet& set) {
+    Polygons polygons;
+    std::uint32_t begin = 0;
+    for (std::uint32_t end : set.ends) {
+        polygons.emplace_back(set.points.begin() + begin, set.points.begin() + end);
+        begin = end;
+    }
+    return polygons;
+}
+
+bool InExtent(const RECT& e, int x, int y) { return x >= e.left && x < e.right && y >= e.top && y < e.bottom; }
+
+/// The run-based path of IntersectsRect, forced by a zero scan budget, and the extent,
+/// held against the reference. Small grids make many edges share columns, run along each
+/// other and cancel, which is where walking runs instead of rows could go wrong.
+TEST_F(RandomRegions, RunBasedAnswersAndExtentsAgreeWithReference) {
+    for (int c = 0; c < kRandomCases; ++c) {
+        Polygons polygons(std::size_t(Coord(1, 4)));
+        for (auto& poly : polygons) {
+            poly.resize(std::size_t(Coord(3, 7)));
+            for (POINT& p : poly) p = {Coord(-8, 16), Coord(-8, 16)};
+        }
+        if (c % 4 == 0) polygons.push_back(polygons.front());  // a copy cancels its original
+        const auto runs = CreatePolyPolygonRegion(Flat(polygons), 0);
+        const auto reference = [&](int x, int y) { return ReferenceContains(polygons, x, y); };
+        const RECT extent = runs->Extent();
+        for (int y = kGridLow; y < kGridHigh; ++y)
+            for (int x = kGridLow; x < kGridHigh; ++x) {
+                const bool in = reference(x, y);
+                ASSERT_EQ(runs->IntersectsRect({x, y, x + 1, y + 1}), in) << "case " << c << " at " << x << "," << y;
+                if (in) {
+                    ASSERT_TRUE(InExtent(extent, x, y)) << "case " << c << " at " << x << "," << y;
+                }
+            }
+        for (int k = 0; k < 40; ++k) {
+            const RECT r = RandomRect();
+            ASSERT_EQ(runs->IntersectsRect(r), BruteForceIntersects(r, reference))
+                << "case " << c << " rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        }
+    }
+}
+
+/// Outline bands of random polylines, built at once and built on first use, with both
+/// paths of IntersectsRect: all must agree, rectangles that hold the whole extent included.
+TEST_F(RandomRegions, DeferredOutlinesAndFillsAgreeWithBuiltOnes) {
+    for (int c = 0; c < kRandomCases; ++c) {
+        std::vector<POINT> points(std::size_t(Coord(1, 6)));
+        for (POINT& p : points) p = {Coord(-6, 14), Coord(-6, 14)};
+        if (c % 5 == 0) points = {points.front(), points.back(), points.front()};  // runs back over itself
+        const bool closed = c % 2 == 0;
+        const float tolerance = static_cast<float>(Coord(0, 6)) * 0.75f;
+        const Polygons bands = Nested(OutlineBands(points, closed, tolerance));
+        const auto deferredOutline = CreateOutlineRegion(points, closed, tolerance);
+        const auto deferredFill = CreateFilledRegion(points);
+        const auto runsOutline = CreatePolyPolygonRegion(Flat(bands), 0);
+        const auto outline = [&](int x, int y) { return ReferenceContains(bands, x, y); };
+        const auto fill = [&](int x, int y) { return ReferenceContains({points}, x, y); };
+        for (int k = 0; k < 30; ++k) {
+            RECT r = RandomRect();
+            if (k % 3 == 0) r = {kGridLow, kGridLow, kGridHigh, kGridHigh};
+            const bool expectOutline = BruteForceIntersects(r, outline);
+            ASSERT_EQ(deferredOutline->IntersectsRect(r), expectOutline) << "case " << c << " rect " << k;
+            ASSERT_EQ(runsOutline->IntersectsRect(r), expectOutline) << "case " << c << " rect " << k;
+            ASSERT_EQ(deferredFill->IntersectsRect(r), BruteForceIntersects(r, fill)) << "case " << c << " rect " << k;
+        }
+        for (int y = kGridLow; y < kGridHigh; ++y)
+            for (int x = kGridLow; x < kGridHigh; ++x) {
+                ASSERT_EQ(deferredOutline->Contains(x, y), outline(x, y)) << "case " << c << " at " << x << "," << y;
+                ASSERT_EQ(deferredFill->Contains(x, y), fill(x, y)) << "case " << c << " at " << x << "," << y;
+                if (outline(x, y)) {
+                    ASSERT_TRUE(InExtent(deferredOutline->Extent(), x, y)) << "case " << c;
+                }
+                if (fill(x, y)) {
+                    ASSERT_TRUE(InExtent(deferredFill->Extent(), x, y)) << "case " << c;
+                }
+            }
+    }
+}
+
+/// A comb of 4,405 vertices: 2,201 teeth through rows 0..1999 and a lobe above them that
+/// alone reaches the columns of the boxes on the right. Scanning the teeth row by row
+/// costs more than the scan budget before the lobe's rows come.
+class ContrivedComb : public ::testing::Test {
+protected:
+    static constexpr int kTeeth = 2201;
+    static constexpr int kToothHeight = 2000;
+    static constexpr int kLobeTop = 2040;
+
+    static std::vector<POINT> Comb(int lobeRight) {
+        std::vector<POINT> comb;
+        for (int k = 0; k < kTeeth; ++k) {
+            comb.push_back({2 * k, 0});
+            comb.push_back({2 * k + 1, kToothHeight});
+        }
+        comb.push_back({lobeRight, kToothHeight});
+        comb.push_back({lobeRight, kLobeTop});
+        comb.push_back({0, kLobeTop});
+        return comb;
+    }
+};
+
+TEST_F(ContrivedComb, BoxesPastTheScanBudgetAreAnsweredExactly) {
+    struct BoxCase {
+        const char* what;
+        int lobeRight;
+        RECT box;
+        bool meets;
+    };
+    const BoxCase cases[] = {
+        {"lobe reaches into the box", 5100, {5000, 0, 5100, 2048}, true},
+        {"lobe ends left of the box", 4990, {5000, 0, 5100, 2048}, false},
+        {"box ends below the lobe", 5100, {5000, 0, 5100, kToothHeight}, false},
+        {"box only touches the lobe's last row", 5100, {5000, kLobeTop - 1, 5001, 3000}, true},
+        {"lobe ends on the box's left edge", 5000, {5000, 0, 5100, 2048}, false},
+    };
+    for (const BoxCase& c : cases) {
+        const std::vector<POINT> comb = Comb(c.lobeRight);
+        ASSERT_EQ(comb.size(), 4405u);
+        CPolygonSet set;
+        set.points = comb;
+        set.EndPolygon();
+        const auto region = CreatePolygonRegion(comb);
+        const auto scanOnly = CreatePolyPolygonRegion(set, std::numeric_limits<std::int64_t>::max());
+        const auto runsOnly = CreatePolyPolygonRegion(set, 0);
+        EXPECT_EQ(scanOnly->IntersectsRect(c.box), c.meets) << c.what;
+        EXPECT_EQ(region->IntersectsRect(c.box), c.meets) << c.what;
+        EXPECT_EQ(runsOnly->IntersectsRect(c.box), c.meets) << c.what;
+    }
+}
+
+/// A long outline has tens of thousands of edges, enough for the row order to be sorted by
+/// counting; rectangle answers must still match the point answers pixel for pixel, with
+/// edges reaching far above and below zero so that the signed order of the rows counts.
+TEST_F(RandomRegions, LongOutlineAgreesWithItsOwnPoints) {
+    std::vector<POINT> walk;
+    POINT p{0, 0};
+    for (int i = 0; i < 6000; ++i) {
+        p.x = std::clamp(p.x + Coord(-9, 9), -150, 150);
+        p.y = std::clamp(p.y + Coord(-9, 9), -150, 150);
+        walk.push_back(i % 1000 == 0 ? POINT{p.x, p.y + 70000 * (i % 2000 == 0 ? 1 : -1)} : p);
+    }
+    const auto region = CreatePolyPolygonRegion(OutlineBands(walk, false, 3.0f));
+    for (int k = 0; k < 300; ++k) {
+        RECT r{Coord(-160, 160), Coord(-160, 160), 0, 0};
+        r.right = r.left + Coord(1, 6);
+        r.bottom = r.top + Coord(1, 6);
+        ASSERT_EQ(region->IntersectsRect(r), BruteForceIntersects(r, [&](int x, int y) { return region->Contains(x, y); }))
+            << "rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+}
+
+TEST(RegionLimits, ThinSliverOverTheWholePlaneIsFoundWithoutVisitingItsRows) {
+    // Over its lower half the two long edges toggle the same column and cancel; only the
+    // upper half holds pixels. The scan gives up long before; the runs must find them.
+    const auto sliver = CreatePolygonRegion({{0, kMin}, {1, kMax}, {0, kMax}});
+    EXPECT_TRUE(sliver->IntersectsRect({kMin, kMin, kMax, kMax}));
+    EXPECT_FALSE(sliver->IntersectsRect({kMin, kMin, kMax, -2}));
+    EXPECT_TRUE(sliver->IntersectsRect({0, 1, 1, kMax}));
 }
 
 }  // namespace

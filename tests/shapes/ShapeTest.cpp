@@ -324,3 +324,52 @@ TEST_F(ShapeCopy, SourceOfAnotherKindIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A region answers for the shape as it stood at RebuildRegion, even when its edges are
+/// only built at the first question and the shape changed in between: every change
+/// below happens after the rebuild and before any hit test.
+struct StaleCase {
+    const char* name;
+    int fillStyle;
+    void (*change)(CShape&);
+};
+class RegionAfterChange : public ::testing::TestWithParam<StaleCase> {};
+
+TEST_P(RegionAfterChange, StaysWhereTheRebuildLeftIt) {
+    const StaleCase& c = GetParam();
+    CPolygonShape s;
+    SetVertices(s, {{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+    s.m_nFillStyle = c.fillStyle;
+    s.RebuildRegion();
+    c.change(s);
+    CPolygonShape reference;
+    SetVertices(reference, {{0, 0}, {40, 0}, {40, 40}, {0, 40}});
+    reference.m_nFillStyle = c.fillStyle;
+    reference.RebuildRegion();
+    for (int y = -10; y < 150; y += 3)
+        for (int x = -10; x < 150; x += 3) {
+            ASSERT_EQ(s.HitTest(x, y), reference.HitTest(x, y)) << x << "," << y;
+            ASSERT_EQ(s.HitTestRect({x, y, x + 4, y + 4}), reference.HitTestRect({x, y, x + 4, y + 4})) << x << "," << y;
+        }
+    EXPECT_TRUE(s.HitTestRect({-1000, -1000, 1000, 1000}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegionAfterChange,
+    ::testing::Values(
+        StaleCase{"move_filled", FILL_SOLID, [](CShape& s) { s.Move(100, 100); }},
+        StaleCase{"move_outline", FILL_EMPTY, [](CShape& s) { s.Move(100, 100); }},
+        StaleCase{"vertex_outline", FILL_EMPTY, [](CShape& s) { s.SetVertex(2, 120, 130); }},
+        StaleCase{"rotate_filled", FILL_TEXTURE, [](CShape& s) { s.Rotate(45); }},
+        StaleCase{"fields_outline", FILL_EMPTY,
+                  [](CShape& s) {
+                      s.m_bClosed = false;
+                      s.m_fHitTolerance = 20;
+                      s.m_nFillStyle = FILL_SOLID;
+                      s.m_vertices.RemoveAll();
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

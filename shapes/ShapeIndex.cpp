@@ -1,0 +1,197 @@
+#include "shapes/ShapeIndex.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
+
+// Boost.Geometry's R-tree: well kept, header-only, and it takes inserts and removals one
+// at a time as edits come, while a load fills it in one packing step.
+
+namespace {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+/// Doubles hold every int32 exactly and keep the tree's area sums from overflowing.
+using Point = bg::model::point<double, 2, bg::cs::cartesian>;
+using Box = bg::model::box<Point>;
+
+/// Entries per tree node; small nodes suit the frequent single inserts of editing.
+constexpr std::size_t kNodeEntries = 16;
+/// A query box holding at least this share of the indexed area is answered by a walk.
+constexpr double kMostOfTheArea = 0.5;
+/// With more than one in this many shapes changed since the last query, packing the tree
+/// anew is cheaper than moving each of them (a move drag of everything, say).
+constexpr std::size_t kRepackShare = 8;
+
+struct Value {
+    Box box;
+    CShapeIndex::Item item;
+};
+
+struct ValueBox {
+    using result_type = Box;
+    const Box& operator()(const Value& v) const { return v.box; }
+};
+
+struct SameEntry {
+    bool operator()(const Value& a, const Value& b) const {
+        return a.item.slot == b.item.slot && a.item.shape == b.item.shape;
+    }
+};
+
+using Tree = bgi::rtree<Value, bgi::quadratic<kNodeEntries>, ValueBox, SameEntry>;
+
+/// The closed box of the pixels in [left, right) x [top, bottom); false when it has none.
+bool PixelBox(const RECT& r, Box& box) {
+    if (r.left >= r.right || r.top >= r.bottom) return false;
+    box = Box(Point(r.left, r.top), Point(double(r.right) - 1, double(r.bottom) - 1));
+    return true;
+}
+
+double Area(const Box& b) {
+    return (b.max_corner().get<0>() - b.min_corner().get<0>() + 1) *
+           (b.max_corner().get<1>() - b.min_corner().get<1>() + 1);
+}
+
+}  // namespace
+
+/// Entries by the list's slot numbers, so a replaced region finds its entry at once.
+struct CShapeIndex::Impl {
+    struct Held {
+        Value value;
+        bool present = false;
+        bool inTree = false;
+        bool stale = false;  // its region was replaced after value.box was taken
+    };
+    Tree tree;
+    std::vector<Held> held;
+    std::size_t present = 0;
+    /// Slots whose region was replaced since the last query; a query brings them in first.
+    std::vector<std::int32_t> pending;
+
+    static Held Make(const Item& item) {
+        Held h;
+        h.value.item = item;
+        h.present = true;
+        h.inTree = PixelBox(item.shape->GetHitExtent(), h.value.box);
+        return h;
+    }
+
+    Held& At(std::int32_t slot) {
+        if (held.size() <= std::size_t(slot)) held.resize(std::size_t(slot) + 1);
+        return held[std::size_t(slot)];
+    }
+
+    void Repack() {
+        std::vector<Value> packed;
+        packed.reserve(present);
+        for (Held& h : held) {
+            if (!h.present) continue;
+            if (h.stale) h = Make(h.value.item);
+            if (h.inTree) packed.push_back(h.value);
+        }
+        tree = Tree(packed.begin(), packed.end());
+    }
+
+    /// Every query first takes in the replaced regions, so no answer sees an old box.
+    void Flush() {
+        if (pending.empty()) return;
+        if (pending.size() * kRepackShare > present) {
+            Repack();
+        } else {
+            for (const std::int32_t slot : pending) {
+                Held& h = held[std::size_t(slot)];
+                if (!h.present || !h.stale) continue;
+                if (h.inTree) tree.remove(h.value);
+                h = Make(h.value.item);
+                if (h.inTree) tree.insert(h.value);
+            }
+        }
+        pending.clear();
+    }
+};
+
+CShapeIndex::CShapeIndex() : m_pImpl(std::make_unique<Impl>()) {}
+
+CShapeIndex::~CShapeIndex() { Clear(); }
+
+void CShapeIndex::Insert(const Item& item) {
+    item.shape->SetRegionWatcher(this, item.slot);
+    Impl::Held& h = m_pImpl->At(item.slot);
+    h = Impl::Make(item);
+    ++m_pImpl->present;
+    if (h.inTree) m_pImpl->tree.insert(h.value);
+}
+
+void CShapeIndex::InsertMany(const std::vector<Item>& items) {
+    if (m_pImpl->present != 0) {
+        for (const Item& item : items) Insert(item);
+        return;
+    }
+    std::vector<Value> packed;
+    packed.reserve(items.size());
+    for (const Item& item : items) {
+        item.shape->SetRegionWatcher(this, item.slot);
+        Impl::Held& h = m_pImpl->At(item.slot);
+        h = Impl::Make(item);
+        ++m_pImpl->present;
+        if (h.inTree) packed.push_back(h.value);
+    }
+    m_pImpl->tree = Tree(packed.begin(), packed.end());
+}
+
+void CShapeIndex::Erase(const Item& item) {
+    if (m_pImpl->held.size() <= std::size_t(item.slot)) return;
+    Impl::Held& h = m_pImpl->held[std::size_t(item.slot)];
+    if (!h.present || h.value.item.shape != item.shape) return;
+    if (h.inTree) m_pImpl->tree.remove(h.value);  // the box it went in with, stale or not
+    if (item.shape->GetRegionWatcher() == this) item.shape->SetRegionWatcher(nullptr);
+    h = {};
+    --m_pImpl->present;
+}
+
+void CShapeIndex::Clear() {
+    for (Impl::Held& h : m_pImpl->held) {
+        if (h.present && h.value.item.shape->GetRegionWatcher() == this) h.value.item.shape->SetRegionWatcher(nullptr);
+    }
+    m_pImpl->held.clear();
+    m_pImpl->present = 0;
+    m_pImpl->pending.clear();
+    m_pImpl->tree.clear();
+}
+
+void CShapeIndex::RegionReplaced(CShape& shape, std::int32_t slot) {
+    if (m_pImpl->held.size() <= std::size_t(slot)) return;
+    Impl::Held& h = m_pImpl->held[std::size_t(slot)];
+    if (!h.present || h.stale || h.value.item.shape != &shape) return;
+    h.stale = true;
+    m_pImpl->pending.push_back(slot);
+}
+void CShapeIndex::QueryPoint(int x, int y, std::vector<Item>& out) const {
+    m_pImpl->Flush();
+    const Box at(Point(x, y), Point(x, y));
+    m_pImpl->tree.query(bgi::intersects(at),
+                        boost::make_function_output_iterator([&out](const Value& v) { out.push_back(v.item); }));
+}
+
+void CShapeIndex::QueryRect(const RECT& rect, std::vector<Item>& out) const {
+    m_pImpl->Flush();
+    Box box;
+    if (!PixelBox(rect, box)) return;
+    m_pImpl->tree.query(bgi::intersects(box),
+                        boost::make_function_output_iterator([&out](const Value& v) { out.push_back(v.item); }));
+}
+
+bool CShapeIndex::CoversMostOf(const RECT& rect) const {
+    m_pImpl->Flush();
+    Box box;
+    if (m_pImpl->tree.empty() || !PixelBox(rect, box)) return false;
+    const Box all = m_pImpl->tree.bounds();
+    Box common;
+    if (!bg::intersection(box, all, common)) return false;
+    return Area(common) >= kMostOfTheArea * Area(all);
+}
