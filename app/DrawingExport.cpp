@@ -48,16 +48,20 @@ bool RenderDrawingOffscreen(const CZarvoDoc& doc, double scale, DrawingPixels& o
 
 bool ExportDrawing(const CZarvoDoc& doc, const std::string& path, ExportFormat format, std::string& problem) {
     std::vector<std::uint8_t> bytes;
+    std::string svg;
+    std::span<const std::uint8_t> written;
     if (format == ExportFormat::Svg) {
-        const std::string svg = DrawingToSvg(doc);
-        bytes.assign(svg.begin(), svg.end());
+        // Written straight from the text: a large drawing's SVG is tens of megabytes.
+        svg = DrawingToSvg(doc);
+        written = {reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()};
     } else {
         DrawingPixels pixels;
         if (!RenderDrawingOffscreen(doc, 1.0, pixels, problem)) return false;
         if (!EncodePng(pixels, bytes, problem)) return false;
+        written = bytes;
     }
     int error = 0;
-    if (!WriteFileSafely(path, std::span<const std::uint8_t>(bytes), error)) {
+    if (!WriteFileSafely(path, written, error)) {
         problem = "cannot write \"" + path + "\": " + std::strerror(error);
         return false;
     }

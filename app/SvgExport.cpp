@@ -1,5 +1,6 @@
 #include "app/SvgExport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -17,6 +18,10 @@ constexpr int kPatternBytesPerPixel = 3;
 constexpr int kPatternRowAlignment = 4;
 constexpr int kFullByte = 255;
 constexpr int kNumberChars = 32;
+/// Generous text of one point ("1234.567,678.25 ") and of an element without its points:
+/// a guess too small would double the whole text at the end.
+constexpr std::size_t kApproxPointText = 24;
+constexpr std::size_t kApproxElementText = 112;
 
 /// The shortest text that reads back as the same float. A value that is not finite
 /// would make the file unreadable, so it is written as 0.
@@ -75,6 +80,13 @@ std::string PatternFor(COLORREF fill, const BitmapResource& bitmap, int canvasHe
 
 bool IsFilled(const CShape& shape) { return shape.m_nFillStyle == FILL_SOLID || shape.m_nFillStyle == FILL_TEXTURE; }
 
+/// About how many points DrawnPoints gives, without making them.
+std::size_t ApproxPointCount(const CShape& shape) {
+    if (const auto* ellipse = dynamic_cast<const CEllipseShape*>(&shape))
+        return std::size_t(std::clamp(ellipse->m_nSegments, 0, kMaxEllipseSegments));
+    return std::size_t(shape.m_vertices.GetCount()) + 1;
+}
+
 /// The points the canvas draws for a shape, in canvas coordinates.
 std::vector<CPointF> DrawnPoints(const CShape& shape) {
     if (const auto* ellipse = dynamic_cast<const CEllipseShape*>(&shape)) return EllipseOutline(*ellipse);
@@ -128,7 +140,12 @@ std::string DrawingToSvg(const CZarvoDoc& doc) {
     if (!doc.m_bTransparent)
         out += "<rect x=\"0\" y=\"0\" width=\"" + Number(width) + "\" height=\"" + Number(height) + "\" fill=\"" +
                Colour(doc.m_crBackground) + "\"/>\n";
+    // Room for every element at once, so the text is not copied as it grows.
+    std::size_t points = 0;
+    for (const ShapePtr& shape : doc.m_shapes) points += ApproxPointCount(*shape);
+    out.reserve(out.size() + points * kApproxPointText + std::size_t(doc.m_shapes.GetCount()) * kApproxElementText);
     for (auto it = doc.m_shapes.rbegin(); it != doc.m_shapes.rend(); ++it)
         out += ShapeElement(**it, height, havePattern);
-    return out + "</svg>\n";
+    out += "</svg>\n";
+    return out;
 }

@@ -26,6 +26,7 @@ constexpr GLint kPatternComponents = 3;
 constexpr int kPngBitDepth = 8;
 constexpr GLclampf kClear = 0.0f;
 constexpr GLclampf kOpaque = 1.0f;
+constexpr int kShapesPerFlush = 1000;
 
 /// The pattern texture in the current context, built as the view builds its own.
 GLuint MakePatternTexture(int& width, int& height) {
@@ -132,7 +133,16 @@ bool RenderDrawingImage(const CZarvoDoc& doc, double scale, DrawingPixels& out) 
     const ShapeFillPattern previous = GetShapeFillPattern();
     SetShapeFillPattern({pattern, texWidth, texHeight});
     // Outlines widen with the image, as they do with a view's zoom.
-    for (auto it = doc.m_shapes.rbegin(); it != doc.m_shapes.rend(); ++it) (*it)->Draw(float(scale));
+    // A software renderer queues a whole frame's geometry before it rasterises any; a
+    // flush now and then keeps that queue, and the memory of a large drawing, short.
+    int sinceFlush = 0;
+    for (auto it = doc.m_shapes.rbegin(); it != doc.m_shapes.rend(); ++it) {
+        (*it)->Draw(float(scale));
+        if (++sinceFlush == kShapesPerFlush) {
+            glFlush();
+            sinceFlush = 0;
+        }
+    }
     SetShapeFillPattern(previous);
     glFinish();
 
