@@ -11,13 +11,10 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <deque>
-#include <functional>
 
+#include "gui/ShellFixture.h"
 #include "app/ChildFrame.h"
 #include "app/MainFrame.h"
 #include "app/ZarvoApp.h"
@@ -30,48 +27,8 @@
 
 namespace {
 
-constexpr int kPollMs = 10;
-constexpr int kSettleMs = 50;
-
-void Settle() {
-    QCoreApplication::processEvents();
-    QTest::qWait(kSettleMs);
-}
-
-/// Runs each step once on the next modal window that comes up.
-class OnModal {
-public:
-    using Step = std::function<void(QWidget*)>;
-    OnModal() {
-        m_timer.setInterval(kPollMs);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start();
-    }
-    OnModal& Then(Step step) {
-        m_steps.push_back(std::move(step));
-        return *this;
-    }
-    bool Done() const { return m_steps.empty(); }
-
-private:
-    void Poll() {
-        QWidget* top = QApplication::activeModalWidget();
-        if (!top || top == m_last || m_steps.empty()) return;
-        m_last = top;
-        Step step = std::move(m_steps.front());
-        m_steps.pop_front();
-        QPointer<QWidget> target(top);
-        QTimer::singleShot(0, [step = std::move(step), target] {
-            if (target) step(target);
-        });
-    }
-    QTimer m_timer;
-    std::deque<Step> m_steps;
-    QPointer<QWidget> m_last;
-};
-
 /// Answers a file dialog with a name typed in the folder and the type at `filter`.
-OnModal::Step AnswerFileDialog(QString path, int filter, QStringList* offered = nullptr) {
+ModalScript::Step AnswerFileDialog(QString path, int filter, QStringList* offered = nullptr) {
     return [path, filter, offered](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr) << w->metaObject()->className();
@@ -85,37 +42,19 @@ OnModal::Step AnswerFileDialog(QString path, int filter, QStringList* offered = 
     };
 }
 
-class ExportMenu : public ::testing::Test {
+class ExportMenu : public Shell {
 protected:
     void SetUp() override {
-        m_app = std::make_unique<CZarvoApp>();
-        m_app->SetCommandLine({});
-        ASSERT_TRUE(m_app->InitInstance());
-        m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
-        ASSERT_NE(m_frame, nullptr);
-        Settle();
-        OnModal sizeDialog;
-        sizeDialog.Then([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
-        ASSERT_TRUE(Command(ID_FILE_NEW));
-        ASSERT_NE(Doc(), nullptr);
+        Start();
+        ASSERT_NE(NewDrawing(), nullptr);
     }
     void TearDown() override {
         // The drawing was changed behind the history's back: closing asks nothing of it.
-        if (Doc()) Doc()->SetModifiedFlag(false);
-        if (m_app) m_app->ShutDown();
-        m_app.reset();
-        Settle();
+        if (m_frame && Doc()) Doc()->SetModifiedFlag(false);
+        Shell::TearDown();
     }
-    bool Command(unsigned id) {
-        QAction* action = m_frame->CommandAction(id);
-        m_frame->UpdateAction(id);
-        if (!action->isEnabled()) return false;
-        action->trigger();
-        Settle();
-        return true;
-    }
-    CZarvoDoc* Doc() const { return m_frame ? dynamic_cast<CZarvoDoc*>(m_frame->GetActiveDocument()) : nullptr; }
-    CZarvoView* View() const { return dynamic_cast<CZarvoView*>(m_frame->GetActiveView()); }
+    CZarvoDoc* Doc() const { return m_frame ? ActiveDoc() : nullptr; }
+    CZarvoView* View() const { return ActiveView(); }
     /// A solid red rectangle from (100, 100) to (200, 150), selected, so its handles show.
     void AddSelectedRectangle() {
         ShapePtr rect = CreateShape(SHAPE_RECTANGLE);
@@ -133,10 +72,6 @@ protected:
         Doc()->NotifyChanged(DOC_SHAPES_ADDED);
     }
     QString Path(const QString& name) const { return m_dir.filePath(name); }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<CZarvoApp> m_app;
-    CMainFrame* m_frame = nullptr;
 };
 
 struct ExportCase {
@@ -155,7 +90,7 @@ TEST_P(ExportMenuTypes, WritesTheDrawingWithTheTypesExtension) {
     Doc()->m_bTransparent = false;
     Doc()->m_crBackground = RGB(0, 255, 0);
     QStringList offered;
-    OnModal dialog;
+    ModalScript dialog;
     dialog.Then(AnswerFileDialog(Path(c.typed), c.filter, &offered));
 
     ASSERT_TRUE(Command(ID_FILE_EXPORT));
@@ -212,7 +147,7 @@ TEST_F(ExportMenu, CopyOffersOtherProgramsAPictureOfTheSelectionsBox) {
 }
 
 TEST_F(ExportMenu, CancelledExportWritesNothing) {
-    OnModal dialog;
+    ModalScript dialog;
     dialog.Then([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     ASSERT_TRUE(Command(ID_FILE_EXPORT));
     EXPECT_TRUE(dialog.Done());
@@ -223,7 +158,7 @@ TEST_F(ExportMenu, SaveScreenshotWritesWhatTheWindowShowsOfTheCanvas) {
     AddSelectedRectangle();  // the background stays transparent: the checkerboard
     Settle();
     QStringList offered;
-    OnModal dialog;
+    ModalScript dialog;
     dialog.Then(AnswerFileDialog(Path("shot"), 0, &offered));
 
     ASSERT_TRUE(Command(ID_FILE_SAVE_SCREENSHOT));

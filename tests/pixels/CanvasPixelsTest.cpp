@@ -10,6 +10,7 @@
 #include "framework/offscreen/OffscreenGLBinding.h"
 #include "shapes/EllipseShape.h"
 #include "shapes/ShapeFactory.h"
+#include "pixels/PixelShapes.h"
 #include "support/ScriptedServices.h"
 #include "view/ZarvoView.h"
 
@@ -39,17 +40,6 @@ bool Near(Rgb a, Rgb b) {
     return ::testing::AssertionFailure() << "pixel is " << got << ", expected " << want;
 }
 
-ShapePtr MakeShape(int kind, std::vector<CPointF> points, int fill, COLORREF fillColour, COLORREF border) {
-    ShapePtr s = CreateShape(kind);
-    s->m_vertices.RemoveAll();
-    for (CPointF p : points) s->m_vertices.AddTail(p);
-    s->m_nVertexCount = s->m_vertices.GetCount();
-    s->m_nFillStyle = fill;
-    s->m_crFill = fillColour;
-    s->m_crBorder = border;
-    if (auto* e = dynamic_cast<CEllipseShape*>(s.get())) e->m_nSegments = kEllipseSegments;
-    return s;
-}
 
 /// A rectangle whose edges lie on pixel centres, so its one-pixel outline covers exactly
 /// the columns x0, x1 and the rows y0, y1 (canvas coordinates).

@@ -15,6 +15,7 @@
 #include "framework/offscreen/OffscreenGLBinding.h"
 #include "shapes/EllipseShape.h"
 #include "shapes/ShapeFactory.h"
+#include "pixels/PixelShapes.h"
 #include "support/ScriptedServices.h"
 #include "view/DrawingImage.h"
 #include "resources/Resources.h"
@@ -30,19 +31,6 @@ std::ostream& operator<<(std::ostream& os, Rgba c) {
     return os << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
 }
 
-ShapePtr MakeShape(int kind, std::vector<CPointF> points, int fill, COLORREF fillColour, COLORREF border,
-                   float width = 1.0f) {
-    ShapePtr s = CreateShape(kind);
-    s->m_vertices.RemoveAll();
-    for (CPointF p : points) s->m_vertices.AddTail(p);
-    s->m_nVertexCount = s->m_vertices.GetCount();
-    s->m_nFillStyle = fill;
-    s->m_crFill = fillColour;
-    s->m_crBorder = border;
-    s->m_fLineWidth = width;
-    if (auto* e = dynamic_cast<CEllipseShape*>(s.get())) e->m_nSegments = kEllipseSegments;
-    return s;
-}
 
 /// A five-pointed star drawn in one stroke: its middle pentagon is crossed twice.
 std::vector<CPointF> Star(float cx, float cy, float r) {

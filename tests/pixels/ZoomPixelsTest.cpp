@@ -12,25 +12,12 @@
 #include "framework/offscreen/OffscreenGLBinding.h"
 #include "shapes/GLColor.h"
 #include "shapes/ShapeFactory.h"
+#include "pixels/PixelShapes.h"
 #include "support/ScriptedServices.h"
 #include "view/ZarvoView.h"
 
 namespace {
 
-ShapePtr MakeShape(int kind, std::vector<CPointF> points, int fill, COLORREF fillColour, COLORREF border,
-                   float width = 1.0f) {
-    ShapePtr s = CreateShape(kind);
-    s->m_vertices.RemoveAll();
-    for (CPointF p : points) s->m_vertices.AddTail(p);
-    s->m_nVertexCount = s->m_vertices.GetCount();
-    s->m_nFillStyle = fill;
-    s->m_crFill = fillColour;
-    s->m_crBorder = border;
-    s->m_fLineWidth = width;
-    s->RecalcBounds();
-    s->RebuildRegion();
-    return s;
-}
 
 /// The frame as the view drew it before it could scroll or zoom: the canvas centred with
 /// truncation, its viewport the canvas's own rectangle, one unit per pixel.
