@@ -91,6 +91,9 @@ public:
     /// Stacking kinds: the whole document order, front first, on both sides.
     std::vector<ShapePtr> m_orderBefore;
     std::vector<ShapePtr> m_orderAfter;
+    /// Delete and Cut: each target's place in the document (0 = frontmost) before it left,
+    /// so Undo puts it back exactly there; -1 for a target that was not in the document.
+    std::vector<std::int32_t> m_places;
     /// Background kinds.
     CBackgroundState m_backgroundBefore;
     CBackgroundState m_backgroundAfter;

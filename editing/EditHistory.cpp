@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "document/ZarvoDoc.h"
 #include "editing/EditContext.h"
@@ -31,6 +34,8 @@ CShapeState Capture(int kind, const CShape& shape) {
 /// not name (another view added them since) stay in front, in their own order; shapes the
 /// order names that are no longer in the document stay out.
 void SetOrder(CZarvoDoc& doc, const std::vector<ShapePtr>& order) {
+    // Already so: a large drawing is not relinked for nothing.
+    if (std::equal(order.begin(), order.end(), doc.m_shapes.begin(), doc.m_shapes.end())) return;
     std::vector<ShapePtr> front;
     std::vector<ShapePtr> ordered;
     CShapeList named;
@@ -42,6 +47,52 @@ void SetOrder(CZarvoDoc& doc, const std::vector<ShapePtr>& order) {
     doc.m_shapes.RemoveAll();
     for (const ShapePtr& shape : front) doc.m_shapes.AddTail(shape);
     for (const ShapePtr& shape : ordered) doc.m_shapes.AddTail(shape);
+}
+
+/// Where each of `targets` stands in the document, 0 being the frontmost; -1 if not there.
+std::vector<std::int32_t> PlacesOf(const CZarvoDoc* doc, const std::vector<ShapePtr>& targets) {
+    std::vector<std::int32_t> places(targets.size(), -1);
+    if (!doc) return places;
+    CShapeList wanted;
+    for (const ShapePtr& shape : targets) wanted.AddTail(shape);
+    std::unordered_map<const CShape*, std::int32_t> found;
+    std::int32_t place = 0;
+    for (const ShapePtr& shape : doc->m_shapes) {
+        if (wanted.Contains(shape.get())) found[shape.get()] = place;
+        ++place;
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const auto it = found.find(targets[i].get());
+        if (it != found.end()) places[i] = it->second;
+    }
+    return places;
+}
+
+/// Puts `targets`, just put back at the front, where `places` says they stood, the others
+/// keeping their order around them: the exact stacking before the removal, when nothing
+/// else changed since.
+void RestorePlaces(CZarvoDoc& doc, const std::vector<ShapePtr>& targets, const std::vector<std::int32_t>& places) {
+    if (places.size() != targets.size()) return;
+    std::vector<std::pair<std::int32_t, ShapePtr>> placed;
+    CShapeList moving;
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        if (places[i] >= 0 && doc.m_shapes.Contains(targets[i].get())) {
+            placed.emplace_back(places[i], targets[i]);
+            moving.AddTail(targets[i]);
+        }
+    if (placed.empty()) return;
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ShapePtr> order;
+    order.reserve(std::size_t(doc.m_shapes.GetCount()));
+    // One merge: each target lands at its old index, the others fill the gaps in order.
+    auto next = placed.begin();
+    for (const ShapePtr& shape : doc.m_shapes) {
+        if (moving.Contains(shape.get())) continue;
+        while (next != placed.end() && next->first <= std::int32_t(order.size())) order.push_back((next++)->second);
+        order.push_back(shape);
+    }
+    for (; next != placed.end(); ++next) order.push_back(next->second);
+    SetOrder(doc, order);
 }
 
 }  // namespace
@@ -123,6 +174,7 @@ void CEditContext::RecordAction(int kind, double oldValue, double newValue, CPoi
     default: record->m_targets.assign(m_selection.begin(), m_selection.end()); break;
     }
     record->m_nTargets = static_cast<std::int32_t>(record->m_targets.size());
+    if (kind == EDIT_DELETE || kind == EDIT_CUT) record->m_places = PlacesOf(EditDocument(), record->m_targets);
 
     if (IsShapeStateKind(kind)) {
         std::vector<CShapeState> before = std::move(m_pendingBefore);
@@ -220,8 +272,11 @@ void CEditContext::ApplyRecord(const CEditAction& record, EditSide side) {
         if (after) {
             takeOut();
         } else {
-            // Back as the frontmost shapes, added to what is still selected.
-            if (doc) doc->m_shapes.AddHeadKeepOrder(record.m_targets);
+            // Back where they stood, added to what is still selected.
+            if (doc) {
+                doc->m_shapes.AddHeadKeepOrder(record.m_targets);
+                RestorePlaces(*doc, record.m_targets, record.m_places);
+            }
             m_selection.AddHeadKeepOrder(record.m_targets);
             m_nState = m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
             what |= DOC_SHAPES_ADDED;

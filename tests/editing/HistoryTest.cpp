@@ -313,19 +313,20 @@ TEST_F(History, PasteOfCutShapeAfterUndoingItsDrawingKeepsItOnce) {
     EXPECT_TRUE(s.expired());
 }
 
-TEST_F(History, UndoDeleteBringsShapesFrontmostAddedToSelection) {
+TEST_F(History, UndoDeleteBringsShapesBackToTheirPlacesAddedToSelection) {
     ShapePtr p = PlaceRect(10, 10, 50, 50);
     ShapePtr q = PlaceRect(100, 10, 150, 50);
     ShapePtr r = PlaceRect(200, 10, 250, 50);
+    ShapePtr s = PlaceRect(300, 10, 350, 50);  // stacking s, r, q, p
     Click(20, 20);
-    Click(110, 20, MK_LBUTTON | MK_CONTROL);  // selection q, p
+    Click(210, 20, MK_LBUTTON | MK_CONTROL);  // selection r, p: second and last
     Cmd(ID_EDIT_DELETE);
     EXPECT_EQ(view->m_nState, STATE_IDLE);
-    Click(210, 20);
+    Click(110, 20);
     Cmd(ID_EDIT_UNDO);
-    EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{q.get(), p.get(), r.get()}));
-    EXPECT_EQ(Shapes(view->m_selection), (std::vector<CShape*>{q.get(), p.get(), r.get()}));
-    EXPECT_EQ(view->m_pCurShape, r);
+    EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{s.get(), r.get(), q.get(), p.get()}));
+    EXPECT_EQ(Shapes(view->m_selection), (std::vector<CShape*>{r.get(), p.get(), q.get()}));
+    EXPECT_EQ(view->m_pCurShape, q);
     EXPECT_EQ(view->m_nState, STATE_SELECTED);
 }
 
