@@ -63,7 +63,8 @@ public:
     /// A resize or expose: the next tick draws.
     void InvalidatePicture() override { m_bNeedsFrame = true; }
     /// During a gesture, frames take what does not move from pictures kept since the
-    /// gesture's first frame; off, every frame is drawn in full (a reference picture).
+    /// gesture's first frame; off, every frame is drawn in full (a reference picture)
+    /// and the pictures are kept for when it is on again.
     void EnableSceneCache(bool on);
     /// The pictures are taken again at the next gesture frame.
     void InvalidateSceneCache() { m_bSceneCacheValid = false; }

@@ -241,8 +241,8 @@ bool CZarvoView::RenderScene() {
 }
 
 void CZarvoView::EnableSceneCache(bool on) {
+    // The pictures stay: a full frame in between draws over the frame, not over them.
     m_bSceneCacheEnabled = on;
-    InvalidateSceneCache();
 }
 
 CZarvoView::CSceneKey CZarvoView::SceneKey(const CZarvoDoc& doc) const {
@@ -327,6 +327,9 @@ bool CZarvoView::DrawCachedShapes(const CZarvoDoc& doc, float scale) {
         m_bSceneCacheValid = false;
         if (!BuildSceneCache(doc, scale, std::move(key))) return false;
     }
+    // The surround beyond the client area too, as a full frame clears it; the build
+    // left the above picture's ground there.
+    glClear(GL_COLOR_BUFFER_BIT);
     ClientProjection();
     m_sceneCache.Draw(CSceneCache::LAYER_BELOW);
     glColor4fv(m_colourAfterBelow);
