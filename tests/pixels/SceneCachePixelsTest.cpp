@@ -256,6 +256,12 @@ TEST_F(ScenePixels, ThePicturesAreTakenAgainWhenTheyWouldBeStale) {
              OtherClick(15, 15);
              Cmd(ID_EDIT_DELETE, other);
          }},
+        {"another view nudges the front shape",
+         [&] {
+             OtherClick(125, 25);
+             Cmd(ID_NUDGE_LEFT_FAR, other);
+         }},
+        {"another view sends the front shape to the back", [&] { Cmd(ID_SEND_TO_BACK, other); }},
         {"the view is resized", [&] { view.OnSize(0, kClientWidth - 10, kClientHeight); }},
         {"the view zooms by the wheel",
          [&] { view.OnMouseWheel(MK_LBUTTON | MK_CONTROL, 2 * kWheelNotch, Client(70, 80, view)); }},
