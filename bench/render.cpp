@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -169,6 +170,77 @@ void BM_RenderScene_ImmediateMode_MixedShapes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+/// Which shape a move drags: the front one, or the one halfway down the stack.
+enum MovedShape { kFront = 0, kMidStack = 1 };
+
+/// Client points of canvas points on the rig, whose client area is the canvas.
+POINT ClientPoint(int x, int y) { return {x, bench::kCanvasSize - y}; }
+
+/// One frame during a gesture, after the gesture's first frame: range(0) shapes, range(1)
+/// 1 to take the still shapes from the kept pictures, 0 to draw every frame in full.
+/// Each iteration moves the pointer by one pixel and draws.
+template <class Press>
+void MotionFrames(benchmark::State& state, Press press) {
+    RenderRig rig(int(state.range(0)));
+    if (!rig.Ready()) {
+        state.SkipWithError("no offscreen OpenGL context");
+        return;
+    }
+    CZarvoView& view = rig.View();
+    view.EnableSceneCache(state.range(1) != 0);
+    const POINT from = press(rig);
+    view.RenderScene();
+    int step = 0;
+    for (auto _ : state) {
+        step = (step + 1) % 2;
+        view.OnMouseMove(MK_LBUTTON, {from.x + 1 + step, from.y + 1});
+        view.RenderScene();
+    }
+    if (state.range(1) != 0 && view.SceneCacheBuilds() != 1) state.SkipWithError("the pictures were taken again");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_MotionFrame_MoveOfOneShape(benchmark::State& state, MovedShape which) {
+    MotionFrames(state, [which, &state](RenderRig& rig) {
+        CZarvoDoc& doc = rig.Doc();
+        ShapePtr shape = doc.m_shapes.GetHead();
+        if (which == kMidStack) {
+            // The shape halfway down goes, filled, to the empty margin, where a press on
+            // it finds nothing above it; it keeps its place in the stack.
+            auto it = doc.m_shapes.begin();
+            std::advance(it, doc.m_shapes.GetCount() / 2);
+            shape = *it;
+            shape->SetFillStyle(FILL_SOLID);
+            const CPointF corner = *shape->m_vertices.GetAt(0);
+            shape->Move(bench::kMargin / 4 - int(corner.x), bench::kMargin / 4 - int(corner.y));
+            shape->RecalcBounds();
+            shape->RebuildRegion();
+        }
+        // A press inside it, away from its handles: a move of it alone.
+        float x = 0.0f, y = 0.0f;
+        for (const CPointF& p : shape->m_vertices) {
+            x += p.x;
+            y += p.y;
+        }
+        const float n = float(shape->m_vertices.GetCount());
+        const POINT at = ClientPoint(int(x / n), int(y / n));
+        rig.View().OnLButtonDown(MK_LBUTTON, at);
+        if (rig.View().m_pCurShape != shape) state.SkipWithError("the press missed the shape");
+        return at;
+    });
+}
+
+void BM_MotionFrame_RubberBand(benchmark::State& state) {
+    MotionFrames(state, [](RenderRig& rig) {
+        // From the empty margin's corner over the whole canvas.
+        const POINT corner = ClientPoint(bench::kMargin / 2, bench::kMargin / 2);
+        rig.View().OnLButtonDown(MK_LBUTTON, corner);
+        const POINT far = ClientPoint(bench::kCanvasSize - bench::kMargin, bench::kCanvasSize - bench::kMargin);
+        rig.View().OnMouseMove(MK_LBUTTON, far);
+        return far;
+    });
+}
+
 /// The same frame with the shapes drawn from vertex arrays built once beforehand.
 template <class Arrays>
 void RenderFromArrays(benchmark::State& state) {
@@ -197,7 +269,23 @@ void BM_SameShapes_PrebuiltVertexArrays_TwoBatchedDraws(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_RenderScene_ImmediateMode_MixedShapes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderScene_ImmediateMode_MixedShapes)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MotionFrame_MoveOfOneShape, Front, kFront)
+    ->ArgNames({"shapes", "cache"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MotionFrame_MoveOfOneShape, MidStack, kMidStack)
+    ->ArgNames({"shapes", "cache"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MotionFrame_RubberBand)
+    ->ArgNames({"shapes", "cache"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SameFrame_PrebuiltVertexArrays_OneDrawPerFillAndOutline)
     ->Arg(1000)
     ->Arg(10000)

@@ -91,7 +91,11 @@ bool CZarvoView::OnCmdMsg(unsigned id) {
     return CView::OnCmdMsg(id);
 }
 
-void CZarvoView::OnDocumentChanged(unsigned what) { OnEditDocumentChanged(what); }
+void CZarvoView::OnDocumentChanged(unsigned what) {
+    // The gesture's own shapes change without a notice; any notice is some other change.
+    InvalidateSceneCache();
+    OnEditDocumentChanged(what);
+}
 
 CZarvoView::~CZarvoView() {
     ReleaseGL();
@@ -192,6 +196,7 @@ void CZarvoView::PlaceCanvasInClient(int width, int height) {
     UpdateScrollBars();
     // A scroll or a zoom moves every pixel of the picture.
     InvalidatePicture();
+    InvalidateSceneCache();
 }
 
 void CZarvoView::PlaceCanvasInClient() {

@@ -9,6 +9,7 @@
 #include "framework/core/View.h"
 #include "shapes/PointF.h"
 #include "view/CanvasTransform.h"
+#include "view/SceneCache.h"
 
 class CZarvoDoc;
 
@@ -61,6 +62,15 @@ public:
     std::uint64_t FrameCount() const { return m_nFrames; }
     /// A resize or expose: the next tick draws.
     void InvalidatePicture() override { m_bNeedsFrame = true; }
+    /// During a gesture, frames take what does not move from pictures kept since the
+    /// gesture's first frame; off, every frame is drawn in full (a reference picture)
+    /// and the pictures are kept for when it is on again.
+    void EnableSceneCache(bool on);
+    /// The pictures are taken again at the next gesture frame.
+    void InvalidateSceneCache() { m_bSceneCacheValid = false; }
+    /// Times the pictures were taken, and whether the last frame was composed from them.
+    std::uint64_t SceneCacheBuilds() const { return m_nSceneCacheBuilds; }
+    bool LastFrameFromCache() const { return m_bLastFrameCached; }
 
     void OnMouseLeave() override;
     /// The wheel scrolls (Shift: sideways); with Ctrl it zooms about the pointer.
@@ -183,6 +193,34 @@ private:
     /// Moves the selection from band corner 2 to (cx, cy).
     void MoveSelectionTo(int cx, int cy);
 
+    /// What the scene cache's pictures show: any difference from the present state
+    /// means they are stale.
+    struct CSceneKey {
+        const CZarvoDoc* doc = nullptr;
+        int shapes = 0;
+        std::uint64_t removals = 0;
+        COLORREF background = 0;
+        bool transparent = false;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        int clientWidth = 0;
+        int clientHeight = 0;
+        double zoom = 0.0;
+        int originX = 0;
+        int originY = 0;
+        std::uint32_t pattern = 0;
+        /// The shapes the gesture changes, by address, sorted.
+        std::vector<const CShape*> live;
+        bool operator==(const CSceneKey&) const = default;
+    };
+    CSceneKey SceneKey(const CZarvoDoc& doc) const;
+    /// Draws the shapes of the frame from the cached pictures, taking them first when
+    /// they are stale; false when the context cannot keep them (draw in full then).
+    bool DrawCachedShapes(const CZarvoDoc& doc, float scale);
+    bool BuildSceneCache(const CZarvoDoc& doc, float scale, CSceneKey key);
+    /// The client area in pixels, for the background and the cached pictures.
+    void ClientProjection() const;
+
     /// A creation press made the shape in m_pCurShape and its release is still to come.
     /// Choosing a tool clears it: until the next press nothing is under construction.
     bool m_bShapeUnderConstruction = false;
@@ -198,6 +236,25 @@ private:
     std::vector<CShapeState> m_gestureBefore;
     bool m_bNeedsFrame = true;
     std::uint64_t m_nFrames = 0;
+
+    CSceneCache m_sceneCache;
+    bool m_bSceneCacheEnabled = true;
+    bool m_bSceneCacheValid = false;
+    bool m_bLastFrameCached = false;
+    std::uint64_t m_nSceneCacheBuilds = 0;
+    CSceneKey m_sceneKey;
+    /// Where the live span begins (its lowest shape) and ends (just past its highest)
+    /// in the back-to-front walk; valid while the key matches, since any change to the
+    /// list changes the key.
+    CShapeList::const_reverse_iterator m_itLiveBegin;
+    CShapeList::const_reverse_iterator m_itLiveEnd;
+    /// The shapes above the span are in the above picture; without alpha in the frame
+    /// they are drawn each time instead.
+    bool m_bAboveCached = false;
+    /// The colour the frame leaves after the below picture's shapes and after the above
+    /// one's: the band takes the colour the last drawing left.
+    float m_colourAfterBelow[4] = {};
+    float m_colourAfterAbove[4] = {};
 
     CCanvasTransform m_transform;
     /// The canvas stays centred across resizes until the user scrolls or zooms at a point.

@@ -76,6 +76,7 @@ void CZarvoView::OnLButtonDown(unsigned flags, POINT point) {
     ConfinePointer();
     m_bLeftDown = true;
     InvalidatePicture();
+    InvalidateSceneCache();
     const POINT canvas = WindowToCanvas(point);
     const int cx = canvas.x;
     const int cy = canvas.y;
@@ -215,6 +216,7 @@ void CZarvoView::ReleaseAt(int cx, int cy) {
     m_bLeftDown = false;
     ReleasePointer();
     InvalidatePicture();
+    InvalidateSceneCache();
     CZarvoDoc* doc = GetDocument();
     const POINT press = ToInt(m_band[kPress]);
     const bool atPress = cx == press.x && cy == press.y;
@@ -299,6 +301,7 @@ void CZarvoView::DropShapeUnderConstruction() {
 
 void CZarvoView::OnCancelGesture() {
     InvalidatePicture();
+    InvalidateSceneCache();
     if (!m_bLeftDown) {
         // No gesture: Escape puts an armed tool down.
         if (m_nState == STATE_CREATING) m_nState = m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;

@@ -5,7 +5,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "document/ZarvoDoc.h"
 #include "resources/Resources.h"
@@ -25,6 +27,8 @@ constexpr GLfloat kUnpackAlignment = 4.0f;
 constexpr GLint kPatternComponents = 3;
 constexpr int kBandCorners = 4;
 constexpr int kCanvasCorners = 4;
+/// The ground the above picture is drawn on: alpha 0 where no shape covers it.
+constexpr GLclampf kNoCoverage = 0.0f;
 
 /// Canvas units onto the part of the client area that shows the canvas. At 100 % with a
 /// canvas that fits this is the whole canvas: viewport at its corner, one unit per pixel.
@@ -75,6 +79,9 @@ bool CZarvoView::InitGL() {
     ShowWindow();
 
     m_bGLReady = true;
+    // Texture names of an earlier context mean nothing in this one.
+    m_sceneCache.Forget();
+    InvalidateSceneCache();
     if (const CZarvoDoc* doc = GetDocument()) SetupProjection(doc->m_nWidth, doc->m_nHeight);
 
     glClearColor(kSurroundGrey, kSurroundGrey, kSurroundGrey, kOpaque);
@@ -100,6 +107,9 @@ bool CZarvoView::InitGL() {
 bool CZarvoView::ReleaseGL() {
     IGLBinding* binding = GetGLBinding();
     if (m_hDC && binding) {
+        if (m_hRC && m_bGLReady && binding->MakeCurrent(m_hDC, m_hRC)) m_sceneCache.Delete();
+        m_sceneCache.Forget();
+        InvalidateSceneCache();
         binding->DoneCurrent();
         if (m_hRC) {
             binding->DeleteContext(m_hRC);
@@ -117,12 +127,7 @@ void CZarvoView::SetupProjection(int width, int height) {
     CanvasProjection(m_transform.Viewport());
 }
 
-void CZarvoView::DrawBackground() {
-    const CZarvoDoc* doc = GetDocument();
-    if (!doc) return;
-    // Each frame takes its own context again, so several views can take turns.
-    if (IGLBinding* binding = GetGLBinding()) binding->MakeCurrent(m_hDC, m_hRC);
-
+void CZarvoView::ClientProjection() const {
     const int clientWidth = m_rcClient.right - m_rcClient.left;
     const int clientHeight = m_rcClient.bottom - m_rcClient.top;
     glViewport(0, 0, clientWidth, clientHeight);
@@ -131,6 +136,15 @@ void CZarvoView::DrawBackground() {
     gluOrtho2D(0.0, double(clientWidth), 0.0, double(clientHeight));
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+void CZarvoView::DrawBackground() {
+    const CZarvoDoc* doc = GetDocument();
+    if (!doc) return;
+    // Each frame takes its own context again, so several views can take turns.
+    if (IGLBinding* binding = GetGLBinding()) binding->MakeCurrent(m_hDC, m_hRC);
+
+    ClientProjection();
     glClear(GL_COLOR_BUFFER_BIT);
 
     if (doc->m_bTransparent) {
@@ -182,12 +196,17 @@ bool CZarvoView::RenderScene() {
     if (!m_bGLReady || !doc || !binding) return true;
 
     glClear(GL_DEPTH_BUFFER_BIT);
-    DrawBackground();
     // Texture fills paint with this context's pattern, one texel per canvas unit.
     SetShapeFillPattern({m_nTexWidth > 0 ? m_nTexture : 0u, m_nTexWidth, m_nTexHeight});
     // Outlines scale with the canvas; handles and the band stay in screen pixels.
     const float scale = HitScale();
-    for (auto it = doc->m_shapes.rbegin(); it != doc->m_shapes.rend(); ++it) (*it)->Draw(scale);
+    // Outside gestures nothing is kept: the next gesture's first frame takes it afresh.
+    if (!GestureInProgress()) InvalidateSceneCache();
+    m_bLastFrameCached = GestureInProgress() && m_bSceneCacheEnabled && DrawCachedShapes(*doc, scale);
+    if (!m_bLastFrameCached) {
+        DrawBackground();
+        for (auto it = doc->m_shapes.rbegin(); it != doc->m_shapes.rend(); ++it) (*it)->Draw(scale);
+    }
 
     switch (m_nState) {
     case STATE_RUBBER_BAND:
@@ -221,12 +240,119 @@ bool CZarvoView::RenderScene() {
     return true;
 }
 
+void CZarvoView::EnableSceneCache(bool on) {
+    // The pictures stay: a full frame in between draws over the frame, not over them.
+    m_bSceneCacheEnabled = on;
+}
+
+CZarvoView::CSceneKey CZarvoView::SceneKey(const CZarvoDoc& doc) const {
+    CSceneKey key;
+    key.doc = &doc;
+    key.shapes = doc.m_shapes.GetCount();
+    key.removals = doc.GetRemovalCount();
+    key.background = doc.m_crBackground;
+    key.transparent = doc.m_bTransparent;
+    key.width = doc.m_nWidth;
+    key.height = doc.m_nHeight;
+    key.clientWidth = m_rcClient.right - m_rcClient.left;
+    key.clientHeight = m_rcClient.bottom - m_rcClient.top;
+    key.zoom = m_transform.Zoom();
+    key.originX = m_transform.OriginX();
+    key.originY = m_transform.OriginY();
+    key.pattern = m_nTexWidth > 0 ? m_nTexture : 0u;
+    // What each gesture changes: the shapes that move, the vertex dragged, the shape
+    // being drawn. A press on the selection counts it live before it starts to move,
+    // so that the move's first motion finds the pictures it needs.
+    switch (m_nState) {
+    case STATE_MOVING:
+        for (const ShapePtr& shape : m_gestureShapes) key.live.push_back(shape.get());
+        break;
+    case STATE_SELECTED:
+        for (const ShapePtr& shape : m_selection) key.live.push_back(shape.get());
+        break;
+    case STATE_RESIZING:
+        if (m_pCurShape) key.live.push_back(m_pCurShape.get());
+        break;
+    case STATE_CREATING:
+        if (m_bShapeUnderConstruction && m_pCurShape) key.live.push_back(m_pCurShape.get());
+        break;
+    case STATE_IDLE:
+    case STATE_RUBBER_BAND: break;
+    }
+    std::sort(key.live.begin(), key.live.end());
+    return key;
+}
+
+bool CZarvoView::BuildSceneCache(const CZarvoDoc& doc, float scale, CSceneKey key) {
+    if (!m_sceneCache.Reserve(key.clientWidth, key.clientHeight)) return false;
+    ++m_nSceneCacheBuilds;
+    const auto live = [&key](const ShapePtr& shape) {
+        return std::binary_search(key.live.begin(), key.live.end(), shape.get());
+    };
+    // The frame up to the lowest live shape, as a full frame draws it.
+    DrawBackground();
+    const auto rend = doc.m_shapes.rend();
+    auto it = doc.m_shapes.rbegin();
+    for (; it != rend && !live(*it); ++it) (*it)->Draw(scale);
+    m_itLiveBegin = it;
+    m_itLiveEnd = it;
+    for (; it != rend; ++it)
+        if (live(*it)) m_itLiveEnd = std::next(it);
+    glGetFloatv(GL_CURRENT_COLOR, m_colourAfterBelow);
+    m_sceneCache.Capture(CSceneCache::LAYER_BELOW);
+
+    // The shapes above the span on a ground of no coverage. No shape blends, so each
+    // pixel a shape covers ends as the topmost one's colour whatever lies below it.
+    GLint alphaBits = 0;
+    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
+    m_bAboveCached = m_itLiveEnd != rend && alphaBits > 0;
+    if (m_bAboveCached) {
+        glClearColor(kNoCoverage, kNoCoverage, kNoCoverage, kNoCoverage);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(kSurroundGrey, kSurroundGrey, kSurroundGrey, kOpaque);
+        for (auto above = m_itLiveEnd; above != rend; ++above) (*above)->Draw(scale);
+        glGetFloatv(GL_CURRENT_COLOR, m_colourAfterAbove);
+        m_sceneCache.Capture(CSceneCache::LAYER_ABOVE);
+    }
+    m_sceneKey = std::move(key);
+    m_bSceneCacheValid = true;
+    return true;
+}
+
+bool CZarvoView::DrawCachedShapes(const CZarvoDoc& doc, float scale) {
+    // Each frame takes its own context again, so several views can take turns.
+    if (IGLBinding* binding = GetGLBinding()) binding->MakeCurrent(m_hDC, m_hRC);
+    CSceneKey key = SceneKey(doc);
+    if (!m_bSceneCacheValid || !(key == m_sceneKey)) {
+        m_bSceneCacheValid = false;
+        if (!BuildSceneCache(doc, scale, std::move(key))) return false;
+    }
+    // The surround beyond the client area too, as a full frame clears it; the build
+    // left the above picture's ground there.
+    glClear(GL_COLOR_BUFFER_BIT);
+    ClientProjection();
+    m_sceneCache.Draw(CSceneCache::LAYER_BELOW);
+    glColor4fv(m_colourAfterBelow);
+    CanvasProjection(m_transform.Viewport());
+    for (auto it = m_itLiveBegin; it != m_itLiveEnd; ++it) (*it)->Draw(scale);
+    if (m_bAboveCached) {
+        ClientProjection();
+        m_sceneCache.Draw(CSceneCache::LAYER_ABOVE);
+        glColor4fv(m_colourAfterAbove);
+        CanvasProjection(m_transform.Viewport());
+    } else {
+        for (auto it = m_itLiveEnd; it != doc.m_shapes.rend(); ++it) (*it)->Draw(scale);
+    }
+    return true;
+}
+
 void CZarvoView::OnDraw() { RenderScene(); }
 
 bool CZarvoView::OnEraseBkgnd() { return true; }
 
 void CZarvoView::OnSize(unsigned, int cx, int cy) {
     InvalidatePicture();
+    InvalidateSceneCache();
     m_rcClient.right = cx;
     m_rcClient.bottom = cy;
     // The mouse mapping needs the placement whether or not there is a context yet.
