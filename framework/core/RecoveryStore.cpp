@@ -369,7 +369,9 @@ std::vector<RecoveryCopy> CRecoveryStore::ClaimEndedCopies() {
         const std::string session = SessionOfFile(name);
         if (!session.empty() && session != m_strSession) filesOf[session].push_back(name);
     }
-    for (const auto& [session, names] : filesOf) {
+    for (const auto& [sessionOfFiles, names] : filesOf) {
+        // A named copy: older compilers cannot capture a structured binding.
+        const std::string& session = sessionOfFiles;
         if (std::any_of(m_claims.begin(), m_claims.end(), [&](const Claim& c) { return c.session == session; }))
             continue;
         int fd = TakeLockFile(LockPathOf(session), false);

@@ -46,7 +46,8 @@ TEST_F(Factory, MakesTheClassOfEachKind) {
     for (int kind = SHAPE_LINE; kind <= SHAPE_ELLIPSE; ++kind) {
         const auto shape = CreateShape(kind);
         ASSERT_NE(shape, nullptr);
-        EXPECT_EQ(typeid(*shape), *classes[kind - 1]);
+        const CShape& made = *shape;
+        EXPECT_EQ(typeid(made), *classes[kind - 1]);
     }
     EXPECT_TRUE(services.messageBox.shown.empty());
 }
