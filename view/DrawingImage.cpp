@@ -30,19 +30,11 @@ constexpr int kShapesPerFlush = 1000;
 
 /// The pattern texture in the current context, built as the view builds its own.
 GLuint MakePatternTexture(int& width, int& height) {
-    BitmapResource pattern;
-    if (!LoadBitmapResource(IDB_PATTERN, pattern)) return 0;
     GLuint texture = 0;
     glGenTextures(1, &texture);
-    width = pattern.width;
-    height = pattern.height;
-    glPixelStoref(GL_UNPACK_ALIGNMENT, kUnpackAlignment);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, kPatternComponents, pattern.width, pattern.height, GL_BGR_EXT, GL_UNSIGNED_BYTE,
-                      pattern.bits.data());
-    return texture;
+    if (LoadPatternTexture(texture, width, height)) return texture;
+    glDeleteTextures(1, &texture);
+    return 0;
 }
 
 struct PngWriteState {
@@ -205,5 +197,19 @@ bool EncodePng(const DrawingPixels& pixels, std::vector<std::uint8_t>& png, std:
         png.clear();
         return false;
     }
+    return true;
+}
+
+bool LoadPatternTexture(unsigned texture, int& width, int& height) {
+    BitmapResource pattern;
+    if (!LoadBitmapResource(IDB_PATTERN, pattern)) return false;
+    width = pattern.width;
+    height = pattern.height;
+    glPixelStoref(GL_UNPACK_ALIGNMENT, kUnpackAlignment);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, kPatternComponents, pattern.width, pattern.height, GL_BGR_EXT, GL_UNSIGNED_BYTE,
+                      pattern.bits.data());
     return true;
 }

@@ -27,6 +27,10 @@ void DrawingImageSize(const CZarvoDoc& doc, double scale, int& width, int& heigh
 /// read back.
 bool RenderDrawingImage(const CZarvoDoc& doc, double scale, DrawingPixels& out);
 
+/// Loads the program's pattern into `texture` of the current context, repeating in both
+/// directions, as the view's paper and the texture fills use it. False without a pattern.
+bool LoadPatternTexture(unsigned texture, int& width, int& height);
+
 /// Reads the current framebuffer's rectangle (`left`, `bottom` in OpenGL's pixel
 /// coordinates, y upward) into `out`, row 0 at the top; the part outside the framebuffer
 /// of `bufferWidth` x `bufferHeight` is left out.

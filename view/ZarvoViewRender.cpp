@@ -13,6 +13,7 @@
 #include "resources/Resources.h"
 #include "shapes/GLColor.h"
 #include "shapes/ShapeDraw.h"
+#include "view/DrawingImage.h"
 #include "view/ZarvoView.h"
 
 namespace {
@@ -23,8 +24,6 @@ constexpr GLint kStippleFactor = 1;
 constexpr GLushort kStipplePattern = 0xCCCC;  // two pixels drawn, two skipped
 constexpr GLfloat kBorderWidth = 1.0f;
 constexpr GLfloat kBandWidth = 1.0f;
-constexpr GLfloat kUnpackAlignment = 4.0f;
-constexpr GLint kPatternComponents = 3;
 constexpr int kBandCorners = 4;
 constexpr int kCanvasCorners = 4;
 /// The ground the above picture is drawn on: alpha 0 where no shape covers it.
@@ -89,16 +88,7 @@ bool CZarvoView::InitGL() {
     glGenTextures(1, &m_nTexture);
 
     // Without the pattern, texturing stays off and a transparent background is plain white.
-    BitmapResource pattern;
-    if (!LoadBitmapResource(IDB_PATTERN, pattern)) return true;
-    m_nTexWidth = pattern.width;
-    m_nTexHeight = pattern.height;
-    glPixelStoref(GL_UNPACK_ALIGNMENT, kUnpackAlignment);
-    glBindTexture(GL_TEXTURE_2D, m_nTexture);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, kPatternComponents, pattern.width, pattern.height, GL_BGR_EXT,
-                      GL_UNSIGNED_BYTE, pattern.bits.data());
+    if (!LoadPatternTexture(m_nTexture, m_nTexWidth, m_nTexHeight)) return true;
     // Stays on for the context's life; shapes and handles bind texture 0 where they fill.
     glEnable(GL_TEXTURE_2D);
     return true;
