@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
 
 #include "framework/core/Archive.h"
 #include "framework/core/Document.h"
@@ -22,6 +23,9 @@ constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 constexpr const char* kUntitledName = "Untitled drawing";
 /// The title of a copy whose info was lost.
 constexpr const char* kRecoveredTitle = "Recovered drawing";
+/// Said after the title of a copy that comes back untitled because a newer copy of the
+/// same file came back under its path.
+constexpr const char* kOlderCopySuffix = " (another recovered copy)";
 
 /// Holds back what a test load posts: it must not count as an open document.
 class CHeldNotices : public CFrameTarget {
@@ -304,6 +308,13 @@ bool LoadsCompletely(CDocument& scratch, std::span<const std::uint8_t> bytes) {
     return !ar.Failed() && !questions.m_bAsked;
 }
 
+namespace {
+
+/// When a copy was made: its own record, or else its file's time.
+std::int64_t CopyTime(const RecoveryCopy& copy) { return copy.hasInfo ? copy.info.copyTime : copy.fileTime; }
+
+}  // namespace
+
 std::string RecoveryDisplayName(const RecoveryCopyInfo& info) {
     if (!info.title.empty()) return info.title;
     if (!info.originalPath.empty()) return info.originalPath.substr(info.originalPath.find_last_of('/') + 1);
@@ -342,15 +353,32 @@ RecoveryOutcome OfferRecovery(CRecoveryStore& store, CRecoveryManager& manager,
     }
     outcome.offered = copies.size();
     outcome.choice = AfxServices().recovery->AskRecovery(items);
+    // Two ended editors may both have changed one file. Only the newest sound copy comes
+    // back under its path; the others come back untitled, so that saving one can never
+    // overwrite another without a question.
+    std::map<std::string, std::size_t> newestOf;
+    for (std::size_t i = 0; i < copies.size(); ++i) {
+        const std::string& path = copies[i].info.originalPath;
+        if (path.empty() || damaged[i]) continue;
+        const auto it = newestOf.find(path);
+        if (it == newestOf.end() || CopyTime(copies[i]) >= CopyTime(copies[it->second])) newestOf[path] = i;
+    }
     for (std::size_t i = 0; i < copies.size(); ++i) {
         if (outcome.choice == RecoveryChoice::Discard) {
             store.RemoveClaimed(copies[i]);
         } else if (outcome.choice == RecoveryChoice::Recover && !damaged[i]) {
-            CDocument* doc = open(copies[i]);
+            RecoveryCopy copy = copies[i];
+            const std::string& path = copy.info.originalPath;
+            if (!path.empty() && newestOf[path] != i) {
+                copy.info.title = RecoveryDisplayName(copy.info) + kOlderCopySuffix;
+                copy.info.originalPath.clear();
+                copy.info.hasOriginalStat = false;
+            }
+            CDocument* doc = open(copy);
             if (!doc) continue;
             outcome.recovered.push_back(doc);
             // The old copy goes only once the drawing has a copy of its own.
-            if (manager.Adopt(doc, copies[i].info)) store.RemoveClaimed(copies[i]);
+            if (manager.Adopt(doc, copy.info)) store.RemoveClaimed(copies[i]);
         }
     }
     store.ReleaseClaims();

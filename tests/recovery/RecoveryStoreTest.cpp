@@ -424,6 +424,46 @@ INSTANTIATE_TEST_SUITE_P(
                       // The recovered drawing's own copy belongs to the session that is still running.
                       AnswerCase{"RecoverTakesItOver", RecoveryChoice::Recover, false, true, false}));
 
+// Two editors that both changed one file and both ended: saving one recovered drawing
+// must not silently overwrite the other, so only one comes back under the file's name.
+TEST_F(RecoveryFixture, TwoCopiesOfOneFileComeBackOneUnderItsNameOneUntitled) {
+    const std::string path = (m_root / "drawing.zrv").string();
+    ASSERT_TRUE(doc->OnSaveDocument(path));
+    Edit();
+    const std::vector<std::uint8_t> first = StoredBytes(*doc);
+    TickAt(0s);
+    TickAt(5s);
+    CrashSession();
+    StartSession();
+    Edit(40);
+    const std::vector<std::uint8_t> second = StoredBytes(*doc);
+    TickAt(10s);
+    TickAt(15s);
+    CrashSession();
+    StartSession();
+    open.clear();
+
+    const RecoveryOutcome outcome = Offer(RecoveryChoice::Recover);
+    ASSERT_EQ(outcome.offered, 2u);
+    ASSERT_EQ(outcome.recovered.size(), 2u);
+    std::vector<std::vector<std::uint8_t>> named, untitled;
+    for (CDocument* recovered : outcome.recovered) {
+        EXPECT_TRUE(recovered->IsModified());
+        if (recovered->GetPathName() == path) {
+            named.push_back(StoredBytes(*recovered));
+        } else {
+            EXPECT_EQ(recovered->GetPathName(), "");
+            EXPECT_NE(recovered->GetTitle().find("another recovered copy"), std::string::npos);
+            untitled.push_back(StoredBytes(*recovered));
+        }
+    }
+    ASSERT_EQ(named.size(), 1u);
+    ASSERT_EQ(untitled.size(), 1u);
+    // Both drawings are back, whichever of the two kept the name.
+    EXPECT_TRUE((named.front() == first && untitled.front() == second) ||
+                (named.front() == second && untitled.front() == first));
+}
+
 TEST_F(RecoveryFixture, ACopyWhoseInfoWasLostIsStillOfferedAsUntitled) {
     ASSERT_TRUE(doc->OnSaveDocument((m_root / "drawing.zrv").string()));
     Edit();
