@@ -124,6 +124,11 @@ bool WriteFileSafely(const std::string& linkOrPath, std::span<const std::uint8_t
     temp = tempName.data();
 
     bool ok = WriteAll(fd, bytes, error);
+    // The new file takes the old one's owner and group where we may give them (as root,
+    // or a group of our own); otherwise it stays ours, as any new file would be.
+    if (ok && targetExists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
+        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) (void)::fchown(fd, uid_t(-1), existing.st_gid);
+    }
     if (ok && ::fchmod(fd, TargetMode(targetExists ? &existing : nullptr, options)) != 0) {
         ok = false;
         error = errno;

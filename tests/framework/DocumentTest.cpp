@@ -151,6 +151,25 @@ TEST_F(DocumentFiles, SaveWritesEveryByteAndTakesThePath) {
     EXPECT_TRUE(services.messageBox.shown.empty());
 }
 
+// Saving as root over another user's drawing must not hand the file to root.
+TEST_F(DocumentFiles, SaveAsRootKeepsTheFilesOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    constexpr uid_t kOwner = 4321;
+    constexpr gid_t kGroup = 8765;
+    const fs::path target = dir / "theirs.zrv";
+    WriteFile(target, Blob(3, 1));
+    ASSERT_EQ(::chown(target.c_str(), kOwner, kGroup), 0);
+    ::chmod(target.c_str(), 0640);
+    doc.m_payload = {1};
+    doc.SetModifiedFlag(true);
+    ASSERT_TRUE(doc.OnSaveDocument(target.string()));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kOwner);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 TEST_F(DocumentFiles, FullDiskLeavesTheOldFile) {
     const fs::path disk = dir / "disk";
     if (MountSmallDisk(disk)) {
