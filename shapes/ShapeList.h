@@ -14,6 +14,7 @@
 // removal updates and that hears of every region rebuild of its shapes, so FindAt and
 // Candidates answer exactly as a walk of the whole list would.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -242,6 +243,7 @@ public:
         m_slots.Clear();
         m_nHead = m_nTail = m_nFree = kNone;
         m_nCount = 0;
+        m_fMaxTolerance = 0.0f;
     }
 
     bool Contains(const CShape* shape) const { return m_slots.Find(shape) != kNone; }
@@ -260,9 +262,11 @@ public:
     /// The first shape from the head hit at (x, y) at the view's `scale` (CShape::HitTest),
     /// or null.
     ShapePtr FindAt(int x, int y, float scale = 1.0f) const {
-        // Zoomed out, an outline is hit farther from its segments than its region reaches,
-        // by a tolerance each shape keeps: only a walk is sure to find it.
-        if (!m_pIndex || !(scale >= 1.0f)) {
+        // Zoomed out, an outline is hit farther from its segments than its region reaches:
+        // up to the largest tolerance of any shape, in screen pixels. Zoomed in, at most
+        // half a unit past the region.
+        const double reach = scale >= 1.0f ? 1.0 : std::ceil(double(m_fMaxTolerance) / double(scale)) + 1.0;
+        if (!m_pIndex || !(reach < kMaxIndexedReach)) {
             for (const ShapePtr& shape : *this)
                 if (shape->HitTest(x, y, scale)) return shape;
             return nullptr;
@@ -271,8 +275,8 @@ public:
         if (scale == 1.0f) {
             m_pIndex->QueryPoint(x, y, near);
         } else {
-            // Zoomed in, the outline test reaches at most half a unit past the region.
-            m_pIndex->QueryRect(RECT{x - 1, y - 1, x + 2, y + 2}, near);
+            const int r = int(reach);
+            m_pIndex->QueryRect(RECT{x - r, y - r, x + r + 1, y + r + 1}, near);
         }
         SortHeadFirst(near);
         for (const CShapeIndex::Item& item : near)
@@ -307,6 +311,9 @@ public:
     const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
 private:
+    /// Past this reach in canvas units a point query would cover most of any canvas.
+    static constexpr double kMaxIndexedReach = 4096.0;
+
     /// One entry, in a slot that keeps its number while the shape is in the list. The
     /// list only ever grows at its two ends (AddHeadKeepOrder too: its run goes in above
     /// the old head), so head inserts take rising keys and tail inserts falling ones, and
@@ -336,6 +343,8 @@ private:
         (next == kNone ? m_nTail : m_nodes[std::size_t(next)].prev) = at;
         m_slots.Insert(shape.get(), at);
         ++m_nCount;
+        // Never lowered while the list lives: a reach too large only costs candidates.
+        if (shape->m_fHitTolerance > m_fMaxTolerance) m_fMaxTolerance = shape->m_fHitTolerance;
         return at;
     }
 
@@ -364,6 +373,8 @@ private:
         m_nCount = other.m_nCount;
         m_nHeadKey = other.m_nHeadKey;
         m_nTailKey = other.m_nTailKey;
+        m_fMaxTolerance = other.m_fMaxTolerance;
+        other.m_fMaxTolerance = 0.0f;
         other.m_nodes.clear();
         other.m_slots = {};
         other.m_nHead = other.m_nTail = other.m_nFree = kNone;
@@ -378,5 +389,7 @@ private:
     std::int32_t m_nFree = kNone;  // free slots, chained through next
     int m_nCount = 0;
     std::int64_t m_nHeadKey = 0;
+    /// The largest hit tolerance of any shape linked since the list was last emptied.
+    float m_fMaxTolerance = 0.0f;
     std::int64_t m_nTailKey = 0;
 };

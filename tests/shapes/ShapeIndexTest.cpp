@@ -124,9 +124,9 @@ protected:
         }
     }
 
-    ShapePtr LinearAt(int x, int y) const {
+    ShapePtr LinearAt(int x, int y, float scale = 1.0f) const {
         for (const ShapePtr& s : list)
-            if (s->HitTest(x, y)) return s;
+            if (s->HitTest(x, y, scale)) return s;
         return nullptr;
     }
 
@@ -171,6 +171,23 @@ TEST_F(IndexedDrawing, AnswersLikeAWalkOfTheWholeListThroughEveryEdit) {
         ExpectSameAnswers(step);
         if (HasFatalFailure()) return;
     }
+}
+
+// Zoomed in or out, an unfilled outline is hit within a tolerance in screen pixels, which
+// reaches past its region; the tolerance comes from the file and may be large.
+TEST_F(IndexedDrawing, ZoomedPicksAnswerLikeAWalk) {
+    const float tolerances[] = {0.5f, 3.0f, 12.0f, 40.0f};
+    for (int i = 0; i < 200; ++i) {
+        ShapePtr s = NewShape();
+        s->m_fHitTolerance = tolerances[Below(4)];
+        s->RebuildRegion();
+        list.AddHead(s);
+    }
+    for (float scale : {0.125f, 0.5f, 0.9f, 1.5f, 2.0f, 8.0f})
+        for (int i = 0; i < 2000; ++i) {
+            const int x = Below(kArea + kMaxSpan) - kMaxSpan / 2, y = Below(kArea + kMaxSpan) - kMaxSpan / 2;
+            ASSERT_EQ(list.FindAt(x, y, scale), LinearAt(x, y, scale)) << x << "," << y << " scale " << scale;
+        }
 }
 
 TEST_F(IndexedDrawing, EnablingOnAFilledListAndMovingTheListKeepTheIndex) {
