@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
+#include <string_view>
+
 namespace {
 
 /// Coverage of the above layer: shapes draw with alpha 1 on a ground cleared to 0.
@@ -14,14 +17,30 @@ int PowerOfTwoAtLeast(int n) {
     return p;
 }
 
+/// Textures of any size, where the driver has them; OpenGL 1.1 itself has only powers of two.
+bool HasAnySizeTextures() {
+    const auto* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    if (!text) return false;
+    const std::string_view all(text);
+    const std::string_view name = "GL_ARB_texture_non_power_of_two";
+    for (std::size_t at = all.find(name); at != std::string_view::npos; at = all.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || all[at - 1] == ' ') && (end == all.size() || all[end] == ' ')) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CSceneCache::Reserve(int width, int height) {
     if (width <= 0 || height <= 0) return false;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    const int texWidth = PowerOfTwoAtLeast(width);
-    const int texHeight = PowerOfTwoAtLeast(height);
+    // A window the size of a large canvas would otherwise hold two textures of twice its
+    // area each.
+    const bool anySize = HasAnySizeTextures();
+    const int texWidth = anySize ? width : PowerOfTwoAtLeast(width);
+    const int texHeight = anySize ? height : PowerOfTwoAtLeast(height);
     if (texWidth > maxSize || texHeight > maxSize) return false;
     m_nWidth = width;
     m_nHeight = height;
