@@ -185,6 +185,8 @@ bool CZarvoView::RenderScene() {
     // A view whose context failed stays open and draws nothing.
     if (!m_bGLReady || !doc || !binding) return true;
 
+    // This view's context first: with several views another one may be current.
+    binding->MakeCurrent(m_hDC, m_hRC);
     glClear(GL_DEPTH_BUFFER_BIT);
     // Texture fills paint with this context's pattern, one texel per canvas unit.
     SetShapeFillPattern({m_nTexWidth > 0 ? m_nTexture : 0u, m_nTexWidth, m_nTexHeight});
