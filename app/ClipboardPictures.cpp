@@ -21,7 +21,7 @@ constexpr int kMaxPictureSide = 8192;
 
 }  // namespace
 
-void MakeSelectionDrawing(const CShapeList& shapes, const CZarvoDoc& from, CZarvoDoc& out) {
+void MakeSelectionDrawing(const CShapeList& shapes, CZarvoDoc& out) {
     float minX = std::numeric_limits<float>::max(), minY = minX;
     float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
     float halfWidth = 0.0f;
@@ -37,7 +37,6 @@ void MakeSelectionDrawing(const CShapeList& shapes, const CZarvoDoc& from, CZarv
     }
     out.m_shapes.RemoveAll();
     out.m_bTransparent = true;
-    out.m_crBackground = from.m_crBackground;
     if (minX > maxX) {
         out.m_nWidth = out.m_nHeight = 1;
         return;
@@ -60,16 +59,16 @@ void MakeSelectionDrawing(const CShapeList& shapes, const CZarvoDoc& from, CZarv
     }
 }
 
-std::vector<std::uint8_t> SelectionSvg(const CShapeList& shapes, const CZarvoDoc& from) {
+std::vector<std::uint8_t> SelectionSvg(const CShapeList& shapes) {
     CZarvoDoc drawing;
-    MakeSelectionDrawing(shapes, from, drawing);
+    MakeSelectionDrawing(shapes, drawing);
     const std::string svg = DrawingToSvg(drawing);
     return {svg.begin(), svg.end()};
 }
 
-std::vector<std::uint8_t> SelectionPng(const CShapeList& shapes, const CZarvoDoc& from) {
+std::vector<std::uint8_t> SelectionPng(const CShapeList& shapes) {
     CZarvoDoc drawing;
-    MakeSelectionDrawing(shapes, from, drawing);
+    MakeSelectionDrawing(shapes, drawing);
     // A thread holds one context at a time; each view takes its own back at its next frame.
     if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
     DrawingPixels pixels;

@@ -8,14 +8,14 @@
 
 class CZarvoDoc;
 
-/// A drawing just large enough for `shapes` of `from`, with copies of them moved so the
-/// box's lower-left corner is the origin, on a transparent background. The shapes
-/// themselves are not touched.
-void MakeSelectionDrawing(const CShapeList& shapes, const CZarvoDoc& from, CZarvoDoc& out);
+/// A drawing just large enough for `shapes`, with copies of them moved so the box's
+/// lower-left corner is the origin, on a transparent background. The shapes themselves
+/// are not touched.
+void MakeSelectionDrawing(const CShapeList& shapes, CZarvoDoc& out);
 
-std::vector<std::uint8_t> SelectionSvg(const CShapeList& shapes, const CZarvoDoc& from);
+std::vector<std::uint8_t> SelectionSvg(const CShapeList& shapes);
 /// Empty when no offscreen picture can be made.
-std::vector<std::uint8_t> SelectionPng(const CShapeList& shapes, const CZarvoDoc& from);
+std::vector<std::uint8_t> SelectionPng(const CShapeList& shapes);
 
 /// Registers both forms with the application's clipboard (editing/ShapeClipboard.h).
 void RegisterClipboardPictures();

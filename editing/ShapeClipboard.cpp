@@ -30,11 +30,18 @@ std::vector<std::uint8_t> ShapesToBytes(const CShapeList& shapes, const CZarvoDo
 
 void PublishShapes(const CShapeList& shapes, const CZarvoDoc& from) {
     std::vector<ClipboardForm> forms;
-    forms.emplace_back(kShapesMimeType, ShapesToBytes(shapes, from));
-    for (const auto& [mimeType, writer] : PictureForms()) {
-        std::vector<std::uint8_t> bytes = writer(shapes, from);
-        if (!bytes.empty()) forms.emplace_back(mimeType, std::move(bytes));
-    }
+    std::vector<std::uint8_t> records = ShapesToBytes(shapes, from);
+    // The pictures are made from the records, the shapes as they were at the copy, and
+    // only when a program asks for them.
+    auto copied = std::make_shared<const std::vector<std::uint8_t>>(records);
+    forms.push_back({kShapesMimeType, std::move(records), nullptr});
+    for (const auto& [mimeType, writer] : PictureForms())
+        forms.push_back({mimeType, {}, [copied, writer = writer]() -> std::vector<std::uint8_t> {
+                             CShapeList shapes;
+                             std::string problem;
+                             if (!ShapesFromBytes(*copied, shapes, problem)) return {};
+                             return writer(shapes);
+                         }});
     AfxServices().clipboard->SetData(forms);
 }
 

@@ -35,10 +35,9 @@ public:
 /// The one clipboard of this process.
 CShapeClipboard& AppClipboard();
 
-/// Makes one picture form of copied shapes (their drawing's size given) for the desktop
-/// clipboard, or no bytes when it cannot.
-using ClipboardPictureWriter =
-    std::function<std::vector<std::uint8_t>(const CShapeList& shapes, const CZarvoDoc& from)>;
+/// Makes one picture form of copied shapes for the desktop clipboard, or no bytes when it
+/// cannot. It runs when a program asks for the form, on copies of the shapes as copied.
+using ClipboardPictureWriter = std::function<std::vector<std::uint8_t>(const CShapeList& shapes)>;
 /// The picture forms Copy offers beside the records (the application registers them).
 void SetClipboardPictureForms(std::vector<std::pair<std::string, ClipboardPictureWriter>> forms);
 

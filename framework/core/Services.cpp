@@ -51,9 +51,9 @@ class CHeadlessClipboard : public IClipboardService {
 public:
     void SetData(const std::vector<ClipboardForm>& forms) override { m_forms = forms; }
     bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) override {
-        for (const ClipboardForm& form : m_forms)
-            if (form.first == mimeType) {
-                bytes = form.second;
+        for (ClipboardForm& form : m_forms)
+            if (form.mimeType == mimeType) {
+                bytes = form.Bytes();
                 return true;
             }
         return false;

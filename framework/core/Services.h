@@ -3,6 +3,7 @@
 // The Qt binding implements them for the editor; tests install scripted doubles
 // (tests/support/ScriptedServices.h); the headless default answers without a display.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,8 +62,23 @@ struct IDialogService {
     virtual int RunModal(CDialog& dialog) = 0;
 };
 
-/// One form of the desktop clipboard's content: a MIME type and its bytes.
-using ClipboardForm = std::pair<std::string, std::vector<std::uint8_t>>;
+/// One form of the desktop clipboard's content: a MIME type and its bytes, given at once
+/// or made by `make` when a program first asks for them, so that a large picture costs
+/// only when it is pasted.
+struct ClipboardForm {
+    std::string mimeType;
+    std::vector<std::uint8_t> bytes;
+    std::function<std::vector<std::uint8_t>()> make;
+
+    /// The bytes, made on the first call when they come from `make`.
+    const std::vector<std::uint8_t>& Bytes() {
+        if (make) {
+            bytes = make();
+            make = nullptr;
+        }
+        return bytes;
+    }
+};
 
 struct IClipboardService {
     virtual ~IClipboardService() = default;

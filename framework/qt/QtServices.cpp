@@ -119,13 +119,39 @@ bool CQtServices::ChooseColor(CWnd* owner, COLORREF initial, COLORREF& chosen) {
     return true;
 }
 
+namespace {
+
+/// Clipboard content whose forms with a maker are made when a program first asks.
+class CLazyMimeData : public QMimeData {
+public:
+    explicit CLazyMimeData(std::vector<ClipboardForm> forms) : m_forms(std::move(forms)) {}
+
+    QStringList formats() const override {
+        QStringList types;
+        for (const ClipboardForm& form : m_forms) types << QString::fromStdString(form.mimeType);
+        return types;
+    }
+    bool hasFormat(const QString& type) const override { return formats().contains(type); }
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType) const override {
+        for (ClipboardForm& form : m_forms)
+            if (QString::fromStdString(form.mimeType) == type) {
+                const std::vector<std::uint8_t>& bytes = form.Bytes();
+                return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+            }
+        return QVariant();
+    }
+
+private:
+    mutable std::vector<ClipboardForm> m_forms;
+};
+
+}  // namespace
+
 void CQtServices::SetData(const std::vector<ClipboardForm>& forms) {
-    auto* data = new QMimeData;
-    for (const ClipboardForm& form : forms)
-        data->setData(QString::fromStdString(form.first),
-                      QByteArray(reinterpret_cast<const char*>(form.second.data()), qsizetype(form.second.size())));
     // The clipboard takes the data over.
-    QGuiApplication::clipboard()->setMimeData(data);
+    QGuiApplication::clipboard()->setMimeData(new CLazyMimeData(forms));
 }
 
 bool CQtServices::GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) {

@@ -226,6 +226,31 @@ TEST_F(Clipboard, CopyOrCutInOneDocumentPastesCopiesInAnother) {
 
 // Copy puts our own records on the desktop clipboard; another Zarvo's records paste here
 // as copies; damaged ones paste nothing and say so.
+// A picture form costs nothing until a program asks for it, and then shows the shapes as
+// they were copied, whatever happened to them since.
+TEST_F(Clipboard, PictureFormsAreMadeWhenAskedFromTheShapesAsCopied) {
+    int made = 0;
+    std::vector<float> widths;
+    SetClipboardPictureForms({{"image/x-test", [&](const CShapeList& shapes) {
+                                   ++made;
+                                   for (const ShapePtr& s : shapes) widths.push_back(s->m_fLineWidth);
+                                   return std::vector<std::uint8_t>{1, 2, 3};
+                               }}});
+    a->SetLineWidth(4.0f);
+    SelectAB();
+    Cmd(ID_EDIT_COPY);
+    EXPECT_EQ(made, 0);
+    a->SetLineWidth(2.0f);  // changed after the copy
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(services.clipboard.GetData("image/x-test", bytes));
+    ASSERT_TRUE(services.clipboard.GetData("image/x-test", bytes));
+    EXPECT_EQ(bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(std::count(widths.begin(), widths.end(), 4.0f), 1);
+    EXPECT_EQ(std::count(widths.begin(), widths.end(), 2.0f), 0);
+    SetClipboardPictureForms({});
+}
+
 TEST_F(Clipboard, CopyOffersOurRecordsToTheDesktop) {
     a->SetLineWidth(4.0f);
     SelectAB();

@@ -44,9 +44,9 @@ public:
         owned = true;
     }
     bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) override {
-        for (const ClipboardForm& form : forms)
-            if (form.first == mimeType) {
-                bytes = form.second;
+        for (ClipboardForm& form : forms)
+            if (form.mimeType == mimeType) {
+                bytes = form.Bytes();
                 return true;
             }
         return false;
