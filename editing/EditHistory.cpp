@@ -44,9 +44,10 @@ void SetOrder(CZarvoDoc& doc, const std::vector<ShapePtr>& order) {
         if (!named.Contains(shape.get())) front.push_back(shape);
     for (const ShapePtr& shape : order)
         if (doc.m_shapes.Contains(shape.get())) ordered.push_back(shape);
+    front.insert(front.end(), ordered.begin(), ordered.end());
     doc.m_shapes.RemoveAll();
-    for (const ShapePtr& shape : front) doc.m_shapes.AddTail(shape);
-    for (const ShapePtr& shape : ordered) doc.m_shapes.AddTail(shape);
+    // In one run, so the index takes the whole drawing at once.
+    doc.m_shapes.AddHeadKeepOrder(front);
 }
 
 /// Where each of `targets` stands in the document, 0 being the frontmost; -1 if not there.
