@@ -76,12 +76,20 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const std::string& path) {
         return nullptr;
     }
     if (path.empty()) {
-        doc->SetTitle(GetDocString(docName) + std::to_string(m_nUntitledCount + 1));
+        // The next number no open drawing goes by: a recovered drawing keeps its old title.
+        int number = m_nUntitledCount + 1;
+        const auto taken = [&](int n) {
+            const std::string title = GetDocString(docName) + std::to_string(n);
+            return std::any_of(m_docs.begin(), m_docs.end(),
+                               [&](const CDocument* other) { return other != doc && other->GetTitle() == title; });
+        };
+        while (taken(number)) ++number;
+        doc->SetTitle(GetDocString(docName) + std::to_string(number));
         if (!doc->OnNewDocument()) {
             DiscardFailed(doc, frame);
             return nullptr;
         }
-        ++m_nUntitledCount;
+        m_nUntitledCount = number;
     } else if (!doc->OnOpenDocument(path)) {
         DiscardFailed(doc, frame);
         return nullptr;

@@ -36,6 +36,17 @@ TEST_F(Shell, FileNewWithEnterMakesA640x480Zarvo1) {
     EXPECT_EQ(ActiveDoc()->GetTitle(), "Zarvo2");
 }
 
+// A recovered drawing keeps the title it had; a new one never takes the same.
+TEST_F(Shell, NewDrawingSkipsATitleAnOpenDrawingGoesBy) {
+    Start();
+    ASSERT_NE(NewDrawing(), nullptr);
+    ActiveDoc()->SetTitle("Zarvo2");
+    ASSERT_NE(NewDrawing(), nullptr);
+    EXPECT_EQ(ActiveDoc()->GetTitle(), "Zarvo3");
+    ASSERT_NE(NewDrawing(), nullptr);
+    EXPECT_EQ(ActiveDoc()->GetTitle(), "Zarvo4");
+}
+
 TEST_F(Shell, FileOpenNeverShowsTheSizeDialog) {
     Start();
     QString seen;
