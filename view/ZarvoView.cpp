@@ -150,17 +150,29 @@ void CZarvoView::OnSaveScreenshot() {
     int format = 0;
     path = WithFilterExtension(path, filters, filter, format);
 
-    // The picture is the window's own frame, drawn afresh from the state it shows now,
-    // cut to the canvas's rectangle where it lies inside the client area.
+    // The window's own picture of the whole canvas, handles, band and checkerboard as it
+    // shows them now, but at 100 % and unscrolled, whatever the window's zoom and size.
     DrawingPixels pixels;
     std::string problem = "the window has no picture to save";
     bool ok = false;
-    if (m_bGLReady && GetDocument() && GetGLBinding()) {
-        RenderScene();
-        const int clientWidth = m_rcClient.right - m_rcClient.left;
-        const int clientHeight = m_rcClient.bottom - m_rcClient.top;
-        ok = ReadFramebuffer(m_rcCanvas.left, m_rcCanvas.bottom, m_rcCanvas.right - m_rcCanvas.left,
-                             m_rcCanvas.top - m_rcCanvas.bottom, clientWidth, clientHeight, pixels);
+    const CZarvoDoc* doc = GetDocument();
+    if (m_bGLReady && doc && GetGLBinding()) {
+        const CViewport shown = GetViewport();
+        SetViewport(CViewport{});
+        if (GetHost() && GetHost()->PictureAtSize(doc->m_nWidth, doc->m_nHeight, pixels.rgba)) {
+            pixels.width = doc->m_nWidth;
+            pixels.height = doc->m_nHeight;
+            ok = true;
+        } else if (m_rcCanvas.left >= 0 && m_rcCanvas.bottom >= 0 && m_rcCanvas.right <= m_rcClient.right &&
+                   m_rcCanvas.top <= m_rcClient.bottom) {
+            // A window that cannot draw at another size: its own frame, when the canvas fits.
+            RenderScene();
+            ok = ReadFramebuffer(m_rcCanvas.left, m_rcCanvas.bottom, doc->m_nWidth, doc->m_nHeight,
+                                 m_rcClient.right, m_rcClient.bottom, pixels);
+        } else {
+            problem = "the canvas does not fit in the window";
+        }
+        SetViewport(shown);
     }
     std::vector<std::uint8_t> png;
     if (ok) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <vector>
 // The window side of a frame, view or dialog, as the logic sees it. A CWnd may have no
 // platform window at all (tests, headless export); then it has no screen position and
 // ClientToScreen leaves points unchanged.
@@ -27,6 +29,10 @@ struct IWindowHost {
     virtual void Invalidate() = 0;
     /// Windows without scroll bars ignore it.
     virtual void SetScrollInfo(int /*bar*/, const SCROLLINFO& /*info*/) {}
+    /// Draws the window's picture once as if its client area were `width` x `height` and
+    /// gives the pixels: 4 bytes (red, green, blue, alpha) each, row 0 at the top. The
+    /// window keeps its own size. False where a window cannot.
+    virtual bool PictureAtSize(int /*width*/, int /*height*/, std::vector<std::uint8_t>& /*rgba*/) { return false; }
 };
 
 class CWnd : public CCmdTarget {

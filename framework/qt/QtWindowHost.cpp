@@ -1,5 +1,7 @@
 #include "framework/qt/QtWindowHost.h"
 
+#include <cstring>
+
 #include <QApplication>
 
 POINT CQtWindowHost::ClientToScreen(POINT client) const {
@@ -20,6 +22,16 @@ void CQtWindowHost::Invalidate() {
 
 void CQtWindowHost::SetScrollInfo(int bar, const SCROLLINFO& info) {
     if (m_scrollHandler) m_scrollHandler(bar, info);
+}
+
+bool CQtWindowHost::PictureAtSize(int width, int height, std::vector<std::uint8_t>& rgba) {
+    if (!m_pictureMaker || width <= 0 || height <= 0) return false;
+    const QImage picture = m_pictureMaker(QSize(width, height)).convertToFormat(QImage::Format_RGBA8888);
+    if (picture.size() != QSize(width, height)) return false;
+    const std::size_t row = std::size_t(width) * 4;
+    rgba.resize(row * std::size_t(height));
+    for (int y = 0; y < height; ++y) std::memcpy(rgba.data() + row * std::size_t(y), picture.constScanLine(y), row);
+    return true;
 }
 
 QWidget* CQtWindowHost::WidgetOf(const CWnd* wnd) {

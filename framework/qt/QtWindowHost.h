@@ -1,5 +1,6 @@
 #pragma once
 // The platform side of a CWnd on a Qt widget: screen conversion, visibility, repaint.
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -16,6 +17,10 @@ public:
     void Invalidate() override;
     void SetScrollInfo(int bar, const SCROLLINFO& info) override;
 
+    bool PictureAtSize(int width, int height, std::vector<std::uint8_t>& rgba) override;
+    /// Who draws the window's picture at another size; without one there is none.
+    void SetPictureMaker(std::function<QImage(QSize)> maker) { m_pictureMaker = std::move(maker); }
+
     /// Who shows the window's scroll bars; without one they are ignored.
     void SetScrollHandler(std::function<void(int, const SCROLLINFO&)> handler) { m_scrollHandler = std::move(handler); }
 
@@ -29,4 +34,5 @@ public:
 private:
     QPointer<QWidget> m_pWidget;
     std::function<void(int, const SCROLLINFO&)> m_scrollHandler;
+    std::function<QImage(QSize)> m_pictureMaker;
 };

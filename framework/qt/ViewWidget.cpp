@@ -45,6 +45,7 @@ CViewWidget::CViewWidget(CView* view, QWidget* parent) : QWidget(parent), m_pVie
         m_pView->SetHost(&m_host);
         m_pView->SetGLBinding(this);
     }
+    m_host.SetPictureMaker([this](QSize size) { return RenderAtSize(size); });
 }
 
 CViewWidget::~CViewWidget() {

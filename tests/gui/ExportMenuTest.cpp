@@ -183,6 +183,30 @@ TEST_F(ExportMenu, SaveScreenshotWritesWhatTheWindowShowsOfTheCanvas) {
               frame.copy(canvas.left, top, image.width(), image.height()).convertToFormat(QImage::Format_RGB32));
 }
 
+// Zoomed in until the canvas no longer fits the window, the screenshot is still the
+// whole canvas at 100 %, and the window keeps its zoom.
+TEST_F(ExportMenu, SaveScreenshotIsTheSameWhateverTheZoom) {
+    AddSelectedRectangle();
+    Settle();
+    ModalScript first;
+    first.Then(AnswerFileDialog(Path("actual"), 0));
+    ASSERT_TRUE(Command(ID_FILE_SAVE_SCREENSHOT));
+    ASSERT_TRUE(Command(ID_VIEW_ZOOM_IN));
+    ASSERT_TRUE(Command(ID_VIEW_ZOOM_IN));
+    const double zoom = View()->Zoom();
+    ASSERT_GT(zoom, 1.5);
+    ModalScript second;
+    second.Then(AnswerFileDialog(Path("zoomed"), 0));
+    ASSERT_TRUE(Command(ID_FILE_SAVE_SCREENSHOT));
+
+    QImage actual, zoomed;
+    ASSERT_TRUE(actual.load(Path("actual.png"), "PNG"));
+    ASSERT_TRUE(zoomed.load(Path("zoomed.png"), "PNG"));
+    EXPECT_EQ(zoomed.size(), QSize(640, 480));
+    EXPECT_EQ(zoomed.convertToFormat(QImage::Format_RGB32), actual.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(View()->Zoom(), zoom);
+}
+
 TEST_F(ExportMenu, PrintedPageIsTheDrawingRedrawnAtThePagesResolutionOnWhitePaper) {
     AddSelectedRectangle();  // transparent background, handles on screen
     Doc()->m_shapes.GetHead()->m_crBorder = RGB(0, 0, 255);

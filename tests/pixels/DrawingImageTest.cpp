@@ -263,7 +263,7 @@ TEST_F(DrawingImage, OutlinesOnTransparentPaperKeepTheirExactColour) {
 struct ScreenshotCase {
     const char* name;
     int clientWidth, clientHeight;
-    int shotWidth, shotHeight;  ///< the canvas's part inside the client area
+    double zoom;  ///< the window's zoom when the screenshot is taken
 };
 
 class Screenshot : public DrawingImage, public ::testing::WithParamInterface<ScreenshotCase> {
@@ -286,9 +286,15 @@ TEST_P(Screenshot, WritesTheCanvasAsTheWindowShowsItWithHandles) {
     view.m_selection.AddHead(rect);
     view.m_nState = STATE_SELECTED;
     RenderView(c.clientWidth, c.clientHeight);
+    // Where the window showed the canvas at 100 %.
+    const int left = std::max(view.m_rcCanvas.left, 0);
+    const int top = std::max(c.clientHeight - view.m_rcCanvas.top, 0);
+    view.SetViewport({c.zoom, 0, 0, true});
     services.fileDialog.answers.push_back({(folder / "shot").string(), 0});
 
     view.OnCmdMsg(ID_FILE_SAVE_SCREENSHOT);
+    // The window's own zoom is kept.
+    EXPECT_EQ(view.GetViewport().zoom, c.zoom);
 
     ASSERT_EQ(services.fileDialog.asked.size(), 1u);
     EXPECT_TRUE(services.messageBox.shown.empty());
@@ -300,14 +306,13 @@ TEST_P(Screenshot, WritesTheCanvasAsTheWindowShowsItWithHandles) {
     png.format = PNG_FORMAT_RGB;
     std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png));
     ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr));
-    ASSERT_EQ(int(png.width), c.shotWidth);
-    ASSERT_EQ(int(png.height), c.shotHeight);
-    // Every pixel is the window's own at the same place of the canvas.
-    const int left = std::max(view.m_rcCanvas.left, 0);
-    const int top = std::max(c.clientHeight - view.m_rcCanvas.top, 0);
+    const int shotWidth = 100, shotHeight = 80;  // the whole canvas, whatever the zoom
+    ASSERT_EQ(int(png.width), shotWidth);
+    ASSERT_EQ(int(png.height), shotHeight);
+    // Every pixel is the window's own at 100 % at the same place of the canvas.
     int handle = 0;
-    for (int y = 0; y < c.shotHeight; ++y)
-        for (int x = 0; x < c.shotWidth; ++x) {
+    for (int y = 0; y < shotHeight; ++y)
+        for (int x = 0; x < shotWidth; ++x) {
             const std::size_t i = (std::size_t(y) * png.width + std::size_t(x)) * 3;
             const std::size_t j = (std::size_t(top + y) * std::size_t(c.clientWidth) + std::size_t(left + x)) * 3;
             ASSERT_TRUE(std::equal(&rgb[i], &rgb[i] + 3, &viewPixels[j])) << "at " << x << ", " << y;
@@ -317,8 +322,9 @@ TEST_P(Screenshot, WritesTheCanvasAsTheWindowShowsItWithHandles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, Screenshot,
-                         ::testing::Values(ScreenshotCase{"CanvasInsideTheWindow", 131, 97, 100, 80},
-                                           ScreenshotCase{"WindowSmallerThanTheCanvas", 70, 60, 70, 60}),
+                         ::testing::Values(ScreenshotCase{"CanvasInsideTheWindow", 131, 97, 1.0},
+                                           ScreenshotCase{"ZoomedPastTheWindow", 131, 97, 2.0},
+                                           ScreenshotCase{"ZoomedOut", 131, 97, 0.5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DrawingImage, ScreenshotThatCannotBeWrittenSaysSoAndNothingElseChanges) {
