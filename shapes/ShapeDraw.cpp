@@ -39,7 +39,8 @@ float SideLength(CPointF from, CPointF to) {
 /// Fills a figure with the pattern, tinted by `fill`, under the even-odd rule: a first
 /// pass flips a stencil bit under each triangle of a fan, so only pixels covered an odd
 /// number of times keep it, and a second pass paints exactly those and clears the bit
-/// again. `emit(vertex)` calls vertex(x, y) for each point of the figure. Without a
+/// again under the whole fan, so the next fill finds it clear without clearing the
+/// whole buffer. The render pass clears it once at the start of a frame. `emit(vertex)` calls vertex(x, y) for each point of the figure. Without a
 /// stencil buffer the figure is filled as one polygon, which is right for convex ones.
 template <class Emit>
 void FillWithPattern(COLORREF fill, Emit emit) {
@@ -57,8 +58,9 @@ void FillWithPattern(COLORREF fill, Emit emit) {
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     if (stencilBits > 0) {
+        // The bit is clear here: each frame starts with it clear, and the second pass
+        // clears it again wherever the first one set it.
         glStencilMask(kOddBit);
-        glClear(GL_STENCIL_BUFFER_BIT);
         glEnable(GL_STENCIL_TEST);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glStencilFunc(GL_ALWAYS, 0, kOddBit);

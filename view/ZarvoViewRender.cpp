@@ -187,7 +187,8 @@ bool CZarvoView::RenderScene() {
 
     // This view's context first: with several views another one may be current.
     binding->MakeCurrent(m_hDC, m_hRC);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // The texture fills' stencil bit starts every frame clear.
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // Texture fills paint with this context's pattern, one texel per canvas unit.
     SetShapeFillPattern({m_nTexWidth > 0 ? m_nTexture : 0u, m_nTexWidth, m_nTexHeight});
     // Outlines scale with the canvas; handles and the band stay in screen pixels.

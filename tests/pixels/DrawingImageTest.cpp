@@ -248,6 +248,28 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, TextureFill,
                          ::testing::Values(TextureCase{"Transparent", true}, TextureCase{"Coloured", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The stencil bit one texture fill leaves must not change the next: a star drawn over
+// another paints exactly as it does alone.
+TEST_F(DrawingImage, TextureFillOverAnotherPaintsAsItDoesAlone) {
+    SetCanvas(120, 100, false, RGB(255, 255, 255));
+    const ShapePtr top = MakeShape(SHAPE_POLYGON, Star(65, 50, 40), FILL_TEXTURE, RGB(0, 0, 250), RGB(0, 0, 250));
+    doc.m_shapes.AddHead(top);
+    RenderImage();
+    const DrawingPixels alone = image;
+    doc.m_shapes.AddTail(MakeShape(SHAPE_POLYGON, Star(50, 50, 45), FILL_TEXTURE, RGB(250, 0, 0), RGB(250, 0, 0)));
+    RenderImage();
+    int painted = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const std::size_t i = (std::size_t(99 - y) * 120 + std::size_t(x)) * 4;
+            const Rgba was{alone.rgba[i], alone.rgba[i + 1], alone.rgba[i + 2], alone.rgba[i + 3]};
+            if (was == Rgba{255, 255, 255, 255}) continue;  // the top star leaves it to the one below
+            ++painted;
+            ASSERT_EQ(Image(x, y), was) << x << ", " << y;
+        }
+    EXPECT_GT(painted, 1000);
+}
+
 TEST_F(DrawingImage, OutlinesOnTransparentPaperKeepTheirExactColour) {
     SetCanvas(40, 30, true, RGB(255, 255, 255));
     // Drawn first, right after the paper: nothing has unbound the pattern for it.

@@ -111,7 +111,12 @@ void GLAPIENTRY glDisable(GLenum cap) {
     if (g_recording) Record("glDisable(" + EnumName(cap) + ")");
 }
 void GLAPIENTRY glClear(GLbitfield mask) {
-    if (g_recording) Record("glClear(" + EnumName(mask) + ")");
+    if (!g_recording) return;
+    std::string bits;
+    for (GLbitfield bit : {GLbitfield(GL_COLOR_BUFFER_BIT), GLbitfield(GL_DEPTH_BUFFER_BIT),
+                           GLbitfield(GL_STENCIL_BUFFER_BIT)})
+        if (mask & bit) bits += (bits.empty() ? "" : " | ") + EnumName(bit);
+    Record("glClear(" + bits + ")");
 }
 void GLAPIENTRY glClearColor(GLclampf r, GLclampf g, GLclampf b, GLclampf a) {
     if (g_recording) Record(Call("glClearColor", {r, g, b, a}));

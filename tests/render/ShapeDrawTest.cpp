@@ -151,8 +151,7 @@ TEST_P(TextureDraw, FillsWithThePatternThenOutlinesUntextured) {
     if (textured) expected.push_back("glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE)");
     const auto fill = [&](const std::string& mode) { return textured ? TexturedFigure(mode, points) : Figure(mode, points); };
     if (c.stencilBits > 0) {
-        Append(expected, {GLCallLog::Call("glStencilMask", {1}), "glClear(GL_STENCIL_BUFFER_BIT)",
-                          "glEnable(GL_STENCIL_TEST)", GLCallLog::Call("glColorMask", {0, 0, 0, 0}),
+        Append(expected, {GLCallLog::Call("glStencilMask", {1}), "glEnable(GL_STENCIL_TEST)", GLCallLog::Call("glColorMask", {0, 0, 0, 0}),
                           "glStencilFunc(GL_ALWAYS, 0, 1)", "glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT)"});
         Append(expected, Figure("GL_TRIANGLE_FAN", points));
         Append(expected, {GLCallLog::Call("glColorMask", {1, 1, 1, 1}), "glStencilFunc(GL_EQUAL, 1, 1)",
