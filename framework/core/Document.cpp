@@ -20,6 +20,9 @@ namespace {
 
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr std::size_t kReadChunk = 64 * 1024;
+/// The largest file that is read as a drawing: 1 GiB.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t(1) << 30;
+constexpr int kMebiShift = 20;
 
 std::string FileNameOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -89,7 +92,16 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
         ::close(fd);
         return false;
     }
+    // A larger file would take more memory than a desktop can be sure to give, once read
+    // and once as shapes: it is refused before a byte is read.
+    if (std::uint64_t(st.st_size) > kMaxFileBytes) {
+        problem = "the file is larger than " + std::to_string(kMaxFileBytes >> kMebiShift) +
+                  " MiB, the most Zarvo opens";
+        ::close(fd);
+        return false;
+    }
     bytes.clear();
+    bytes.reserve(std::size_t(st.st_size) + kReadChunk);
     std::size_t used = 0;
     for (;;) {
         bytes.resize(used + kReadChunk);

@@ -489,6 +489,23 @@ INSTANTIATE_TEST_SUITE_P(
         LinkSaveCase{"to_a_folder", {{"j.zrv", "real"}}, "j.zrv", nullptr, "a folder of that name is in the way"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// A file too large to hold in memory twice is refused before it is read; a sparse file
+// stands in for one, so the test costs no disk.
+TEST_F(DocumentFiles, AFileLargerThanTheLimitIsRefusedUnread) {
+    const fs::path path = dir / "huge.zrv";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, (off_t(1) << 30) + 1), 0);
+    ::close(fd);
+    doc.SetPathName("/elsewhere/kept.zrv");
+
+    EXPECT_FALSE(doc.OnOpenDocument(path.string()));
+    const std::string message = "Cannot open \"huge.zrv\": the file is larger than 1024 MiB, the most Zarvo opens.";
+    ASSERT_EQ(services.messageBox.shown.size(), 1u);
+    EXPECT_EQ(services.messageBox.shown[0].text, message);
+    EXPECT_EQ(doc.GetPathName(), "/elsewhere/kept.zrv");
+}
+
 TEST_F(DocumentFiles, SaveOverSomethingThatIsNotAFileLeavesIt) {
     const fs::path pipe = dir / "pipe.zrv";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
