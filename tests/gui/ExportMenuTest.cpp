@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -40,6 +42,23 @@ ModalScript::Step AnswerFileDialog(QString path, int filter, QStringList* offere
         name->setText(path);
         QTest::keyClick(name, Qt::Key_Return);
     };
+}
+
+/// A textured five-pointed star drawn in one stroke, around the middle of a 640 x 480 canvas.
+ShapePtr MakeStar() {
+    constexpr double kPi = 3.14159265358979323846;
+    ShapePtr star = CreateShape(SHAPE_POLYGON);
+    star->m_vertices.RemoveAll();
+    for (int i = 0; i < 5; ++i) {
+        const double t = kPi / 2 + double(i * 2) * 2 * kPi / 5;
+        star->m_vertices.AddTail({float(320 + 200 * std::cos(t)), float(240 + 200 * std::sin(t))});
+    }
+    star->m_nVertexCount = 5;
+    star->m_nFillStyle = FILL_TEXTURE;
+    star->m_crFill = RGB(200, 100, 50);
+    star->RecalcBounds();
+    star->RebuildRegion();
+    return star;
 }
 
 class ExportMenu : public Shell {
@@ -146,6 +165,29 @@ TEST_F(ExportMenu, CopyOffersOtherProgramsAPictureOfTheSelectionsBox) {
     EXPECT_EQ(Doc()->m_shapes.GetHead()->m_vertices.GetAt(0)->x, 100.5f);
 }
 
+// The menu and the command line write the same files, byte for byte.
+TEST_F(ExportMenu, MenuAndCommandLineWriteTheSameFiles) {
+    AddSelectedRectangle();
+    Doc()->m_shapes.AddTail(MakeStar());
+    Doc()->NotifyChanged(DOC_SHAPES_ADDED);
+    const QString drawing = Path("drawing.zrv");
+    ASSERT_TRUE(Doc()->OnSaveDocument(drawing.toStdString()));
+    for (const auto& [filter, ext] : {std::pair{0, "png"}, std::pair{1, "svg"}}) {
+        ModalScript dialog;
+        dialog.Then(AnswerFileDialog(Path(QString("menu.") + ext), filter));
+        ASSERT_TRUE(Command(ID_FILE_EXPORT));
+        ASSERT_TRUE(dialog.Done());
+        const QString cli = Path(QString("cli.") + ext);
+        const std::string command = std::string("env -u DISPLAY '") + ZARVO_EXE + "' --export-" + ext + " '" +
+                                    cli.toStdString() + "' '" + drawing.toStdString() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        QFile menu(Path(QString("menu.") + ext)), line(cli);
+        ASSERT_TRUE(menu.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(line.open(QIODevice::ReadOnly));
+        EXPECT_EQ(menu.readAll(), line.readAll()) << ext;
+    }
+}
+
 TEST_F(ExportMenu, CancelledExportWritesNothing) {
     ModalScript dialog;
     dialog.Then([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
@@ -229,16 +271,7 @@ TEST_F(ExportMenu, PrintedPageIsTheDrawingRedrawnAtThePagesResolutionOnWhitePape
 
 TEST_F(ExportMenu, WindowPaintsTextureFillsUnderTheEvenOddRule) {
     // A five-pointed star in one stroke: its middle is crossed twice and stays unfilled.
-    constexpr double kPi = 3.14159265358979323846;
-    ShapePtr star = CreateShape(SHAPE_POLYGON);
-    star->m_vertices.RemoveAll();
-    for (int i = 0; i < 5; ++i) {
-        const double t = kPi / 2 + double(i * 2) * 2 * kPi / 5;
-        star->m_vertices.AddTail({float(320 + 200 * std::cos(t)), float(240 + 200 * std::sin(t))});
-    }
-    star->m_nVertexCount = 5;
-    star->m_nFillStyle = FILL_TEXTURE;
-    star->m_crFill = RGB(200, 100, 50);
+    ShapePtr star = MakeStar();
     Doc()->m_bTransparent = false;
     Doc()->m_crBackground = RGB(255, 255, 255);
     Doc()->m_shapes.AddHead(star);
