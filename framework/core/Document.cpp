@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -19,30 +18,10 @@
 namespace {
 
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr std::size_t kReadChunk = 64 * 1024;
-/// The largest file that is read as a drawing: 1 GiB.
-constexpr std::uint64_t kMaxFileBytes = std::uint64_t(1) << 30;
-constexpr int kMebiShift = 20;
 
 std::string FileNameOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Describe(int error) {
-    std::string text = std::strerror(error);
-    if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
-    return text;
-}
-
-std::string OpenProblem(int error) {
-    switch (error) {
-    case ENOENT: return "the file does not exist";
-    case EACCES:
-    case EPERM: return "you are not allowed to read it";
-    case EISDIR: return "it is a folder, not a file";
-    default: return Describe(error);
-    }
 }
 
 std::string SaveProblem(int error) {
@@ -55,69 +34,8 @@ std::string SaveProblem(int error) {
     case EACCES:
     case EPERM: return "you are not allowed to write to that folder";
     case EROFS: return "the folder is read-only";
-    default: return Describe(error);
+    default: return DescribeError(error);
     }
-}
-
-/// Why something that is not a plain file cannot be opened as a drawing.
-std::string NotAFileProblem(mode_t mode) {
-    if (S_ISDIR(mode)) return OpenProblem(EISDIR);
-    if (S_ISFIFO(mode)) return "it is a pipe, not a file";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a file";
-    if (S_ISSOCK(mode)) return "it is a socket, not a file";
-    return "it is not a regular file";
-}
-
-/// Reads the whole file; on failure `problem` says why. Only a regular file is read: a
-/// pipe or a device could block the open or the reads for ever, or never end.
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& problem) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        problem = OpenProblem(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        problem = NotAFileProblem(st.st_mode);
-        return false;
-    }
-    // The name may have been given to a pipe since the check: the open must not wait for
-    // a writer, and the descriptor is checked again.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        problem = OpenProblem(errno);
-        return false;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        problem = NotAFileProblem(st.st_mode);
-        ::close(fd);
-        return false;
-    }
-    // A larger file would take more memory than a desktop can be sure to give, once read
-    // and once as shapes: it is refused before a byte is read.
-    if (std::uint64_t(st.st_size) > kMaxFileBytes) {
-        problem = "the file is larger than " + std::to_string(kMaxFileBytes >> kMebiShift) +
-                  " MiB, the most Zarvo opens";
-        ::close(fd);
-        return false;
-    }
-    bytes.clear();
-    bytes.reserve(std::size_t(st.st_size) + kReadChunk);
-    std::size_t used = 0;
-    for (;;) {
-        bytes.resize(used + kReadChunk);
-        const ssize_t got = ::read(fd, bytes.data() + used, kReadChunk);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            problem = "the file could not be read (" + Describe(errno) + ")";
-            ::close(fd);
-            return false;
-        }
-        if (got == 0) break;
-        used += static_cast<std::size_t>(got);
-    }
-    bytes.resize(used);
-    ::close(fd);
-    return true;
 }
 
 }  // namespace
@@ -137,7 +55,7 @@ bool CDocument::OnOpenDocument(const std::string& path) {
     m_strLastError.clear();
     std::vector<std::uint8_t> bytes;
     std::string problem;
-    if (!ReadWholeFile(path, bytes, problem)) {
+    if (!ReadFileWhole(path, bytes, problem)) {
         ReportError("Cannot open \"" + FileNameOf(path) + "\": " + problem + ".");
         return false;
     }

@@ -1,7 +1,5 @@
 #include "framework/core/RecoveryManager.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,11 +11,11 @@
 #include "framework/core/Archive.h"
 #include "framework/core/Document.h"
 #include "framework/core/FrameTarget.h"
+#include "framework/core/SafeFile.h"
 
 namespace {
 
 constexpr unsigned kButtonMask = 0xF;
-constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kTimeTextSize = 64;
 constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 constexpr const char* kUntitledName = "Untitled drawing";
@@ -47,30 +45,10 @@ public:
     bool m_bAsked = false;
 };
 
+/// A copy is read only as the regular file it is: a link put in its place is not followed.
 bool ReadCopy(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    bytes.clear();
-    std::size_t used = 0;
-    for (;;) {
-        bytes.resize(used + kReadChunk);
-        const ssize_t got = ::read(fd, bytes.data() + used, kReadChunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (got == 0) break;
-        used += static_cast<std::size_t>(got);
-    }
-    bytes.resize(used);
-    ::close(fd);
-    return true;
+    std::string problem;
+    return ReadFileWhole(path, bytes, problem, false);
 }
 
 std::string LocalTime(std::int64_t seconds) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 struct SafeFileOptions {
     /// Permission bits of a file that does not exist yet, before the umask. An existing
@@ -29,3 +30,13 @@ bool WriteFileSafely(const std::string& path, std::span<const std::uint8_t> byte
 /// exists (false, ENOENT, otherwise); a chain that does not end gives false with ELOOP.
 /// On failure `target` holds the last name reached.
 bool ResolveLinkTarget(const std::string& path, std::string& target, int& error);
+
+/// Reads the whole of a regular file into `bytes`; false with `problem` saying why, in
+/// words for the user. A pipe, a device or a folder is refused before it can block the
+/// open or the reads, and a file larger than 1 GiB before a byte is read. Without
+/// `followLinks` a symbolic link is refused too.
+bool ReadFileWhole(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& problem,
+                   bool followLinks = true);
+
+/// The system's text for an errno, starting in lower case to follow a colon.
+std::string DescribeError(int error);
