@@ -48,7 +48,7 @@ public:
 /// A copy is read only as the regular file it is: a link put in its place is not followed.
 bool ReadCopy(const std::string& path, std::vector<std::uint8_t>& bytes) {
     std::string problem;
-    return ReadFileWhole(path, bytes, problem, false);
+    return ReadFileWhole(path, bytes, problem, ReadFileOptions{.followLinks = false});
 }
 
 std::string LocalTime(std::int64_t seconds) {

@@ -140,23 +140,11 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
 
 /// Reads a small regular file without following a link; false when it is anything else.
 bool ReadSmallFile(const std::string& path, std::string& text) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > kMaxInfoBytes) {
-        ::close(fd);
+    std::vector<std::uint8_t> bytes;
+    std::string problem;
+    if (!ReadFileWhole(path, bytes, problem, ReadFileOptions{.followLinks = false, .maxBytes = kMaxInfoBytes}))
         return false;
-    }
-    text.assign(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t used = 0;
-    while (used < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + used, text.size() - used);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        used += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    text.resize(used);
+    text.assign(bytes.begin(), bytes.end());
     return true;
 }
 

@@ -17,8 +17,6 @@ constexpr const char* kTempSuffix = ".XXXXXX";
 /// The kernel's own limit on links followed in one lookup.
 constexpr int kMaxLinkHops = 40;
 constexpr std::size_t kReadChunk = 64 * 1024;
-/// The largest file that is read: 1 GiB, as bytes and then as shapes.
-constexpr std::uint64_t kMaxFileBytes = std::uint64_t(1) << 30;
 constexpr int kMebiShift = 20;
 
 std::string FileNameOf(const std::string& path) {
@@ -194,7 +192,8 @@ std::string NotAFileProblem(mode_t mode) {
 }  // namespace
 
 bool ReadFileWhole(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& problem,
-                   bool followLinks) {
+                   const ReadFileOptions& options) {
+    const bool followLinks = options.followLinks;
     struct stat st {};
     if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) {
         problem = OpenProblem(errno);
@@ -216,11 +215,11 @@ bool ReadFileWhole(const std::string& path, std::vector<std::uint8_t>& bytes, st
         ::close(fd);
         return false;
     }
-    // A larger file would take more memory than a desktop can be sure to give, once read
-    // and once as shapes: it is refused before a byte is read.
-    if (std::uint64_t(st.st_size) > kMaxFileBytes) {
-        problem = "the file is larger than " + std::to_string(kMaxFileBytes >> kMebiShift) +
-                  " MiB, the most Zarvo opens";
+    if (std::uint64_t(st.st_size) > options.maxBytes) {
+        problem = "the file is larger than " +
+                  (options.maxBytes >> kMebiShift ? std::to_string(options.maxBytes >> kMebiShift) + " MiB"
+                                                  : std::to_string(options.maxBytes) + " bytes") +
+                  ", the most Zarvo opens";
         ::close(fd);
         return false;
     }

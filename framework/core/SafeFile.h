@@ -31,12 +31,19 @@ bool WriteFileSafely(const std::string& path, std::span<const std::uint8_t> byte
 /// On failure `target` holds the last name reached.
 bool ResolveLinkTarget(const std::string& path, std::string& target, int& error);
 
+struct ReadFileOptions {
+    /// False for the recovery folder's own files: a link put in their place is refused.
+    bool followLinks = true;
+    /// A larger file is refused before a byte is read. The default, 1 GiB, is what a
+    /// desktop can be sure to hold once as bytes and once as shapes.
+    std::uint64_t maxBytes = std::uint64_t(1) << 30;
+};
+
 /// Reads the whole of a regular file into `bytes`; false with `problem` saying why, in
 /// words for the user. A pipe, a device or a folder is refused before it can block the
-/// open or the reads, and a file larger than 1 GiB before a byte is read. Without
-/// `followLinks` a symbolic link is refused too.
+/// open or the reads.
 bool ReadFileWhole(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& problem,
-                   bool followLinks = true);
+                   const ReadFileOptions& options = {});
 
 /// The system's text for an errno, starting in lower case to follow a colon.
 std::string DescribeError(int error);
