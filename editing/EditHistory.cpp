@@ -52,20 +52,18 @@ void SetOrder(CZarvoDoc& doc, const std::vector<ShapePtr>& order) {
 
 /// Where each of `targets` stands in the document, 0 being the frontmost; -1 if not there.
 std::vector<std::int32_t> PlacesOf(const CZarvoDoc* doc, const std::vector<ShapePtr>& targets) {
-    std::vector<std::int32_t> places(targets.size(), -1);
-    if (!doc) return places;
-    CShapeList wanted;
-    for (const ShapePtr& shape : targets) wanted.AddTail(shape);
     std::unordered_map<const CShape*, std::int32_t> found;
-    std::int32_t place = 0;
-    for (const ShapePtr& shape : doc->m_shapes) {
-        if (wanted.Contains(shape.get())) found[shape.get()] = place;
-        ++place;
+    for (const ShapePtr& shape : targets) found.emplace(shape.get(), -1);
+    if (doc) {
+        std::int32_t place = 0;
+        for (const ShapePtr& shape : doc->m_shapes) {
+            if (const auto it = found.find(shape.get()); it != found.end()) it->second = place;
+            ++place;
+        }
     }
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        const auto it = found.find(targets[i].get());
-        if (it != found.end()) places[i] = it->second;
-    }
+    std::vector<std::int32_t> places;
+    places.reserve(targets.size());
+    for (const ShapePtr& shape : targets) places.push_back(found[shape.get()]);
     return places;
 }
 
