@@ -209,11 +209,16 @@ private:
         int originX = 0;
         int originY = 0;
         std::uint32_t pattern = 0;
-        /// The shapes the gesture changes, by address, sorted.
-        std::vector<const CShape*> live;
+        /// The shapes the gesture changes: how many, and a mix of their addresses that
+        /// does not depend on their order, so a motion frame compares them without a copy.
+        std::size_t liveCount = 0;
+        std::uint64_t liveMix = 0;
         bool operator==(const CSceneKey&) const = default;
     };
     CSceneKey SceneKey(const CZarvoDoc& doc) const;
+    /// Calls `visit(shape)` for each shape the gesture in progress changes.
+    template <class Visit>
+    void ForEachLiveShape(Visit visit) const;
     /// Draws the shapes of the frame from the cached pictures, taking them first when
     /// they are stale; false when the context cannot keep them (draw in full then).
     bool DrawCachedShapes(const CZarvoDoc& doc, float scale);

@@ -28,6 +28,8 @@ constexpr int kBandCorners = 4;
 constexpr int kCanvasCorners = 4;
 /// The ground the above picture is drawn on: alpha 0 where no shape covers it.
 constexpr GLclampf kNoCoverage = 0.0f;
+/// Spreads an address over all 64 bits before the live shapes' addresses are summed.
+constexpr std::uint64_t kAddressMixer = 0x9E3779B97F4A7C15ull;
 
 /// Canvas units onto the part of the client area that shows the canvas. At 100 % with a
 /// canvas that fits this is the whole canvas: viewport at its corner, one unit per pixel.
@@ -238,6 +240,29 @@ void CZarvoView::EnableSceneCache(bool on) {
     m_bSceneCacheEnabled = on;
 }
 
+template <class Visit>
+void CZarvoView::ForEachLiveShape(Visit visit) const {
+    // What each gesture changes: the shapes that move, the vertex dragged, the shape
+    // being drawn. A press on the selection counts it live before it starts to move,
+    // so that the move's first motion finds the pictures it needs.
+    switch (m_nState) {
+    case STATE_MOVING:
+        for (const ShapePtr& shape : m_gestureShapes) visit(shape.get());
+        break;
+    case STATE_SELECTED:
+        for (const ShapePtr& shape : m_selection) visit(shape.get());
+        break;
+    case STATE_RESIZING:
+        if (m_pCurShape) visit(m_pCurShape.get());
+        break;
+    case STATE_CREATING:
+        if (m_bShapeUnderConstruction && m_pCurShape) visit(m_pCurShape.get());
+        break;
+    case STATE_IDLE:
+    case STATE_RUBBER_BAND: break;
+    }
+}
+
 CZarvoView::CSceneKey CZarvoView::SceneKey(const CZarvoDoc& doc) const {
     CSceneKey key;
     key.doc = &doc;
@@ -253,34 +278,24 @@ CZarvoView::CSceneKey CZarvoView::SceneKey(const CZarvoDoc& doc) const {
     key.originX = m_transform.OriginX();
     key.originY = m_transform.OriginY();
     key.pattern = m_nTexWidth > 0 ? m_nTexture : 0u;
-    // What each gesture changes: the shapes that move, the vertex dragged, the shape
-    // being drawn. A press on the selection counts it live before it starts to move,
-    // so that the move's first motion finds the pictures it needs.
-    switch (m_nState) {
-    case STATE_MOVING:
-        for (const ShapePtr& shape : m_gestureShapes) key.live.push_back(shape.get());
-        break;
-    case STATE_SELECTED:
-        for (const ShapePtr& shape : m_selection) key.live.push_back(shape.get());
-        break;
-    case STATE_RESIZING:
-        if (m_pCurShape) key.live.push_back(m_pCurShape.get());
-        break;
-    case STATE_CREATING:
-        if (m_bShapeUnderConstruction && m_pCurShape) key.live.push_back(m_pCurShape.get());
-        break;
-    case STATE_IDLE:
-    case STATE_RUBBER_BAND: break;
-    }
-    std::sort(key.live.begin(), key.live.end());
+    ForEachLiveShape([&key](const CShape* shape) {
+        ++key.liveCount;
+        // A sum of well-spread values: the same set gives the same mix in any order.
+        key.liveMix += (std::uint64_t(reinterpret_cast<std::uintptr_t>(shape)) | 1u) * kAddressMixer;
+    });
     return key;
 }
+
 
 bool CZarvoView::BuildSceneCache(const CZarvoDoc& doc, float scale, CSceneKey key) {
     if (!m_sceneCache.Reserve(key.clientWidth, key.clientHeight)) return false;
     ++m_nSceneCacheBuilds;
-    const auto live = [&key](const ShapePtr& shape) {
-        return std::binary_search(key.live.begin(), key.live.end(), shape.get());
+    std::vector<const CShape*> liveShapes;
+    liveShapes.reserve(key.liveCount);
+    ForEachLiveShape([&liveShapes](const CShape* shape) { liveShapes.push_back(shape); });
+    std::sort(liveShapes.begin(), liveShapes.end());
+    const auto live = [&liveShapes](const ShapePtr& shape) {
+        return std::binary_search(liveShapes.begin(), liveShapes.end(), shape.get());
     };
     // The frame up to the lowest live shape, as a full frame draws it.
     DrawBackground();
