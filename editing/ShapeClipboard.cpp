@@ -34,14 +34,14 @@ void PublishShapes(const CShapeList& shapes, const CZarvoDoc& from) {
     // The pictures are made from the records, the shapes as they were at the copy, and
     // only when a program asks for them.
     auto copied = std::make_shared<const std::vector<std::uint8_t>>(records);
-    forms.push_back({kShapesMimeType, std::move(records), nullptr});
+    forms.emplace_back(kShapesMimeType, std::move(records));
     for (const auto& [mimeType, writer] : PictureForms())
-        forms.push_back({mimeType, {}, [copied, writer = writer]() -> std::vector<std::uint8_t> {
-                             CShapeList shapes;
-                             std::string problem;
-                             if (!ShapesFromBytes(*copied, shapes, problem)) return {};
-                             return writer(shapes);
-                         }});
+        forms.emplace_back(mimeType, ClipboardForm::Maker([copied, writer = writer]() -> std::vector<std::uint8_t> {
+                               CShapeList shapes;
+                               std::string problem;
+                               if (!ShapesFromBytes(*copied, shapes, problem)) return {};
+                               return writer(shapes);
+                           }));
     AfxServices().clipboard->SetData(forms);
 }
 

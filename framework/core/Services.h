@@ -66,9 +66,14 @@ struct IDialogService {
 /// or made by `make` when a program first asks for them, so that a large picture costs
 /// only when it is pasted.
 struct ClipboardForm {
+    using Maker = std::function<std::vector<std::uint8_t>()>;
+    ClipboardForm(std::string type, std::vector<std::uint8_t> given)
+        : mimeType(std::move(type)), bytes(std::move(given)) {}
+    ClipboardForm(std::string type, Maker maker) : mimeType(std::move(type)), make(std::move(maker)) {}
+
     std::string mimeType;
     std::vector<std::uint8_t> bytes;
-    std::function<std::vector<std::uint8_t>()> make;
+    Maker make;
 
     /// The bytes, made on the first call when they come from `make`.
     const std::vector<std::uint8_t>& Bytes() {
