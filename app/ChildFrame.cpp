@@ -1,6 +1,5 @@
 #include "app/ChildFrame.h"
 
-#include <QOpenGLContext>
 #include <algorithm>
 #include <cstring>
 
@@ -34,12 +33,6 @@ QImage OnPaper(const DrawingPixels& pixels) {
     return paper;
 }
 
-/// The offscreen context cannot be made current while a window's context is: a thread
-/// holds one kind at a time. Each view takes its own context back at its next frame.
-void ReleaseWindowContext() {
-    if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
-}
-
 }  // namespace
 
 CChildFrame::CChildFrame() {
@@ -58,7 +51,6 @@ QImage CChildFrame::PageImage() {
     if (!doc) return CMDIChildWnd::PageImage();
     DrawingPixels pixels;
     std::string problem;
-    ReleaseWindowContext();
     if (!RenderDrawingOffscreen(*doc, 1.0, pixels, problem)) return QImage();
     return OnPaper(pixels);
 }
@@ -72,7 +64,6 @@ QImage CChildFrame::PageImageAtSize(QSize target) {
     const double cap = double(kMaxPageImageSide) / std::max(doc->m_nWidth, doc->m_nHeight);
     DrawingPixels pixels;
     std::string problem;
-    ReleaseWindowContext();
     if (!RenderDrawingOffscreen(*doc, std::min(fit, cap), pixels, problem)) return PageImage();
     return OnPaper(pixels);
 }
@@ -82,8 +73,6 @@ void CChildFrame::OnFileExport() {
     std::string path;
     ExportFormat format = ExportFormat::Png;
     if (!doc || !AskExportPath(this, *doc, path, format)) return;
-    // The frame timer drew the view while the dialog was open, taking its context again.
-    ReleaseWindowContext();
     std::string problem;
     if (!ExportDrawing(*doc, path, format, problem)) ReportExportFailure(this, problem);
 }

@@ -1,6 +1,5 @@
 #include "app/ClipboardPictures.h"
 
-#include <QOpenGLContext>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -69,8 +68,6 @@ std::vector<std::uint8_t> SelectionSvg(const CShapeList& shapes) {
 std::vector<std::uint8_t> SelectionPng(const CShapeList& shapes) {
     CZarvoDoc drawing;
     MakeSelectionDrawing(shapes, drawing);
-    // A thread holds one context at a time; each view takes its own back at its next frame.
-    if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
     DrawingPixels pixels;
     std::string problem;
     std::vector<std::uint8_t> png;

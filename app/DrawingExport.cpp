@@ -1,5 +1,8 @@
 #include "app/DrawingExport.h"
 
+#ifdef ZARVO_WITH_GUI
+#include <QOpenGLContext>
+#endif
 #include <cstring>
 #include <span>
 #include <vector>
@@ -26,6 +29,11 @@ std::string SuggestedName(const CZarvoDoc& doc) {
 }  // namespace
 
 bool RenderDrawingOffscreen(const CZarvoDoc& doc, double scale, DrawingPixels& out, std::string& problem) {
+#ifdef ZARVO_WITH_GUI
+    // A thread holds one current context at a time, and the offscreen one cannot be made
+    // current over a window's. Each view takes its own back at its next frame.
+    if (QOpenGLContext* current = QOpenGLContext::currentContext()) current->doneCurrent();
+#endif
     int width = 0;
     int height = 0;
     DrawingImageSize(doc, scale, width, height);
