@@ -1,7 +1,7 @@
 #include "app/ChildFrame.h"
 
+#include <QPainter>
 #include <algorithm>
-#include <cstring>
 
 #include "app/DrawingExport.h"
 #include "document/ZarvoDoc.h"
@@ -12,24 +12,15 @@ namespace {
 /// The largest side a page's image is rendered at; a page needing more is scaled up from it.
 constexpr int kMaxPageImageSide = 8192;
 constexpr int kRgbaBytes = 4;
-constexpr std::uint8_t kOpaque = 255;
 
 /// The drawing's image with a transparent background composited on white paper.
 QImage OnPaper(const DrawingPixels& pixels) {
-    QImage picture(pixels.width, pixels.height, QImage::Format_RGBA8888);
-    for (int row = 0; row < pixels.height; ++row)
-        std::memcpy(picture.scanLine(row), pixels.rgba.data() + std::size_t(row) * std::size_t(pixels.width) * kRgbaBytes,
-                    std::size_t(pixels.width) * kRgbaBytes);
+    const QImage picture(pixels.rgba.data(), pixels.width, pixels.height, pixels.width * kRgbaBytes,
+                         QImage::Format_RGBA8888);
     QImage paper(picture.size(), QImage::Format_RGB32);
     paper.fill(Qt::white);
-    // Pixels are fully opaque or fully clear; a clear one keeps the paper.
-    for (int y = 0; y < picture.height(); ++y) {
-        const std::uint8_t* src = picture.constScanLine(y);
-        for (int x = 0; x < picture.width(); ++x) {
-            const std::uint8_t* p = src + std::size_t(x) * kRgbaBytes;
-            if (p[3] == kOpaque) paper.setPixel(x, y, qRgb(p[0], p[1], p[2]));
-        }
-    }
+    // Pixels are fully opaque or fully clear: each is the drawing's exactly, or the paper.
+    QPainter(&paper).drawImage(0, 0, picture);
     return paper;
 }
 
