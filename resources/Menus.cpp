@@ -27,14 +27,22 @@ MenuResource Popup(const char* text, std::vector<MenuResource> items) {
     return m;
 }
 
-MenuResource HelpMenu() { return Popup("&Help", {Item("&About Zarvo...", ID_APP_ABOUT)}); }
+MenuResource HelpMenu() {
+    return Popup("&Help", {Item("&Keyboard Shortcuts", ID_HELP_SHORTCUTS), Separator(), Item("&About Zarvo...", ID_APP_ABOUT)});
+}
+
+/// One entry per file the list can hold; the frame shows those that name a file.
+MenuResource RecentFilesMenu() {
+    std::vector<MenuResource> items;
+    for (unsigned id = ID_FILE_MRU_FILE1; id <= ID_FILE_MRU_LAST_SHOWN; ++id) items.push_back(Item("Recent File", id, true));
+    return Popup("Recent &Files", std::move(items));
+}
 
 MenuResource MainMenu() {
     MenuResource bar;
     bar.items = {
         Popup("&File", {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN), Separator(),
-                        Item("Recent File", ID_FILE_MRU_FILE1, true), Separator(), Item("&Close", ID_FILE_CLOSE),
-                        Item("E&xit", ID_APP_EXIT)}),
+                        RecentFilesMenu(), Separator(), Item("&Close", ID_FILE_CLOSE), Item("E&xit", ID_APP_EXIT)}),
         Popup("&View", {Popup("&Toolbars", {Item("Standard", ID_VIEW_STANDARD)}),
                         Item("&Status Bar", ID_VIEW_STATUS_BAR)}),
         HelpMenu(),
@@ -48,7 +56,8 @@ MenuResource DocumentMenu() {
         Popup("&File", {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN),
                         Item("&Close", ID_FILE_CLOSE), Item("&Save\tCtrl+S", ID_FILE_SAVE),
                         Item("Save &As...", ID_FILE_SAVE_AS), Item("&Export...", ID_FILE_EXPORT), Separator(),
-                        Item("Recent File", ID_FILE_MRU_FILE1, true), Separator(), Item("E&xit", ID_APP_EXIT),
+                        Item("&Print...\tCtrl+P", ID_FILE_PRINT), Item("Print Pre&view", ID_FILE_PRINT_PREVIEW),
+                        Separator(), RecentFilesMenu(), Separator(), Item("E&xit", ID_APP_EXIT),
                         Item("Save Screenshot", ID_FILE_SAVE_SCREENSHOT, true)}),
         Popup("&Edit", {Item("&Undo\tCtrl+Z", ID_EDIT_UNDO), Item("&Redo\tCtrl+Y", ID_EDIT_REDO), Separator(),
                         Item("Cu&t\tCtrl+X", ID_EDIT_CUT), Item("&Copy\tCtrl+C", ID_EDIT_COPY),

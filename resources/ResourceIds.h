@@ -48,6 +48,10 @@ inline constexpr unsigned ID_NUDGE_DOWN_FAR = 32801;
 inline constexpr unsigned ID_INDICATOR_ZOOM = 32810;
 inline constexpr unsigned ID_INDICATOR_POSITION = 32811;
 
+// The keys list and the recent files, in the File and Help menus.
+inline constexpr unsigned ID_HELP_SHORTCUTS = 32830;  ///< lists every key of the accelerator table
+inline constexpr unsigned ID_FILE_MRU_LAST_SHOWN = 57623;  ///< the eighth and last recent file the menu shows
+
 // Framework commands.
 inline constexpr unsigned ID_FILE_NEW = 57600;
 inline constexpr unsigned ID_FILE_OPEN = 57601;

@@ -66,6 +66,8 @@ std::unordered_map<unsigned, std::string> BuildTable() {
         {ID_FILE_SAVE_AS, "Save the active document with a new name\nSave As"},
         {ID_FILE_EXPORT, "Export the drawing as a PNG or SVG image\nExport"},
         {ID_FILE_PRINT, "Print the active document\nPrint"},
+        {ID_FILE_PRINT_PREVIEW, "Show the printed page as it will come out\nPrint Preview"},
+        {ID_HELP_SHORTCUTS, "List every keyboard shortcut\nKeyboard Shortcuts"},
         {ID_FILE_MRU_FILE1, kOpenThisDocument},
         {ID_EDIT_COPY, "Copy the selection and put it on the Clipboard\nCopy"},
         {ID_EDIT_CUT, "Cut the selection and put it on the Clipboard\nCut"},
@@ -98,7 +100,6 @@ std::unordered_map<unsigned, std::string> BuildTable() {
         // Prompts of framework commands that no menu, bar or key of the program reaches.
         {ID_FILE_PAGE_SETUP, "Change the printing options\nPage Setup"},
         {ID_FILE_PRINT_SETUP, "Change the printer and printing options\nPrint Setup"},
-        {ID_FILE_PRINT_PREVIEW, "Display full pages\nPrint Preview"},
         {ID_EDIT_CLEAR, "Erase the selection\nErase"},
         {ID_EDIT_CLEAR_ALL, "Erase everything\nErase All"},
         {ID_EDIT_FIND, "Find the specified text\nFind"},

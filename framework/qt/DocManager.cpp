@@ -9,6 +9,7 @@
 #include "framework/qt/MDIChildWnd.h"
 #include "framework/qt/MultiDocTemplate.h"
 #include "framework/qt/QtWindowHost.h"
+#include "framework/qt/WinApp.h"
 
 namespace {
 
@@ -36,6 +37,12 @@ QString DefaultSuffix(const std::vector<std::unique_ptr<CMultiDocTemplate>>& tem
 void UpdateTitles(const std::vector<std::unique_ptr<CMultiDocTemplate>>& templates, CDocument* doc) {
     for (const auto& t : templates)
         for (CMDIChildWnd* frame : t->FramesOf(doc)) frame->OnUpdateFrameTitle();
+}
+
+/// Files opened and saved by name go first in File > Recent Files.
+void NoteRecentFile(const CDocument* doc) {
+    CWinApp* app = AfxGetApp();
+    if (app && doc && !doc->GetPathName().empty()) app->AddToRecentFileList(doc->GetPathName());
 }
 
 QString Canonical(const std::string& path) {
@@ -81,10 +88,13 @@ CDocument* CDocManager::OpenDocumentFile(const std::string& path) {
             if (doc->GetPathName().empty() || Canonical(doc->GetPathName()) != wanted) continue;
             const auto frames = t->FramesOf(doc);
             if (!frames.empty() && frames.front()->mdiArea()) frames.front()->mdiArea()->setActiveSubWindow(frames.front());
+            NoteRecentFile(doc);
             return doc;
         }
     }
-    return m_templates.front()->OpenDocumentFile(path);
+    CDocument* doc = m_templates.front()->OpenDocumentFile(path);
+    NoteRecentFile(doc);
+    return doc;
 }
 
 bool CDocManager::SaveModified(CDocument* doc) {
@@ -122,6 +132,7 @@ bool CDocManager::DoSave(CDocument* doc, bool askName) {
     }
     if (!doc->OnSaveDocument(path)) return false;
     UpdateTitles(m_templates, doc);
+    NoteRecentFile(doc);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTimerEvent>
@@ -47,6 +49,28 @@ QKeySequence KeyOf(const Accelerator& a) {
     if (a.modifiers & Accelerator::Alt) text += QStringLiteral("Alt+");
     text += QString::fromStdString(a.key);
     return QKeySequence::fromString(text, QKeySequence::PortableText);
+}
+
+enum class ExitChoice { SaveAll, DiscardAll, Cancel };
+
+/// One question for all the modified drawings at once, before any drawing's own.
+ExitChoice AskSaveAll(const std::vector<CDocument*>& modified, QWidget* parent) {
+    QString names;
+    for (const CDocument* doc : modified) names += QStringLiteral("\n    ") + QString::fromStdString(doc->GetTitle());
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(LoadString(AFX_IDS_APP_TITLE)),
+                    QStringLiteral("%1 drawings have unsaved changes:%2\n\nSave them all before closing?")
+                        .arg(modified.size())
+                        .arg(names),
+                    QMessageBox::NoButton, parent);
+    QPushButton* save = box.addButton(QStringLiteral("&Save All"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("&Discard All"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return ExitChoice::SaveAll;
+    if (box.clickedButton() == discard) return ExitChoice::DiscardAll;
+    return ExitChoice::Cancel;
 }
 
 unsigned CommandOf(const QAction* action) {
@@ -156,6 +180,14 @@ QMenu* CMDIFrameWnd::BuildMenu(const MenuResource& resource) {
         return m.id == ID_WINDOW_NEW || m.id == ID_WINDOW_CASCADE;
     });
     if (isWindowMenu) m_pWindowMenu = menu;
+    const bool isRecentMenu = !resource.items.empty() &&
+                              std::all_of(resource.items.begin(), resource.items.end(), [](const MenuResource& m) {
+                                  return m.id >= ID_FILE_MRU_FILE1 && m.id <= ID_FILE_MRU_LAST_SHOWN;
+                              });
+    if (isRecentMenu) {
+        m_recentMenus.push_back(menu);
+        menu->menuAction()->setEnabled(false);
+    }
     return menu;
 }
 
@@ -179,6 +211,9 @@ void CMDIFrameWnd::ShowMenus(const std::vector<QMenu*>& menus) {
 }
 
 void CMDIFrameWnd::UpdateMenu(QMenu* menu) {
+    for (QAction* action : menu->actions())
+        if (QMenu* sub = action->menu(); sub && std::find(m_recentMenus.begin(), m_recentMenus.end(), sub) != m_recentMenus.end())
+            RefreshRecentMenu(sub);
     for (QAction* action : menu->actions()) {
         if (action->isSeparator() || action->menu()) continue;
         if (const unsigned id = CommandOf(action)) UpdateAction(id);
@@ -208,6 +243,19 @@ void CMDIFrameWnd::FillWindowList() {
         });
         m_windowListActions.push_back(a);
     }
+}
+
+void CMDIFrameWnd::RefreshRecentMenu(QMenu* menu) {
+    if (CWinApp* app = AfxGetApp()) app->ReloadRecentFileList();
+    bool any = false;
+    for (QAction* action : menu->actions()) {
+        const unsigned id = CommandOf(action);
+        if (!id) continue;
+        const bool listed = UpdateAction(id);
+        action->setVisible(listed);
+        any = any || listed;
+    }
+    menu->menuAction()->setEnabled(any);
 }
 
 bool CMDIFrameWnd::UpdateAction(unsigned id) {
@@ -459,10 +507,25 @@ void CMDIFrameWnd::timerEvent(QTimerEvent* e) {
 bool CMDIFrameWnd::CloseFrame() {
     CWinApp* app = AfxGetApp();
     CDocManager* docs = app ? app->GetDocManager() : nullptr;
-    if (docs) {
-        if (!docs->SaveAllModified()) return false;
-        docs->CloseAllDocuments();
+    if (!docs) return true;
+    std::vector<CDocument*> modified;
+    for (CDocument* doc : docs->Documents())
+        if (doc->IsModified()) modified.push_back(doc);
+    if (modified.size() > 1) {
+        switch (AskSaveAll(modified, this)) {
+        case ExitChoice::Cancel: return false;
+        case ExitChoice::DiscardAll: break;
+        case ExitChoice::SaveAll:
+            // A drawing without a name asks for one; cancelling that stops the exit, and
+            // what was saved until then stays saved.
+            for (CDocument* doc : modified)
+                if (!docs->DoFileSave(doc)) return false;
+            break;
+        }
+    } else if (!docs->SaveAllModified()) {
+        return false;
     }
+    docs->CloseAllDocuments();
     return true;
 }
 

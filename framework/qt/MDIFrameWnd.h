@@ -101,6 +101,9 @@ private:
     void ShowMenus(const std::vector<QMenu*>& menus);
     void UpdateMenu(QMenu* menu);
     void FillWindowList();
+    /// File > Recent Files as it opens: the list read again, an entry per file, and the
+    /// submenu grey only while the list is empty.
+    void RefreshRecentMenu(QMenu* menu);
     void OnSubWindowActivated(QMdiSubWindow* window);
     void ArrangeIcons();
     void NewWindow();
@@ -114,6 +117,7 @@ private:
     std::vector<QMenu*> m_docMenus;
     const MenuResource* m_pDocMenuResource = nullptr;
     QMenu* m_pWindowMenu = nullptr;
+    std::vector<QMenu*> m_recentMenus;  ///< the main and the document menu bar have one each
     std::vector<QAction*> m_windowListActions;
     bool m_bDocMenuShown = false;
     CStatusBar* m_pStatusBarCtl = nullptr;

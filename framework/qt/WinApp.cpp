@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 
+#include <cstdlib>
+
+#include "framework/core/RecentFileList.h"
 #include "framework/core/Services.h"
 #include "framework/qt/DocManager.h"
 #include "framework/qt/MDIFrameWnd.h"
@@ -11,6 +15,8 @@
 #include "framework/qt/QtDialogRunner.h"
 #include "framework/qt/QtRecoveryDialog.h"
 #include "framework/qt/QtServices.h"
+#include "framework/qt/QtWindowHost.h"
+#include "framework/qt/ShortcutsDialog.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -44,11 +50,22 @@ private:
 
 CWinApp* AfxGetApp() { return g_pApp; }
 
-CWinApp::CWinApp() : m_pDocManager(std::make_unique<CDocManager>()) {
+CWinApp::CWinApp()
+    : m_pDocManager(std::make_unique<CDocManager>()), m_pRecentFiles(std::make_unique<CRecentFileList>(std::string())) {
     g_pApp = this;
     MapCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     MapCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     MapCommand(ID_APP_EXIT, [this] { OnAppExit(); });
+    MapCommand(ID_HELP_SHORTCUTS, [this] { OnHelpShortcuts(); });
+    for (unsigned id = ID_FILE_MRU_FILE1; id <= ID_FILE_MRU_LAST_SHOWN; ++id) {
+        const std::size_t index = id - ID_FILE_MRU_FILE1;
+        MapCommand(id, [this, index] { OnOpenRecentFile(index); });
+        MapUpdate(id, [this, index](CCmdUI& ui) {
+            const bool listed = index < m_pRecentFiles->Files().size();
+            ui.Enable(listed);
+            if (listed) ui.SetText(RecentFileMenuText(index));
+        });
+    }
 }
 
 CWinApp::~CWinApp() {
@@ -87,6 +104,8 @@ bool CWinApp::InitInstance() {
     services.fileDialog = m_pServices.get();
     services.dialogs = m_pDialogRunner.get();
     services.recovery = m_pRecoveryDialog.get();
+    m_pRecentFiles = std::make_unique<CRecentFileList>(CRecentFileList::DefaultPath());
+    m_pRecentFiles->Load();
     m_pIdleFilter = std::make_unique<CIdleFilter>(this);
     qApp->installEventFilter(m_pIdleFilter.get());
     return true;
@@ -181,6 +200,44 @@ void CWinApp::OnFileOpen() { m_pDocManager->OnFileOpen(); }
 
 void CWinApp::OnAppExit() {
     if (m_pMainWnd) m_pMainWnd->close();
+}
+
+void CWinApp::OnHelpShortcuts() {
+    CShortcutsDialog dialog(IDR_MAINFRAME, CQtWindowHost::ParentFor(nullptr));
+    dialog.exec();
+}
+
+void CWinApp::AddToRecentFileList(const std::string& path) {
+    if (!path.empty()) m_pRecentFiles->Add(path);
+}
+
+void CWinApp::ReloadRecentFileList() { m_pRecentFiles->Load(); }
+
+std::string CWinApp::RecentFileMenuText(std::size_t index) const {
+    const auto& files = m_pRecentFiles->Files();
+    if (index >= files.size()) return std::string();
+    std::string path = files[index];
+    // The home folder reads as "~", the way file managers and shells show it.
+    const char* home = std::getenv("HOME");
+    const std::string homeFolder = home ? home : "";
+    if (homeFolder.size() > 1 && path.compare(0, homeFolder.size(), homeFolder) == 0 && path[homeFolder.size()] == '/')
+        path = "~" + path.substr(homeFolder.size());
+    // A "&" in a name is a letter, not a mnemonic mark.
+    std::string text = "&" + std::to_string(index + 1) + " ";
+    for (char c : path) text += c == '&' ? std::string("&&") : std::string(1, c);
+    return text;
+}
+
+void CWinApp::OnOpenRecentFile(std::size_t index) {
+    if (index >= m_pRecentFiles->Files().size()) return;
+    const std::string path = m_pRecentFiles->Files()[index];
+    if (!QFileInfo::exists(QString::fromStdString(path))) {
+        m_pRecentFiles->Remove(path);
+        AfxMessageBox(path + " cannot be found. It was moved, renamed or deleted, and is taken off the Recent Files list.",
+                      MB_OK | MB_ICONWARNING);
+        return;
+    }
+    OpenDocumentFile(path);
 }
 
 void CWinApp::OnMainWindowClosed() {

@@ -15,6 +15,7 @@ class CMultiDocTemplate;
 class CQtDialogRunner;
 class CQtRecoveryDialog;
 class CQtServices;
+class CRecentFileList;
 class QEvent;
 
 class CCommandLineInfo {
@@ -53,6 +54,19 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnAppExit();
+    void OnHelpShortcuts();
+
+    /// The files of File > Recent Files: InitInstance points the list at its store.
+    CRecentFileList& RecentFiles() const { return *m_pRecentFiles; }
+    /// A file was opened or saved under this name: it goes first in the list.
+    void AddToRecentFileList(const std::string& path);
+    /// Reads the stored list again (another editor may have changed it); the menu does
+    /// this as it opens.
+    void ReloadRecentFileList();
+    /// The menu text of recent file `index`, "&1 ~/drawings/plan.zrv".
+    std::string RecentFileMenuText(std::size_t index) const;
+    /// Opens recent file `index`; one that is gone is said so and taken off the list.
+    void OnOpenRecentFile(std::size_t index);
     /// Closes every document without asking and destroys the main window.
     void ShutDown();
     /// The main window closed: the message loop ends.
@@ -67,6 +81,7 @@ private:
 
     std::vector<std::string> m_args;
     std::unique_ptr<CDocManager> m_pDocManager;
+    std::unique_ptr<CRecentFileList> m_pRecentFiles;
     std::unique_ptr<CQtServices> m_pServices;
     std::unique_ptr<CQtDialogRunner> m_pDialogRunner;
     std::unique_ptr<CQtRecoveryDialog> m_pRecoveryDialog;
