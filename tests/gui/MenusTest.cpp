@@ -39,16 +39,24 @@ std::set<unsigned> GrayedAtStart(const MenuResource& menu) {
 
 TEST_F(Shell, MenuBarsReadAsTheResourcesGiveThem) {
     Start();
-    const QStringList help{"&Help{&About Zarvo... 57664}"};
+    const QStringList help{"&Help{&Keyboard Shortcuts 32830, -, &About Zarvo... 57664}"};
+    QString recent = QStringLiteral("Recent &Files{");
+    std::set<unsigned> recentIds;
+    for (unsigned id = ID_FILE_MRU_FILE1; id <= ID_FILE_MRU_LAST_SHOWN; ++id) {
+        recent += QStringLiteral("%1Recent File %2").arg(id == ID_FILE_MRU_FILE1 ? "" : ", ").arg(id);
+        recentIds.insert(id);
+    }
+    recent += "}";
     EXPECT_EQ(DescribeBar(m_frame->menuBar()),
-              QStringList({"&File{&New\tCtrl+N 57600, &Open...\tCtrl+O 57601, -, Recent File 57616, -, &Close 57602, "
+              QStringList({"&File{&New\tCtrl+N 57600, &Open...\tCtrl+O 57601, -, " + recent + ", -, &Close 57602, "
                            "E&xit 57665}",
                            "&View{&Toolbars{Standard 131}, &Status Bar 59393}"}) +
                   help);
     ASSERT_NE(NewDrawing(), nullptr);
     EXPECT_EQ(DescribeBar(m_frame->menuBar()),
               QStringList({"&File{&New\tCtrl+N 57600, &Open...\tCtrl+O 57601, &Close 57602, &Save\tCtrl+S 57603, "
-                           "Save &As... 57604, &Export... 153, -, Recent File 57616, -, E&xit 57665, Save Screenshot 146}",
+                           "Save &As... 57604, &Export... 153, -, &Print...\tCtrl+P 57607, Print Pre&view 57609, -, " +
+                               recent + ", -, E&xit 57665, Save Screenshot 146}",
                            "&Edit{&Undo\tCtrl+Z 57643, &Redo\tCtrl+Y 57644, -, Cu&t\tCtrl+X 57635, &Copy\tCtrl+C 57634, "
                            "&Paste\tCtrl+V 57637, &Delete\tDel 32775, -, Select &All\tCtrl+A 32776}",
                            "&View{&Toolbars{Standard 131, Objects 132, Tools 133}, &Status Bar 59393, -, "
@@ -56,9 +64,10 @@ TEST_F(Shell, MenuBarsReadAsTheResourcesGiveThem) {
                            "&Fit in Window\tCtrl+9 32793}",
                            "&Window{&New Window 57648, &Cascade 57650, &Tile 57651, &Arrange Icons 57649}"}) +
                   help);
-    EXPECT_EQ(GrayedAtStart(*FindMenu(IDR_MAINFRAME)), (std::set<unsigned>{ID_FILE_MRU_FILE1}));
-    EXPECT_EQ(GrayedAtStart(*FindMenu(IDR_ZARVOTYPE)),
-              (std::set<unsigned>{ID_FILE_MRU_FILE1, ID_FILE_SAVE_SCREENSHOT, ID_VIEW_OBJECTS, ID_VIEW_TOOLS}));
+    EXPECT_EQ(GrayedAtStart(*FindMenu(IDR_MAINFRAME)), recentIds);
+    std::set<unsigned> docGrayed{ID_FILE_SAVE_SCREENSHOT, ID_VIEW_OBJECTS, ID_VIEW_TOOLS};
+    docGrayed.insert(recentIds.begin(), recentIds.end());
+    EXPECT_EQ(GrayedAtStart(*FindMenu(IDR_ZARVOTYPE)), docGrayed);
 }
 
 TEST_F(Shell, OpeningAMenuDecidesEnablingAndCheckMarks) {

@@ -1,5 +1,8 @@
-// Printing: the page image and the key that starts a print.
+// Printing: the page image, the key and the menu items that start a print, and the preview.
 #include "gui/ShellFixture.h"
+
+#include <QMenuBar>
+#include <QPrintPreviewWidget>
 
 namespace {
 
@@ -23,7 +26,7 @@ TEST_F(Shell, PrintedPageShowsTheCanvasAlone) {
     EXPECT_EQ(doc->GetViews().size(), 1u);          // the page's own view is gone again
 }
 
-TEST_F(Shell, CtrlPStartsPrintingAlthoughNoMenuOffersIt) {
+TEST_F(Shell, CtrlPStartsPrinting) {
     Start();
     ASSERT_NE(NewDrawing(), nullptr);
     QString kind;
@@ -36,6 +39,84 @@ TEST_F(Shell, CtrlPStartsPrintingAlthoughNoMenuOffersIt) {
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(kind, "QPrintDialog");
     EXPECT_NE(ActiveDoc(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+QAction* FileMenuItem(CMainFrame* frame, unsigned id) {
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu() && top->text() == "&File")
+            for (QAction* a : top->menu()->actions())
+                if (a->property("zarvoCommand").toUInt() == id) return a;
+    return nullptr;
+}
+
+struct PrintItemCase {
+    unsigned command;
+    const char* dialog;
+};
+
+class PrintItems : public Shell, public ::testing::WithParamInterface<PrintItemCase> {};
+
+// Both are in the File menu of a drawing, and open the desktop's own dialogs.
+TEST_P(PrintItems, FileMenuOpensTheDialog) {
+    Start();
+    ASSERT_NE(NewDrawing(), nullptr);
+    QAction* item = FileMenuItem(m_frame, GetParam().command);
+    ASSERT_NE(item, nullptr);
+    m_frame->UpdateAction(GetParam().command);
+    ASSERT_TRUE(item->isEnabled());
+    QString kind;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        kind = QString::fromLatin1(w->metaObject()->className());
+        if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+    });
+    item->trigger();
+    Settle();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(kind, GetParam().dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, PrintItems,
+                         ::testing::Values(PrintItemCase{ID_FILE_PRINT, "QPrintDialog"},
+                                           PrintItemCase{ID_FILE_PRINT_PREVIEW, "QPrintPreviewDialog"}));
+
+// The preview shows one page, drawn by the same routine as the printed one: the shape's
+// red fill shows on it.
+TEST_F(Shell, PrintPreviewShowsThePrintedPage) {
+    Start();
+    ASSERT_NE(NewDrawing(), nullptr);
+    ASSERT_NE(DrawRectangle(QPoint(40, 40), QPoint(600, 440)), nullptr);
+    int pages = 0;
+    int redPixels = 0;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        auto* preview = w->findChild<QPrintPreviewWidget*>();
+        if (preview) {
+            preview->updatePreview();
+            Settle();
+            pages = preview->pageCount();
+            const QImage shown = preview->grab().toImage();
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (shown.pixelColor(x, y) == QColor(255, 0, 0)) ++redPixels;
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+    });
+    ASSERT_TRUE(Command(ID_FILE_PRINT_PREVIEW));
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(pages, 1);
+    EXPECT_GT(redPixels, 0);
+}
+
+TEST_F(Shell, PrintItemsAreGreyWithoutADrawing) {
+    Start();
+    EXPECT_EQ(FileMenuItem(m_frame, ID_FILE_PRINT), nullptr);  // the bar without a drawing has none
+    EXPECT_FALSE(Command(ID_FILE_PRINT));
+    EXPECT_FALSE(Command(ID_FILE_PRINT_PREVIEW));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "app/MainFrame.h"
 #include "app/ZarvoApp.h"
 #include "document/ZarvoDoc.h"
+#include "framework/core/RecentFileList.h"
 #include "framework/core/Services.h"
 #include "framework/qt/DocManager.h"
 #include "framework/qt/MDIChildWnd.h"
@@ -123,6 +124,8 @@ inline QByteArray EmptyDrawing() {
 class Shell : public ::testing::Test {
 protected:
     void Start(std::vector<std::string> args = {}) {
+        // Each test starts with no recent files, whatever the tests before it opened.
+        QFile::remove(QString::fromStdString(CRecentFileList::DefaultPath()));
         m_app = std::make_unique<CZarvoApp>();
         m_app->SetCommandLine(std::move(args));
         m_bStarted = m_app->InitInstance();
