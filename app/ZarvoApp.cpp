@@ -49,6 +49,7 @@ bool CZarvoApp::InitInstance() {
     RegisterClipboardPictures();
     m_bRunning = false;
     m_bEndRequested = false;
+    m_bCascadeAtShow = false;
     m_pSignals = std::make_unique<CSignalNotifier>([this](int number) { OnEndSignal(number); });
     // 3. Component services.
     if (!AfxOleInit()) {
@@ -85,6 +86,9 @@ bool CZarvoApp::InitInstance() {
     }
     if (m_bShowMaximized) frame->showMaximized();
     else frame->show();
+    // Recovered windows were made while the frame had no size yet, all in one place:
+    // they are laid out over the frame's real area now.
+    if (m_bCascadeAtShow) frame->Cascade();
     if (m_pStore && !m_pStore->IsOpen()) frame->m_statusBar.SetMessageText(QString::fromStdString(m_pStore->Problem()));
     frame->repaint();
     m_bRunning = true;
@@ -117,9 +121,10 @@ void CZarvoApp::StartRecovery() {
             frame->m_statusBar.SetMessageText(QString::fromStdString(text));
         };
     }
-    OfferRecovery(
+    const RecoveryOutcome outcome = OfferRecovery(
         *m_pStore, *m_pRecovery, [] { return std::unique_ptr<CDocument>(new CZarvoDoc); },
         [this](const RecoveryCopy& copy) { return OpenRecoveredCopy(copy); });
+    m_bCascadeAtShow = !outcome.recovered.empty();
 }
 
 CDocument* CZarvoApp::OpenRecoveredCopy(const RecoveryCopy& copy) {

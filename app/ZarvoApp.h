@@ -42,6 +42,7 @@ private:
     std::unique_ptr<CRecoveryManager> m_pRecovery;
     bool m_bRunning = false;
     bool m_bEndRequested = false;
+    bool m_bCascadeAtShow = false;  ///< windows were recovered before the frame had its size
 };
 #endif
 

@@ -332,11 +332,15 @@ void CMDIFrameWnd::Cascade() {
     if (windows.empty()) return;
     CMDIChildWnd* active = MDIGetActive();
     const QSize area = m_pMdiArea->viewport()->size();
+    // Smaller windows where the default size would push the last one past the area, so
+    // that every title bar stays in view below the next window's.
+    const int count = int(windows.size());
     int n = 0;
     for (CMDIChildWnd* child : windows) {
         if (child->isMaximized()) child->showNormal();
         const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, child) + kCascadeGap;
-        const QSize size = child->DefaultSize().boundedTo(area).expandedTo(child->minimumSizeHint());
+        const QSize room = area - QSize(step, step) * (count - 1);
+        const QSize size = child->DefaultSize().boundedTo(area).boundedTo(room).expandedTo(child->minimumSizeHint());
         // As many places as fit before a window would reach past the area; then round again.
         const int places = std::max(1, std::min((area.width() - size.width()) / step, (area.height() - size.height()) / step) + 1);
         const int offset = (n % places) * step;
@@ -423,11 +427,11 @@ void CMDIFrameWnd::OnUpdateFrameTitle() {
     CMDIChildWnd* child = MDIGetActive();
     // The child's caption carries the modified-state placeholder, and so does this one.
     if (child) title += kTitleSeparator + child->windowTitle();
+    // Kept before it is set: a maximised window that answers the change with its own
+    // bracketed caption is then put back by changeEvent, even in the middle of this call.
     m_strTitle = title;
-    m_bSettingTitle = true;
     setWindowTitle(title);
     if (child) setWindowModified(child->isWindowModified());
-    m_bSettingTitle = false;
 }
 
 void CMDIFrameWnd::changeEvent(QEvent* e) {

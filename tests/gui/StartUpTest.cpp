@@ -66,7 +66,7 @@ TEST_F(Shell, ChildFrameIsCaptionedHolaAndSized800x600BeforeItsTitleComes) {
     EXPECT_LT(cs.x, 0);  // the next cascade position
 }
 
-TEST_F(Shell, ExitAsksForEachModifiedDocumentAndCancelKeepsAll) {
+TEST_F(Shell, ExitAsksOnceAboutTheModifiedDocumentsAndCancelKeepsAll) {
     Start();
     ASSERT_NE(NewDrawing(), nullptr);
     ASSERT_NE(DrawRectangle(QPoint(10, 10), QPoint(60, 40)), nullptr);
@@ -74,26 +74,30 @@ TEST_F(Shell, ExitAsksForEachModifiedDocumentAndCancelKeepsAll) {
     ASSERT_NE(NewDrawing(), nullptr);
     ASSERT_NE(DrawRectangle(QPoint(10, 10), QPoint(60, 40)), nullptr);
     QStringList asked;
-    auto answer = [&](QMessageBox::StandardButton button) {
+    auto answer = [&](const QString& button) {
         return [&asked, button](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
             ASSERT_NE(box, nullptr);
             asked << box->text();
-            box->button(button)->click();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text().remove('&') == button) b->click();
         };
     };
     ModalScript cancel;
-    cancel.Then(answer(QMessageBox::Cancel));
+    cancel.Then(answer("Cancel"));
     ASSERT_TRUE(Command(ID_APP_EXIT));
-    EXPECT_EQ(asked, QStringList{"Save changes to Zarvo1?"});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.front().contains("Zarvo1") && asked.front().contains("Zarvo3")) << asked.front().toStdString();
+    EXPECT_FALSE(asked.front().contains("Zarvo2")) << asked.front().toStdString();
     EXPECT_TRUE(m_frame->isVisible());
     EXPECT_EQ(m_app->GetDocManager()->Documents().size(), 3u);
 
     asked.clear();
-    ModalScript no;
-    no.Then(answer(QMessageBox::No)).Then(answer(QMessageBox::No));
+    ModalScript discard;
+    discard.Then(answer("Discard All")).Then(answer("No"));
     ASSERT_TRUE(Command(ID_APP_EXIT));
-    EXPECT_EQ(asked, (QStringList{"Save changes to Zarvo1?", "Save changes to Zarvo3?"}));
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_FALSE(discard.Done());  // no question about each drawing came after it
     EXPECT_TRUE(m_app->GetDocManager()->Documents().empty());
     EXPECT_FALSE(m_frame->isVisible());
 }
