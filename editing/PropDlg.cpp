@@ -23,10 +23,16 @@ void ValidateSize(CDataExchange* pDX, std::int32_t value, bool mayStayZero) {
 
 CPropDlg::CPropDlg(CWnd* parent) : CDialog(IDD_PROPERTIES, parent) {}
 
+bool CPropDlg::KindHasFill(std::int32_t kind) { return kind != SHAPE_LINE && kind != SHAPE_POLYLINE; }
+
 bool CPropDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     m_comboFillStyle.SetCurSel(m_nFillStyle);
     OnFillStyleChange();
+    for (unsigned id : {IDC_FILL_STYLE_LABEL, IDC_FILL_STYLE, IDC_FILL_COLOR_LABEL, IDC_FILL_COLOR})
+        if (!m_bFillEnabled) EnableItem(id, false);
+    SetItemSwatch(IDC_BORDER_COLOR, m_crBorder);
+    SetItemSwatch(IDC_FILL_COLOR, m_crFill);
     if (!m_bWidthBoxEnabled) {
         EnableItem(IDC_WIDTH_LABEL, false);
         EnableItem(IDC_WIDTH, false);
@@ -65,6 +71,7 @@ void CPropDlg::OnBorderColorChoose() {
     if (chooser.DoModal() != IDOK) return;
     m_crBorder = chooser.GetColor();
     m_bBorderColorChosen = true;
+    SetItemSwatch(IDC_BORDER_COLOR, m_crBorder);
 }
 
 void CPropDlg::OnFillColorChoose() {
@@ -72,6 +79,7 @@ void CPropDlg::OnFillColorChoose() {
     if (chooser.DoModal() != IDOK) return;
     m_crFill = chooser.GetColor();
     m_bFillColorChosen = true;
+    SetItemSwatch(IDC_FILL_COLOR, m_crFill);
 }
 
 void CPropDlg::OnFillStyleChange() {
@@ -80,12 +88,8 @@ void CPropDlg::OnFillStyleChange() {
     // OK cannot write a style that does not exist.
     if (index == kNoSelection) return;
     m_nFillStyle = index;
-    const bool solid = index == FILL_SOLID;
-    const bool texture = index == FILL_TEXTURE;
-    // The pattern is tinted with the fill colour. No texture can be stored in the file yet,
-    // so there is none to choose.
-    EnableItem(IDC_FILL_COLOR_LABEL, solid || texture);
-    EnableItem(IDC_FILL_COLOR, solid || texture);
-    EnableItem(IDC_TEXTURE_LABEL, false);
-    EnableItem(IDC_TEXTURE, false);
+    // The pattern is tinted with the fill colour, as a solid fill is coloured by it.
+    const bool coloured = m_bFillEnabled && (index == FILL_SOLID || index == FILL_TEXTURE);
+    EnableItem(IDC_FILL_COLOR_LABEL, coloured);
+    EnableItem(IDC_FILL_COLOR, coloured);
 }

@@ -17,6 +17,10 @@ public:
     void OnFillColorChoose();
     void OnFillStyleChange();
 
+    /// Whether shapes of `kind` have an inside to fill: lines and polylines have none,
+    /// and keep their style whatever is set.
+    static bool KindHasFill(std::int32_t kind);
+
     CComboBox m_comboFillStyle;
     std::int32_t m_nAngle = 0;
     std::int32_t m_nFillStyle = 0;
@@ -25,6 +29,9 @@ public:
     float m_fLineWidth = 0.0f;
     std::int32_t m_nWidthBox = 0;
     std::int32_t m_nHeightBox = 0;
+    /// False when no shape the dialog is about can be filled: the fill style and colour
+    /// stay grey.
+    bool m_bFillEnabled = true;
     bool m_bWidthBoxEnabled = true;
     bool m_bHeightBoxEnabled = true;
     std::string m_strWidthLabel = "Width:";

@@ -1,6 +1,8 @@
 // The Properties command: fills CPropDlg from the current shape (or with the fixed
 // values when several shapes are selected), runs it, and applies and records each value
 // that changed.
+#include <algorithm>
+
 #include "document/ZarvoDoc.h"
 #include "editing/EditContext.h"
 #include "editing/PropDlg.h"
@@ -39,6 +41,10 @@ void CEditContext::OnProperties() {
     if (line) was.length = static_cast<float>(line->GetLength());
 
     CPropDlg dialog(EditOwner());
+    // The fill controls stay usable while any shape the dialog is about has an inside.
+    dialog.m_bFillEnabled = CPropDlg::KindHasFill(current->m_nKind) ||
+                            std::any_of(m_selection.begin(), m_selection.end(),
+                                        [](const ShapePtr& s) { return CPropDlg::KindHasFill(s->m_nKind); });
     if (count == 1) {
         dialog.m_nAngle = TruncToInt(current->m_dAngle);
         dialog.m_nFillStyle = current->m_nFillStyle;

@@ -67,9 +67,7 @@ DialogTemplate Properties() {
                      Ctl(K::PushButton, IDC_BORDER_COLOR, "Choose...", 197, 6, 50, 12),
                      Ctl(K::PushButton, IDC_FILL_COLOR, "Choose...", 197, 47, 50, 12),
                      fillStyle,
-                     Ctl(K::Label, IDC_TEXTURE_LABEL, "Load Texture:", 137, 67, 50, 12),
                      Ctl(K::Label, IDC_FILL_COLOR_LABEL, "Fill Color:", 137, 47, 50, 12),
-                     Ctl(K::PushButton, IDC_TEXTURE, "Choose...", 197, 67, 50, 12),
                      Ctl(K::Edit, IDC_LINE_WIDTH, "", 67, 27, 50, 12)});
 }
 

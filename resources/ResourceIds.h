@@ -116,9 +116,7 @@ inline constexpr unsigned IDC_FILL_STYLE_LABEL = 1010;
 inline constexpr unsigned IDC_BORDER_COLOR = 1011;
 inline constexpr unsigned IDC_FILL_COLOR = 1012;
 inline constexpr unsigned IDC_FILL_STYLE = 1013;
-inline constexpr unsigned IDC_TEXTURE_LABEL = 1014;
 inline constexpr unsigned IDC_FILL_COLOR_LABEL = 1015;
-inline constexpr unsigned IDC_TEXTURE = 1016;
 inline constexpr unsigned IDC_LINE_WIDTH = 1024;
 
 // Controls of the document size dialog.

@@ -265,6 +265,12 @@ void CDialog::EnableItem(unsigned id, bool enable) {
     Changed(id);
 }
 
+void CDialog::SetItemSwatch(unsigned id, COLORREF color) {
+    m_items[id].hasSwatch = true;
+    m_items[id].swatch = color;
+    Changed(id);
+}
+
 bool CDialog::IsItemEnabled(unsigned id) const {
     const auto found = m_items.find(id);
     return found != m_items.end() && found->second.enabled;

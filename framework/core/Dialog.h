@@ -21,6 +21,8 @@ struct CDlgItem {
     bool enabled = true;
     std::vector<std::string> items;  ///< combo box entries, in display order
     int curSel = -1;                 ///< combo box selection, -1 for none
+    bool hasSwatch = false;          ///< a button that shows a colour beside its caption
+    COLORREF swatch = 0;
 };
 
 /// The platform side of a running dialog; told whenever the logic changes a control.
@@ -103,6 +105,8 @@ public:
     void SetDlgItemText(unsigned id, const std::string& text);
     std::string GetDlgItemText(unsigned id) const;
     void EnableItem(unsigned id, bool enable);
+    /// Makes button `id` show `color`, as colour choosers' buttons do.
+    void SetItemSwatch(unsigned id, COLORREF color);
     bool IsItemEnabled(unsigned id) const;
     void SetComboSel(unsigned id, int index);
     void SetFocusItem(unsigned id);

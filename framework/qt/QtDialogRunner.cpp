@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScopedValueRollback>
 
@@ -22,6 +24,19 @@ constexpr unsigned kStaticId = 0xFFFF;
 constexpr int kHorzUnitsPerChar = 4;
 constexpr int kVertUnitsPerLine = 8;
 constexpr int kIconPixels = 32;
+constexpr int kSwatchWidth = 28;
+constexpr int kSwatchHeight = 12;
+
+/// The colour a chooser button stands for, framed so that white shows on a white button.
+QIcon SwatchIcon(COLORREF color) {
+    QPixmap pixmap(kSwatchWidth, kSwatchHeight);
+    pixmap.fill(QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::black);
+    painter.drawRect(0, 0, kSwatchWidth - 1, kSwatchHeight - 1);
+    return QIcon(pixmap);
+}
+
 const QString kAverageSample = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
 
 class CTemplateDialog : public QDialog, public IDialogSite {
@@ -73,6 +88,13 @@ public:
             if (item.curSel < 0 && combo->isEditable()) combo->setEditText(text);
         } else if (auto* button = qobject_cast<QPushButton*>(w)) {
             button->setText(text);
+            if (item.hasSwatch) {
+                button->setIcon(SwatchIcon(item.swatch));
+                button->setIconSize(QSize(kSwatchWidth, kSwatchHeight));
+                // The colour itself, for tests and accessibility tools.
+                button->setProperty("zarvoSwatch", QColor(GetRValue(item.swatch), GetGValue(item.swatch),
+                                                          GetBValue(item.swatch)));
+            }
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
             label->setText(text);
         }

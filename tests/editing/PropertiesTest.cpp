@@ -1,6 +1,8 @@
 // The Properties command through the scripted dialog runner, and CPropDlg's own logic.
 #include "editing/PropDlg.h"
+#include "resources/Resources.h"
 #include "shapes/LineShape.h"
+#include "shapes/ShapeFactory.h"
 #include "view/CanvasFixture.h"
 
 namespace {
@@ -265,16 +267,120 @@ TEST_P(PropDlgFillStyle, EnablesTheMatchingControls) {
     EXPECT_EQ(dialog.m_nFillStyle, c.index);
     EXPECT_EQ(dialog.IsItemEnabled(IDC_FILL_COLOR), c.fillColour);
     EXPECT_EQ(dialog.IsItemEnabled(IDC_FILL_COLOR_LABEL), c.fillColour);
-    // A texture cannot be stored in the file, so none can be chosen.
-    EXPECT_FALSE(dialog.IsItemEnabled(IDC_TEXTURE));
-    EXPECT_FALSE(dialog.IsItemEnabled(IDC_TEXTURE_LABEL));
-    dialog.OnCommand(IDC_TEXTURE, BN_CLICKED);  // has no action
     EXPECT_FALSE(dialog.IsEnded());
     EXPECT_TRUE(services.colorDialog.initials.empty());
+}
+
+// No texture can be stored in the file, so the dialog has no control to load one.
+TEST(PropDlgTemplate, HasNoTextureControl) {
+    const DialogTemplate* properties = FindDialog(IDD_PROPERTIES);
+    ASSERT_NE(properties, nullptr);
+    for (const DialogControl& c : properties->controls) EXPECT_EQ(c.text.find("Texture"), std::string::npos) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, PropDlgFillStyle,
                          ::testing::Values(FillCase{FILL_EMPTY, false}, FillCase{FILL_SOLID, true},
                                            FillCase{FILL_TEXTURE, true}));
+
+struct KindCase {
+    const char* name;
+    int kind;
+    std::vector<POINT> points;
+    bool fill;      ///< fill style and fill colour apply
+    bool height;    ///< a second dimension; a line has only its length
+    const char* widthLabel;
+};
+
+class PropertiesOfKind : public Properties, public ::testing::WithParamInterface<KindCase> {};
+
+// What the dialog offers follows what the shape can hold: a control for something the
+// kind does not have is grey, so nothing typed there is silently dropped.
+TEST_P(PropertiesOfKind, OffersOnlyWhatTheKindHas) {
+    const KindCase& c = GetParam();
+    ShapePtr shape = Place(c.kind, c.points);
+    shape->SetFillColor(kGreen);
+    shape->SetBorderColor(kBlue);
+    Select({shape}, shape);
+    Run({}, false);
+    for (unsigned id : {IDC_FILL_STYLE, IDC_FILL_STYLE_LABEL, IDC_FILL_COLOR, IDC_FILL_COLOR_LABEL})
+        EXPECT_EQ(Opened(id).enabled, c.fill) << id;
+    for (unsigned id : {IDC_ANGLE, IDC_LINE_WIDTH, IDC_WIDTH, IDC_BORDER_COLOR}) EXPECT_TRUE(Opened(id).enabled) << id;
+    EXPECT_EQ(Opened(IDC_HEIGHT).enabled, c.height);
+    EXPECT_EQ(Opened(IDC_WIDTH_LABEL).text, c.widthLabel);
+    // The colour buttons show the shape's colours.
+    EXPECT_TRUE(Opened(IDC_BORDER_COLOR).hasSwatch);
+    EXPECT_EQ(Opened(IDC_BORDER_COLOR).swatch, kBlue);
+    EXPECT_TRUE(Opened(IDC_FILL_COLOR).hasSwatch);
+    EXPECT_EQ(Opened(IDC_FILL_COLOR).swatch, kGreen);
+}
+
+// The dialog's rule agrees with the shape classes themselves: a kind without fill keeps
+// its style whatever is set.
+TEST_P(PropertiesOfKind, FillRuleAgreesWithTheShapeClass) {
+    const KindCase& c = GetParam();
+    EXPECT_EQ(CPropDlg::KindHasFill(c.kind), c.fill);
+    for (int style : {FILL_EMPTY, FILL_SOLID, FILL_TEXTURE}) {
+        const auto shape = CreateShape(c.kind);
+        ASSERT_NE(shape, nullptr);
+        const int before = shape->m_nFillStyle;
+        shape->SetFillStyle(style);
+        EXPECT_EQ(shape->m_nFillStyle, c.fill ? style : before) << style;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PropertiesOfKind,
+    ::testing::Values(KindCase{"Line", SHAPE_LINE, {{10, 10}, {60, 40}}, false, false, "Length:"},
+                      KindCase{"Polyline", SHAPE_POLYLINE, {{10, 10}, {60, 40}, {90, 10}}, false, true, "Width:"},
+                      KindCase{"Rectangle", SHAPE_RECTANGLE, {{10, 10}, {60, 40}}, true, true, "Width:"},
+                      KindCase{"Polygon", SHAPE_POLYGON, {{10, 10}, {60, 40}, {90, 10}}, true, true, "Width:"},
+                      KindCase{"Ellipse", SHAPE_ELLIPSE, {{10, 10}, {60, 40}}, true, true, "Width:"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MixCase {
+    const char* name;
+    std::vector<int> kinds;
+    bool fill;
+};
+
+class PropertiesOfSeveral : public Properties, public ::testing::WithParamInterface<MixCase> {};
+
+// With several shapes selected, fill is offered when any of them can be filled.
+TEST_P(PropertiesOfSeveral, OfferFillWhenAnyHasIt) {
+    std::vector<ShapePtr> shapes;
+    int offset = 0;
+    for (int kind : GetParam().kinds) {
+        shapes.push_back(Place(kind, {{10 + offset, 10}, {60 + offset, 40}, {90 + offset, 10}}));
+        offset += 100;
+    }
+    for (const ShapePtr& s : shapes) view->m_selection.AddTail(s);
+    view->m_pCurShape = shapes.front();
+    view->m_nState = STATE_SELECTED;
+    Run({}, false);
+    EXPECT_EQ(Opened(IDC_FILL_STYLE).enabled, GetParam().fill);
+    EXPECT_EQ(Opened(IDC_FILL_COLOR).enabled, GetParam().fill);
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, PropertiesOfSeveral,
+                         ::testing::Values(MixCase{"TwoLines", {SHAPE_LINE, SHAPE_LINE}, false},
+                                           MixCase{"LineAndPolyline", {SHAPE_LINE, SHAPE_POLYLINE}, false},
+                                           MixCase{"LineFirstThenRectangle", {SHAPE_LINE, SHAPE_RECTANGLE}, true},
+                                           MixCase{"EllipseAndPolyline", {SHAPE_ELLIPSE, SHAPE_POLYLINE}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A chosen colour shows on its button at once; a cancelled chooser leaves it.
+TEST_F(Properties, ChosenColourShowsOnItsButton) {
+    services.colorDialog.answers = {{true, kBlue}, {false, kGreen}};
+    std::vector<COLORREF> shown;
+    CPropDlg dialog;
+    dialog.m_crFill = kRed;
+    dialog.OnInitDialog();
+    shown.push_back(dialog.Item(IDC_FILL_COLOR).swatch);
+    dialog.OnCommand(IDC_FILL_COLOR, BN_CLICKED);
+    shown.push_back(dialog.Item(IDC_FILL_COLOR).swatch);
+    dialog.OnCommand(IDC_FILL_COLOR, BN_CLICKED);
+    shown.push_back(dialog.Item(IDC_FILL_COLOR).swatch);
+    EXPECT_EQ(shown, (std::vector<COLORREF>{kRed, kBlue, kBlue}));
+}
 
 }  // namespace

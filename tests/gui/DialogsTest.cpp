@@ -149,7 +149,7 @@ TEST_F(Shell, DialogsUseTheTemplatesFontAndTabOrder) {
     Settle();
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(points, 8);
-    // A solid rectangle: the texture chooser is disabled, so Tab passes it by.
+    // Every control that takes input, in the template's order.
     EXPECT_EQ(order, (QStringList{"IDC_1", "IDC_2", "IDC_1004", "IDC_1005", "IDC_1006", "IDC_1011", "IDC_1012",
                                   "IDC_1013", "IDC_1024"}));
 }
@@ -178,5 +178,57 @@ TEST_F(Shell, PropertiesByDoubleClickChangeAndUndo) {
     ASSERT_TRUE(Command(ID_EDIT_UNDO));
     EXPECT_DOUBLE_EQ(shape->m_dAngle, 0.0);
 }
+
+struct PropertiesLookCase {
+    const char* name;
+    unsigned tool;
+    QPoint pick;  ///< a canvas point on the drawn shape's outline
+    bool fill;
+};
+
+class PropertiesLook : public Shell, public ::testing::WithParamInterface<PropertiesLookCase> {};
+
+// The colour buttons show the shape's colours; the fill controls are grey for a kind
+// that has no inside; there is no texture button.
+TEST_P(PropertiesLook, ShowsColoursAndOnlyWhatTheShapeHas) {
+    const PropertiesLookCase& c = GetParam();
+    Start();
+    ASSERT_NE(NewDrawing(), nullptr);
+    ASSERT_TRUE(Command(c.tool));
+    Drag(ActiveViewWidget(), ClientOf(100, 100), ClientOf(200, 150));
+    CShape* shape = ActiveDoc()->m_shapes.GetHead().get();
+    ASSERT_NE(shape, nullptr);
+    shape->SetBorderColor(RGB(0, 0, 255));
+    ASSERT_TRUE(Command(ID_TOOL_SELECT));
+    QColor border, fill;
+    bool fillStyleEnabled = true, fillColourEnabled = true, hasTexture = true;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        border = Button(w, IDC_BORDER_COLOR)->property("zarvoSwatch").value<QColor>();
+        fill = Button(w, IDC_FILL_COLOR)->property("zarvoSwatch").value<QColor>();
+        fillColourEnabled = Button(w, IDC_FILL_COLOR)->isEnabled();
+        auto* style = w->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(IDC_FILL_STYLE));
+        fillStyleEnabled = style && style->isEnabled();
+        hasTexture = false;
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text().contains("Texture")) hasTexture = true;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->text().contains("Texture")) hasTexture = true;
+        Button(w, IDCANCEL)->click();
+    });
+    QTest::mouseDClick(ActiveViewWidget(), Qt::LeftButton, {}, ClientOf(c.pick.x(), c.pick.y()));
+    Settle();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(border, QColor(0, 0, 255));
+    EXPECT_EQ(fill, QColor(GetRValue(shape->m_crFill), GetGValue(shape->m_crFill), GetBValue(shape->m_crFill)));
+    EXPECT_EQ(fillStyleEnabled, c.fill);
+    EXPECT_EQ(fillColourEnabled, c.fill);
+    EXPECT_FALSE(hasTexture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PropertiesLook,
+                         ::testing::Values(PropertiesLookCase{"Rectangle", ID_TOOL_RECTANGLE, QPoint(150, 100), true},
+                                           PropertiesLookCase{"Line", ID_TOOL_LINE, QPoint(150, 125), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -340,7 +340,6 @@ private:
             if (m_rng.Percent(40)) { steps.push_back(DialogStep::Select(IDC_FILL_STYLE, m_rng.Between(0, 2))); text << "style " << steps.back().index << ' '; }
             if (m_rng.Percent(30)) { steps.push_back(DialogStep::ClickButton(IDC_BORDER_COLOR)); text << "border "; }
             if (m_rng.Percent(30)) { steps.push_back(DialogStep::ClickButton(IDC_FILL_COLOR)); text << "fill "; }
-            if (m_rng.Percent(10)) { steps.push_back(DialogStep::ClickButton(IDC_TEXTURE)); text << "texture "; }
             if (m_rng.Percent(85)) { steps.push_back(DialogStep::OK()); text << "OK "; }
             else { steps.push_back(DialogStep::Cancel()); text << "Cancel "; }
         }
