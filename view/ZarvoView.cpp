@@ -352,19 +352,19 @@ std::string CZarvoView::ZoomText() const {
 }
 
 void CZarvoView::TrackPointer(POINT client) {
-    m_ptPointer = WindowToCanvas(client);
-    const CZarvoDoc* doc = GetDocument();
-    const bool inClient = client.x >= 0 && client.y >= 0 && client.x < m_transform.ClientWidth() &&
-                          client.y < m_transform.ClientHeight();
-    m_bPointerOverCanvas = doc && inClient && m_ptPointer.x >= 0 && m_ptPointer.y >= 0 &&
-                           m_ptPointer.x <= doc->m_nWidth && m_ptPointer.y <= doc->m_nHeight;
+    m_ptPointerClient = client;
+    m_bPointerInClient = client.x >= 0 && client.y >= 0 && client.x < m_transform.ClientWidth() &&
+                         client.y < m_transform.ClientHeight();
 }
 
-void CZarvoView::OnMouseLeave() { m_bPointerOverCanvas = false; }
+void CZarvoView::OnMouseLeave() { m_bPointerInClient = false; }
 
 std::string CZarvoView::PointerText() const {
-    if (!m_bPointerOverCanvas) return std::string();
-    return std::to_string(m_ptPointer.x) + ", " + std::to_string(m_ptPointer.y);
+    const CZarvoDoc* doc = GetDocument();
+    if (!doc || !m_bPointerInClient) return std::string();
+    const POINT p = WindowToCanvas(m_ptPointerClient);
+    if (p.x < 0 || p.y < 0 || p.x > doc->m_nWidth || p.y > doc->m_nHeight) return std::string();
+    return std::to_string(p.x) + ", " + std::to_string(p.y);
 }
 
 unsigned CZarvoView::ToolHint() const {

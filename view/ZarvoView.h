@@ -266,8 +266,10 @@ private:
     bool m_bScrollCentred = true;
     SCROLLINFO m_scrollShown[2];
     bool m_bScrollInfoSent = false;
-    POINT m_ptPointer;
-    bool m_bPointerOverCanvas = false;
+    /// Where the pointer was last seen, in window pixels. The canvas point is worked out
+    /// from it when asked, so that a zoom or a scroll under a still pointer shows at once.
+    POINT m_ptPointerClient;
+    bool m_bPointerInClient = false;
     /// Wheel turns smaller than a notch (touchpads), kept until they add up to one.
     int m_nWheelZoomRest = 0;
 };

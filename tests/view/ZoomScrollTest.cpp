@@ -446,3 +446,50 @@ TEST_F(ZoomedView, FitShowsTheWholeCanvasCentred) {
 }
 
 }  // namespace
+
+namespace {
+
+struct StillPointerCase {
+    const char* name;
+    std::vector<unsigned> commands;
+};
+
+class StillPointer : public ZoomedView, public ::testing::WithParamInterface<StillPointerCase> {};
+
+// The pointer stays where it is while the canvas zooms under it: the status bar gives the
+// canvas point now under the pointer, the one a click there would reach, without waiting
+// for the pointer to move.
+TEST_P(StillPointer, PositionFollowsAZoomAtOnce) {
+    auto text = [&] {
+        CCmdUI ui(ID_INDICATOR_POSITION);
+        EXPECT_TRUE(view->OnUpdateCmdMsg(ui));
+        return ui.m_strText;
+    };
+    const POINT client = At(100, 80);
+    view->OnMouseMove(0, client);
+    ASSERT_EQ(text(), "100, 80");
+    for (unsigned id : GetParam().commands) Cmd(id);
+    const POINT now = view->WindowToCanvas(client);
+    EXPECT_NE(now, (POINT{100, 80}));
+    EXPECT_EQ(text(), std::to_string(now.x) + ", " + std::to_string(now.y));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, StillPointer,
+                         ::testing::Values(StillPointerCase{"In", {ID_VIEW_ZOOM_IN}},
+                                           StillPointerCase{"Out", {ID_VIEW_ZOOM_OUT}},
+                                           StillPointerCase{"InTwice", {ID_VIEW_ZOOM_IN, ID_VIEW_ZOOM_IN}},
+                                           StillPointerCase{"Fit", {ID_VIEW_ZOOM_FIT}},
+                                           StillPointerCase{"BackToActual",
+                                                            {ID_VIEW_ZOOM_OUT, ID_VIEW_ZOOM_ACTUAL, ID_VIEW_ZOOM_IN}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Zoomed out far enough, the canvas no longer reaches the still pointer: the pane empties.
+TEST_F(ZoomedView, PositionEmptiesWhenTheCanvasShrinksAwayFromTheStillPointer) {
+    view->OnMouseMove(0, At(630, 470));
+    for (int i = 0; i < 3; ++i) Cmd(ID_VIEW_ZOOM_OUT);
+    CCmdUI ui(ID_INDICATOR_POSITION);
+    EXPECT_TRUE(view->OnUpdateCmdMsg(ui));
+    EXPECT_EQ(ui.m_strText, "");
+}
+
+}  // namespace
