@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kMinWidth = 560;
-constexpr int kMinHeight = 420;
+constexpr int kMinHeight = 520;
 const char* const kKeySeparator = ", ";
 
 /// The key as the desktop spells it (menus show the same), from the table's portable text.
@@ -31,7 +31,8 @@ CShortcutsDialog::CShortcutsDialog(unsigned tableId, QWidget* parent) : QDialog(
     m_pTable->setHorizontalHeaderLabels({QStringLiteral("Keys"), QStringLiteral("Command"), QStringLiteral("What it does")});
     m_pTable->verticalHeader()->hide();
     m_pTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_pTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pTable->setSelectionMode(QAbstractItemView::NoSelection);
+    m_pTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_pTable->setWordWrap(false);
     for (int r = 0; r < int(rows.size()); ++r) {
         QStringList keys;
