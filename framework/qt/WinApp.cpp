@@ -208,7 +208,10 @@ void CWinApp::OnHelpShortcuts() {
 }
 
 void CWinApp::AddToRecentFileList(const std::string& path) {
-    if (!path.empty()) m_pRecentFiles->Add(path);
+    if (path.empty()) return;
+    m_pRecentFiles->Add(path);
+    // The editor goes on without the list; the status bar says why it is not kept.
+    if (!m_pRecentFiles->Problem().empty() && m_pMainWnd) m_pMainWnd->SetMessageText(m_pRecentFiles->Problem());
 }
 
 void CWinApp::ReloadRecentFileList() { m_pRecentFiles->Load(); }

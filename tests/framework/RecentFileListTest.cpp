@@ -46,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"RelativePath", "zarvo-recent 1\n/a.zrv\nb.zrv\n", {}},
         ParseCase{"BlankLine", "zarvo-recent 1\n/a.zrv\n\n/b.zrv\n", {}},
         ParseCase{"ControlCharacter", "zarvo-recent 1\n/a\tb.zrv\n", {}},
-        ParseCase{"NulByte", std::string("zarvo-recent 1\n/a\0b.zrv\n", 25), {}},
+        ParseCase{"NulByte", std::string("zarvo-recent 1\n/a\0b.zrv\n", 24), {}},
         ParseCase{"CarriageReturns", "zarvo-recent 1\r\n/a.zrv\r\n", {}},
         ParseCase{"BinaryJunk", "\x89PNG\r\n\x1a\n\0\0", {}},
         ParseCase{"EightIsTheMost", CRecentFileList::Format(FirstNumbered(8)), FirstNumbered(8)},

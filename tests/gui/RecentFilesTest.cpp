@@ -113,7 +113,7 @@ TEST_F(RecentFiles, ADamagedListIsEmptyAndTheNextOpenReplacesIt) {
     QDir().mkpath(QFileInfo(store).path());
     QFile f(store);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("zarvo-recent 1\n\x01\x02 junk\n", 25));
+    f.write(QByteArray("zarvo-recent 1\n\x01\x02 junk\n"));
     f.close();
     EXPECT_EQ(Shown(), QStringList{"grey"});
     ASSERT_NE(m_app->OpenDocumentFile(a.toStdString()), nullptr);
@@ -127,6 +127,18 @@ TEST_F(RecentFiles, AmpersandInANameIsShownAsItIs) {
     QString doubled = odd;
     doubled.replace("&", "&&");
     EXPECT_EQ(Shown(), QStringList{Entry(1, doubled)});
+}
+
+// A list that cannot be written is said once in the status bar; the file opens anyway.
+TEST_F(RecentFiles, AListThatCannotBeWrittenIsSaidInTheStatusBar) {
+    const QString a = WriteFile("a.zrv", EmptyDrawing());
+    Start();
+    const QString store = QString::fromStdString(CRecentFileList::DefaultPath());
+    ASSERT_TRUE(QDir().mkpath(store));  // a folder where the list should be
+    ASSERT_NE(m_app->OpenDocumentFile(a.toStdString()), nullptr);
+    m_app->RunIdlePass();
+    EXPECT_TRUE(m_frame->m_statusBar.MessageText().contains(store)) << m_frame->m_statusBar.MessageText().toStdString();
+    QDir(store).removeRecursively();
 }
 
 }  // namespace

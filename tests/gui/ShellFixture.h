@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -125,7 +127,9 @@ class Shell : public ::testing::Test {
 protected:
     void Start(std::vector<std::string> args = {}) {
         // Each test starts with no recent files, whatever the tests before it opened.
-        QFile::remove(QString::fromStdString(CRecentFileList::DefaultPath()));
+        const QString recent = QString::fromStdString(CRecentFileList::DefaultPath());
+        if (QFileInfo(recent).isDir()) QDir(recent).removeRecursively();
+        QFile::remove(recent);
         m_app = std::make_unique<CZarvoApp>();
         m_app->SetCommandLine(std::move(args));
         m_bStarted = m_app->InitInstance();
