@@ -78,7 +78,8 @@ public:
     void ShowIdleMessage();
 
     /// Window > Cascade: every window that is not minimised gets its default size, or the
-    /// largest that fits the area, each one title bar further down and right.
+    /// largest that lets every one fit, each one title bar further down and right, so that
+    /// every caption shows.
     void Cascade();
 
     /// Offers to save every modified document, closes them all and the window. False

@@ -51,7 +51,9 @@ TEST_P(CascadeMany, EveryCaptionCanBeSeen) {
             << w->Caption().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, CascadeMany, ::testing::Values(CascadeCountCase{2}, CascadeCountCase{9}, CascadeCountCase{14}));
+// Two fit at the default size; nine and fourteen only when the windows are made smaller.
+INSTANTIATE_TEST_SUITE_P(Counts, CascadeMany, ::testing::Values(CascadeCountCase{2}, CascadeCountCase{9}, CascadeCountCase{14}),
+                         [](const auto& info) { return std::to_string(info.param.windows) + "Windows"; });
 
 class MaximisedCaption;
 
