@@ -1,11 +1,13 @@
 // Shape drawing with OpenGL 1.1 immediate mode, in canvas coordinates (one unit per
-// pixel, y upward). Nothing here allocates or caches: every frame recomputes what it
-// draws from the shape's fields, so a frame costs the same whatever was edited.
+// pixel, y upward). Nothing here allocates or caches beyond the shared tables of ellipse
+// angles, built once per segment count: every frame recomputes what it draws from the
+// shape's fields, so a frame costs the same whatever was edited.
 #include <GL/gl.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "shapes/EllipsePoints.h"
 #include "shapes/EllipseShape.h"
 #include "shapes/GLColor.h"
 #include "shapes/Shape.h"
@@ -13,12 +15,7 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr float kHalf = 0.5f;
 constexpr float kHandleFrameWidth = 1.0f;
-/// The ellipse is framed by the rectangle's four corners.
-constexpr int kEllipseCorners = 4;
 /// The one stencil bit the even-odd fill flips.
 constexpr GLuint kOddBit = 1;
 
@@ -27,13 +24,6 @@ ShapeFillPattern g_pattern;
 void Vertex(float x, float y) {
     const GLfloat v[2] = {x, y};
     glVertex2fv(v);
-}
-
-/// Length of a frame side, formed from the float point difference and in float, like
-/// every other length of the shape code, so the drawn points match the frame exactly.
-float SideLength(CPointF from, CPointF to) {
-    const CPointF d = to - from;
-    return std::sqrt(d.x * d.x + d.y * d.y);
 }
 
 /// Fills a figure with the pattern, tinted by `fill`, under the even-odd rule: a first
@@ -84,32 +74,6 @@ void FillWithPattern(COLORREF fill, Emit emit) {
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-/// Calls `vertex(x, y)` for each of the ellipse's drawn points.
-template <class VertexFn>
-void EmitEllipsePoints(const CEllipseShape& e, VertexFn vertex) {
-    if (e.m_vertices.GetCount() < kEllipseCorners) return;
-    const CPointF c0 = *e.m_vertices.GetAt(0);
-    const CPointF c1 = *e.m_vertices.GetAt(1);
-    const CPointF c2 = *e.m_vertices.GetAt(2);
-    const CPointF c3 = *e.m_vertices.GetAt(3);
-
-    const float a = SideLength(c0, c1) * kHalf;
-    const float b = SideLength(c0, c3) * kHalf;
-    const float cx = (c0.x + c2.x) * kHalf;
-    const float cy = (c0.y + c2.y) * kHalf;
-    const double angle = e.m_dAngle * kRadiansPerDegree;
-    const double cosA = std::cos(angle);
-    const double sinA = std::sin(angle);
-    // Files may hold any count; the clamp keeps a damaged value from stalling a frame.
-    const int n = std::clamp(e.m_nSegments, 0, kMaxEllipseSegments);
-    for (int i = 0; i < n; ++i) {
-        const double t = double(i) * kTwoPi / double(n);
-        const double cosT = std::cos(t);
-        const double sinT = std::sin(t);
-        vertex(float(cx + a * cosT * cosA - b * sinT * sinA), float(cy + a * cosT * sinA + b * sinT * cosA));
-    }
-}
-
 }  // namespace
 
 void SetShapeFillPattern(const ShapeFillPattern& pattern) { g_pattern = pattern; }
@@ -117,7 +81,9 @@ const ShapeFillPattern& GetShapeFillPattern() { return g_pattern; }
 
 std::vector<CPointF> EllipseOutline(const CEllipseShape& ellipse) {
     std::vector<CPointF> points;
-    EmitEllipsePoints(ellipse, [&](float x, float y) { points.push_back({x, y}); });
+    EllipseFrame frame;
+    if (!GetEllipseFrame(ellipse, frame)) return points;
+    ForEachEllipsePoint(frame, frame.stored, [&](float x, float y) { points.push_back({x, y}); });
     return points;
 }
 
@@ -170,8 +136,10 @@ void CShape::DrawHandle(float x, float y, float scale) {
 void CEllipseShape::Draw(float scale) {
     // A record may announce fewer vertices than the frame needs; such an ellipse has no
     // frame to draw in.
-    if (m_vertices.GetCount() < kEllipseCorners) return;
-    auto emitPoints = [this] { EmitEllipsePoints(*this, Vertex); };
+    EllipseFrame frame;
+    if (!GetEllipseFrame(*this, frame)) return;
+    const int drawn = EllipseDrawnPoints(frame, scale);
+    auto emitPoints = [&] { ForEachEllipsePoint(frame, drawn, Vertex); };
     if (m_nFillStyle == FILL_SOLID) {
         SetGLColor(m_crFill);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -179,7 +147,7 @@ void CEllipseShape::Draw(float scale) {
         emitPoints();
         glEnd();
     } else if (m_nFillStyle == FILL_TEXTURE) {
-        FillWithPattern(m_crFill, [this](auto vertex) { EmitEllipsePoints(*this, vertex); });
+        FillWithPattern(m_crFill, [&](auto vertex) { ForEachEllipsePoint(frame, drawn, vertex); });
     }
     SetGLColor(m_crBorder);
     glLineWidth(m_fLineWidth * scale);
