@@ -19,7 +19,9 @@ constexpr float kHandleFrameWidth = 1.0f;
 /// The one stencil bit the even-odd fill flips.
 constexpr GLuint kOddBit = 1;
 
-ShapeFillPattern g_pattern;
+/// Per thread: each thread that draws has its own current context, and texture names
+/// belong to one context.
+thread_local ShapeFillPattern g_pattern;
 
 void Vertex(float x, float y) {
     const GLfloat v[2] = {x, y};

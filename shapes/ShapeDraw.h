@@ -15,8 +15,8 @@ struct ShapeFillPattern {
     int height = 0;
 };
 
-/// In force for every Draw until changed; each render pass sets its own context's
-/// pattern, since texture names belong to one context.
+/// In force for every Draw on the calling thread until changed; each render pass sets
+/// its own context's pattern, since texture names belong to one context.
 void SetShapeFillPattern(const ShapeFillPattern& pattern);
 const ShapeFillPattern& GetShapeFillPattern();
 
