@@ -50,15 +50,17 @@ PixelBox DrawnBox(CShape& shape, double pixelsPerUnitX, double pixelsPerUnitY, d
     if (const auto* ellipse = dynamic_cast<const CEllipseShape*>(&shape)) {
         // Drawn about the frame's centre at the shape's angle, which a file need not
         // match to the frame's corners: within the larger semi-axis of the centre.
-        if (!GetEllipseFrame(*ellipse, frame)) return box;  // draws nothing
-        const float r = std::max(std::abs(frame.a), std::abs(frame.b));
-        take({frame.cx - r, frame.cy - r});
-        take({frame.cx + r, frame.cy + r});
+        // Without a frame it draws nothing, and its box meets no tile.
+        if (GetEllipseFrame(*ellipse, frame)) {
+            const float r = std::max(std::abs(frame.a), std::abs(frame.b));
+            take({frame.cx - r, frame.cy - r});
+            take({frame.cx + r, frame.cy + r});
+        }
     } else {
         for (const CPointF& p : shape.m_vertices) take(p);
         if (shape.m_bTracking) take(shape.m_ptTrack);
     }
-    const double reach = double(shape.m_fLineWidth) * scale + kReachPixels;
+    const double reach = std::abs(double(shape.m_fLineWidth) * scale) + kReachPixels;
     if (!std::isfinite(reach)) box.everywhere = true;
     box.left = x0 * pixelsPerUnitX - reach;
     box.right = x1 * pixelsPerUnitX + reach;
@@ -67,7 +69,8 @@ PixelBox DrawnBox(CShape& shape, double pixelsPerUnitX, double pixelsPerUnitY, d
     return box;
 }
 
-/// The tiles of one axis that [low, high] meets, `size` pixels each over `extent`.
+/// The tiles of one axis, `count` of `size` pixels, that [low, high] meets: none when
+/// `last` < `first`.
 void TileRange(double low, double high, int size, int count, int& first, int& last) {
     first = int(std::clamp(std::floor(low / size), 0.0, double(count)));
     last = int(std::clamp(std::floor(high / size), -1.0, double(count - 1)));
