@@ -23,7 +23,7 @@ public:
     double Sin(int k) const { return m_sin[std::size_t(k)]; }
 
     static constexpr int kMaxCount = 10000;
-    static constexpr std::int64_t kMaxEntries = 4000000;
+    static constexpr std::int64_t kMaxEntries = 1000000;  ///< 16 MiB at most
 
 private:
     std::vector<double> m_cos;
