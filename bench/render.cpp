@@ -252,6 +252,7 @@ void RenderFromArrays(benchmark::State& state) {
     const Arrays arrays(rig.Doc());
     for (auto _ : state) {
         rig.View().DrawBackground();
+        rig.View().SetupProjection(rig.Doc().m_nWidth, rig.Doc().m_nHeight);
         arrays.Render();
         glFlush();
         rig.Present();

@@ -58,7 +58,9 @@ public:
     bool RouteCommand(unsigned id);
     bool RouteUpdate(CCmdUI& ui);
 
-    /// The picture a printed page shows. Base: the view's window as it is now.
+    /// The picture a printed page shows: the document drawn by the one routine that draws
+    /// every picture of it, which the application's frame knows. Base: none, and nothing
+    /// is printed.
     virtual QImage PageImage();
     /// The same picture for a page area of `pixels` device pixels; it may be smaller, and
     /// is then scaled to fit. Base: PageImage.
