@@ -52,6 +52,11 @@ RECT CDrawingPass::ShownRect() const {
 std::vector<CShape*> CDrawingPass::ShapesIn(const CShapeList& shapes, const RECT& rect,
                                             const std::vector<const CShape*>& keep) const {
     std::vector<CShape*> out;
+    if (!m_bCulling) {
+        out.reserve(std::size_t(shapes.GetCount()));
+        for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) out.push_back(it->get());
+        return out;
+    }
     if (shapes.IsEmpty() || rect.left >= rect.right || rect.top >= rect.bottom) {
         // Nothing shows; the topmost shape still sets the colour a full walk leaves.
         if (const ShapePtr head = shapes.GetHead()) out.push_back(head.get());

@@ -37,6 +37,10 @@ public:
     /// Projects, then draws the shapes the viewport shows (with `keep`), in stacking order.
     void DrawShown(const CShapeList& shapes, const std::vector<const CShape*>& keep = {}) const;
 
+    /// Off, ShapesIn answers every shape of the list, in order: the reference picture that
+    /// a picture of the shapes in view must equal.
+    void EnableCulling(bool on) { m_bCulling = on; }
+
     const CCanvasViewport& Viewport() const { return m_viewport; }
     float Scale() const { return m_fScale; }
 
@@ -44,4 +48,5 @@ private:
     CCanvasViewport m_viewport;
     float m_fScale;
     ShapeFillPattern m_pattern;
+    bool m_bCulling = true;
 };

@@ -67,6 +67,9 @@ public:
     /// gesture's first frame; off, every frame is drawn in full (a reference picture)
     /// and the pictures are kept for when it is on again.
     void EnableSceneCache(bool on);
+    /// Frames draw only the shapes that may show in the window; off, every shape is drawn
+    /// (the reference picture, which the shapes in view must equal pixel for pixel).
+    void EnableCulling(bool on);
     /// The pictures are taken again at the next gesture frame.
     void InvalidateSceneCache() { m_sceneCache.Invalidate(); }
     /// Times the pictures were taken, and whether the last frame was composed from them.
@@ -224,6 +227,7 @@ private:
 
     CSceneCache m_sceneCache;
     bool m_bSceneCacheEnabled = true;
+    bool m_bCullingEnabled = true;
     bool m_bLastFrameCached = false;
     std::uint64_t m_nSceneCacheBuilds = 0;
 

@@ -175,7 +175,8 @@ bool CZarvoView::RenderScene() {
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // Outlines scale with the canvas; handles and the band stay in screen pixels.
     const float scale = HitScale();
-    const CDrawingPass pass(m_transform.Viewport(), scale, FillPattern());
+    CDrawingPass pass(m_transform.Viewport(), scale, FillPattern());
+    pass.EnableCulling(m_bCullingEnabled);
     // Outside gestures nothing is kept: the next gesture's first frame takes it afresh.
     if (!GestureInProgress()) InvalidateSceneCache();
     m_bLastFrameCached = GestureInProgress() && m_bSceneCacheEnabled && DrawCachedShapes(*doc, pass);
@@ -223,6 +224,14 @@ bool CZarvoView::RenderScene() {
 void CZarvoView::EnableSceneCache(bool on) {
     // The pictures stay: a full frame in between draws over the frame, not over them.
     m_bSceneCacheEnabled = on;
+}
+
+void CZarvoView::EnableCulling(bool on) {
+    if (on == m_bCullingEnabled) return;
+    m_bCullingEnabled = on;
+    // The kept pictures hold what the other setting chose.
+    InvalidateSceneCache();
+    InvalidatePicture();
 }
 
 template <class Visit>
