@@ -98,10 +98,10 @@ void CMDIChildWnd::SetUpWindowMenu() {
 
 bool CMDIChildWnd::PreCreateWindow(CREATESTRUCT&) { return true; }
 
-bool CMDIChildWnd::Create(CMDIFrameWnd* mainFrame, CMultiDocTemplate* docTemplate, CDocument* doc, CView* view) {
+bool CMDIChildWnd::Create(CMDIFrameWnd* mainFrame, CMultiDocTemplate* docTemplate, CDocument* doc,
+                          std::unique_ptr<CView> owned) {
     m_pMainFrame = mainFrame;
     m_pTemplate = docTemplate;
-    std::unique_ptr<CView> owned(view);
     m_cs = CREATESTRUCT{};
     if (!PreCreateWindow(m_cs)) return false;
     setWindowTitle(QString::fromStdString(m_cs.lpszName));

@@ -27,6 +27,9 @@ struct CREATESTRUCT {
     int cy = 0;
 };
 
+/// A document window. It owns its view. It is owned by Qt: the main frame's MDI area
+/// holds it as a child window, and DestroyWindow ends it by Qt's deferred delete; nothing
+/// else deletes a frame.
 class CMDIChildWnd : public QMdiSubWindow, public CWnd {
 public:
     CMDIChildWnd();
@@ -36,7 +39,7 @@ public:
     virtual bool PreCreateWindow(CREATESTRUCT& cs);
     /// Makes the window around a new view of `doc`; the frame owns the view. False when
     /// PreCreateWindow refused.
-    bool Create(CMDIFrameWnd* mainFrame, CMultiDocTemplate* docTemplate, CDocument* doc, CView* view);
+    bool Create(CMDIFrameWnd* mainFrame, CMultiDocTemplate* docTemplate, CDocument* doc, std::unique_ptr<CView> view);
     /// Shows the window in the main frame, runs the view's initial update and sets the caption.
     void InitialUpdateFrame();
     /// Destroys the view and, later, the window. The document stays.
