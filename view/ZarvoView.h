@@ -197,6 +197,8 @@ private:
     /// Moves the selection from band corner 2 to (cx, cy).
     void MoveSelectionTo(int cx, int cy);
 
+    /// What the kept pictures would show now: the document, this window's placement and
+    /// the gesture's live shapes.
     CSceneKey SceneKey(const CZarvoDoc& doc) const;
     /// Calls `visit(shape)` for each shape the gesture in progress changes.
     template <class Visit>
