@@ -63,12 +63,10 @@ bool CZarvoApp::InitInstance() {
     m_pDocTemplate = docTemplate.get();
     AddDocTemplate(std::move(docTemplate));
     // 6, 7. The main frame, which documents post their notices to.
-    auto* frame = new CMainFrame;
-    if (!frame->LoadFrame(IDR_MAINFRAME)) {
-        delete frame;
-        return false;
-    }
-    m_pMainWnd = frame;
+    auto owned = std::make_unique<CMainFrame>();
+    if (!owned->LoadFrame(IDR_MAINFRAME)) return false;
+    CMainFrame* frame = owned.get();
+    m_pMainWnd = std::move(owned);
     AfxSetMainTarget(frame);
     // Copies of sessions that ended without saving come back before any file opens, so
     // a file named on the command line that was recovered is brought forward, not read.
@@ -114,7 +112,7 @@ void CZarvoApp::StartRecovery() {
     // An unusable folder is said once in the status bar; the editor goes on without copies.
     if (!m_pStore->Open()) return;
     m_pRecovery = std::make_unique<CRecoveryManager>(*m_pStore, [this] { return GetDocManager()->Documents(); });
-    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd);
+    auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd.get());
     if (frame) {
         frame->m_pRecovery = m_pRecovery.get();
         m_pRecovery->m_onProblem = [frame](const std::string& text) {
@@ -152,7 +150,7 @@ void CZarvoApp::OnEndSignal(int /*number*/) {
 }
 
 void CZarvoApp::EndRecovery() {
-    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->m_pRecovery = nullptr;
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd.get())) frame->m_pRecovery = nullptr;
     if (m_pRecovery) {
         m_pRecovery->m_onProblem = nullptr;
         m_pRecovery->Finish();

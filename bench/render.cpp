@@ -1,6 +1,6 @@
 // The cost of one frame on the offscreen context: the render pass as the editor runs it
-// (immediate mode, every shape's points sent again), against the same shapes sent from
-// vertex arrays built once. Every frame ends with the driver finishing its work, so the
+// (immediate mode, the points of every shape in view sent again), against the same shapes
+// sent from vertex arrays built once. Every frame ends with the driver finishing its work, so the
 // times cover the rasterising as well as the submission.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 #include "shapes/GLColor.h"
 #include "view/DrawingImage.h"
 #include "view/TiledImage.h"
+#include "view/DrawingPass.h"
 
 namespace {
 
@@ -28,13 +29,13 @@ constexpr int kEllipseCorners = 4;
 /// area is exactly the canvas, on its own offscreen context.
 class RenderRig {
 public:
-    explicit RenderRig(int shapes) {
+    explicit RenderRig(int shapes, int clientWidth = bench::kCanvasSize, int clientHeight = bench::kCanvasSize) {
         bench::InstallDiscardingFrame();
         bench::FillDrawing(m_doc, shapes);
         m_doc.AddView(&m_view);
-        m_binding = std::make_unique<COffscreenGLBinding>(bench::kCanvasSize, bench::kCanvasSize);
+        m_binding = std::make_unique<COffscreenGLBinding>(clientWidth, clientHeight);
         m_view.SetGLBinding(m_binding.get());
-        m_view.OnSize(0, bench::kCanvasSize, bench::kCanvasSize);
+        m_view.OnSize(0, clientWidth, clientHeight);
         m_view.InitGL();
     }
     bool Ready() const { return m_view.m_bGLReady; }
@@ -172,6 +173,30 @@ void BM_RenderScene_ImmediateMode_MixedShapes(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+/// A window of the editor's default size.
+constexpr int kWindowWidth = 800;
+constexpr int kWindowHeight = 600;
+
+/// One frame of an 800 x 600 window showing the middle of the drawing: range(0) shapes,
+/// range(1) the zoom in percent, range(2) 1 to draw only the shapes in view, 0 to draw
+/// every shape (as every frame did before). The counter says how many shapes are drawn.
+void BM_WindowFrame_ShapesInView(benchmark::State& state) {
+    RenderRig rig(int(state.range(0)), kWindowWidth, kWindowHeight);
+    if (!rig.Ready()) {
+        state.SkipWithError("no offscreen OpenGL context");
+        return;
+    }
+    CZarvoView& view = rig.View();
+    view.ZoomAbout(double(state.range(1)) / 100.0, {kWindowWidth / 2, kWindowHeight / 2});
+    view.EnableCulling(state.range(2) != 0);
+    CDrawingPass pass(view.Transform().Viewport(), view.HitScale(), {});
+    pass.EnableCulling(state.range(2) != 0);
+    const std::size_t drawn = pass.ShapesIn(rig.Doc().m_shapes, pass.ShownRect()).size();
+    for (auto _ : state) view.RenderScene();
+    state.counters["drawn"] = double(drawn);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(drawn));
+}
+
 /// Which shape a move drags: the front one, or the one halfway down the stack.
 enum MovedShape { kFront = 0, kMidStack = 1 };
 
@@ -254,6 +279,7 @@ void RenderFromArrays(benchmark::State& state) {
     const Arrays arrays(rig.Doc());
     for (auto _ : state) {
         rig.View().DrawBackground();
+        rig.View().SetupProjection(rig.Doc().m_nWidth, rig.Doc().m_nHeight);
         arrays.Render();
         glFlush();
         rig.Present();
@@ -317,6 +343,10 @@ BENCHMARK(BM_RenderScene_ImmediateMode_MixedShapes)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrame_ShapesInView)
+    ->ArgNames({"shapes", "zoom", "cull"})
+    ->ArgsProduct({{10000, 100000}, {100, 800}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MotionFrame_MoveOfOneShape, Front, kFront)
     ->ArgNames({"shapes", "cache"})

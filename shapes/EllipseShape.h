@@ -13,7 +13,7 @@ public:
     ~CEllipseShape() override;
 
     void AddPoint(int x, int y) override;
-    void Draw(float scale = 1.0f) override;
+    void Draw(float scale = 1.0f, const ShapeFillPattern& pattern = {}) override;
     /// The region alone at every scale: it covers the whole box, so it needs no tolerance.
     bool HitTest(int x, int y, float scale = 1.0f) override;
     void RebuildRegion() override;

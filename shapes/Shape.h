@@ -29,6 +29,15 @@ inline constexpr std::int32_t kMaxShapeVertices = 4000000;
 
 class CShape;
 
+/// The texture a Texture fill paints with, tinted by the fill colour, one texel per canvas
+/// unit. A texture of 0 or a size below 1 leaves the fill in its plain colour. Texture
+/// names belong to one OpenGL context, so each pass hands its own context's pattern in.
+struct ShapeFillPattern {
+    unsigned texture = 0;
+    int width = 0;
+    int height = 0;
+};
+
 /// Told whenever a shape's hit region is replaced. The document's list sets its index as
 /// the watcher of each shape it holds, so the index follows every rebuild; `ticket` is
 /// what the watcher gave the shape, to find its entry without a lookup.
@@ -66,7 +75,7 @@ public:
     virtual void AddPoint(int x, int y);                      // 1
     // `scale` is the screen pixels per canvas unit the view shows: outline widths grow
     // with it, while handles and the hit tolerance stay the same size on the screen.
-    virtual void Draw(float scale = 1.0f);                    // 2
+    virtual void Draw(float scale = 1.0f, const ShapeFillPattern& pattern = {});  // 2
     virtual void DrawHandles(float scale = 1.0f);             // 3
     virtual int HitTestHandle(int x, int y, float scale = 1.0f);  // 4
     /// At scale 1 the hit region decides. At other scales an unfilled outline is hit

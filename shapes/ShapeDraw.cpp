@@ -19,10 +19,6 @@ constexpr float kHandleFrameWidth = 1.0f;
 /// The one stencil bit the even-odd fill flips.
 constexpr GLuint kOddBit = 1;
 
-/// Per thread: each thread that draws has its own current context, and texture names
-/// belong to one context.
-thread_local ShapeFillPattern g_pattern;
-
 void Vertex(float x, float y) {
     const GLfloat v[2] = {x, y};
     glVertex2fv(v);
@@ -35,17 +31,17 @@ void Vertex(float x, float y) {
 /// whole buffer. The render pass clears it once at the start of a frame. `emit(vertex)` calls vertex(x, y) for each point of the figure. Without a
 /// stencil buffer the figure is filled as one polygon, which is right for convex ones.
 template <class Emit>
-void FillWithPattern(COLORREF fill, Emit emit) {
-    const bool textured = g_pattern.texture != 0 && g_pattern.width > 0 && g_pattern.height > 0;
-    const float sScale = textured ? 1.0f / float(g_pattern.width) : 0.0f;
-    const float tScale = textured ? 1.0f / float(g_pattern.height) : 0.0f;
+void FillWithPattern(const ShapeFillPattern& pattern, COLORREF fill, Emit emit) {
+    const bool textured = pattern.texture != 0 && pattern.width > 0 && pattern.height > 0;
+    const float sScale = textured ? 1.0f / float(pattern.width) : 0.0f;
+    const float tScale = textured ? 1.0f / float(pattern.height) : 0.0f;
     // One texel per canvas unit, the pattern's bottom-left corner at the canvas origin.
     auto texturedVertex = [&](float x, float y) {
         if (textured) glTexCoord2f(x * sScale, y * tScale);
         Vertex(x, y);
     };
     SetGLColor(fill);
-    glBindTexture(GL_TEXTURE_2D, textured ? g_pattern.texture : 0);
+    glBindTexture(GL_TEXTURE_2D, textured ? pattern.texture : 0);
     if (textured) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
@@ -78,9 +74,6 @@ void FillWithPattern(COLORREF fill, Emit emit) {
 
 }  // namespace
 
-void SetShapeFillPattern(const ShapeFillPattern& pattern) { g_pattern = pattern; }
-const ShapeFillPattern& GetShapeFillPattern() { return g_pattern; }
-
 std::vector<CPointF> EllipseOutline(const CEllipseShape& ellipse) {
     std::vector<CPointF> points;
     EllipseFrame frame;
@@ -89,7 +82,7 @@ std::vector<CPointF> EllipseOutline(const CEllipseShape& ellipse) {
     return points;
 }
 
-void CShape::Draw(float scale) {
+void CShape::Draw(float scale, const ShapeFillPattern& pattern) {
     // The rubber-band point of a polyline or polygon under construction follows the
     // last vertex in the fill and in the outline alike.
     auto emitVertices = [this] {
@@ -103,7 +96,7 @@ void CShape::Draw(float scale) {
         emitVertices();
         glEnd();
     } else if (m_nFillStyle == FILL_TEXTURE) {
-        FillWithPattern(m_crFill, [this](auto vertex) {
+        FillWithPattern(pattern, m_crFill, [this](auto vertex) {
             for (const CPointF& p : m_vertices) vertex(p.x, p.y);
             if (m_bTracking) vertex(m_ptTrack.x, m_ptTrack.y);
         });
@@ -135,7 +128,7 @@ void CShape::DrawHandle(float x, float y, float scale) {
     glEnd();
 }
 
-void CEllipseShape::Draw(float scale) {
+void CEllipseShape::Draw(float scale, const ShapeFillPattern& pattern) {
     // A record may announce fewer vertices than the frame needs; such an ellipse has no
     // frame to draw in.
     EllipseFrame frame;
@@ -149,7 +142,7 @@ void CEllipseShape::Draw(float scale) {
         emitPoints();
         glEnd();
     } else if (m_nFillStyle == FILL_TEXTURE) {
-        FillWithPattern(m_crFill, [&](auto vertex) { ForEachEllipsePoint(frame, drawn, vertex); });
+        FillWithPattern(pattern, m_crFill, [&](auto vertex) { ForEachEllipsePoint(frame, drawn, vertex); });
     }
     SetGLColor(m_crBorder);
     glLineWidth(m_fLineWidth * scale);

@@ -66,12 +66,16 @@ struct CShapeIndex::Impl {
         bool present = false;
         bool inTree = false;
         bool stale = false;  // its region was replaced after value.box was taken
+        /// Where it sits in `unboxed` while present without a box.
+        std::size_t unboxedAt = 0;
     };
     Tree tree;
     std::vector<Held> held;
     std::size_t present = 0;
     /// Slots whose region was replaced since the last query; a query brings them in first.
     std::vector<std::int32_t> pending;
+    /// Slots present without a box, so that a picture finds them without a walk.
+    std::vector<std::int32_t> unboxed;
 
     static Held Make(const Item& item) {
         Held h;
@@ -86,12 +90,28 @@ struct CShapeIndex::Impl {
         return held[std::size_t(slot)];
     }
 
+    /// Puts `h` in the slot's place, keeping `unboxed` in step with what leaves and comes.
+    void Replace(std::int32_t slot, Held h) {
+        Held& old = held[std::size_t(slot)];
+        if (old.present && !old.inTree) {
+            const std::int32_t last = unboxed.back();
+            unboxed[old.unboxedAt] = last;
+            held[std::size_t(last)].unboxedAt = old.unboxedAt;
+            unboxed.pop_back();
+        }
+        if (h.present && !h.inTree) {
+            h.unboxedAt = unboxed.size();
+            unboxed.push_back(slot);
+        }
+        held[std::size_t(slot)] = h;
+    }
+
     void Repack() {
         std::vector<Value> packed;
         packed.reserve(present);
         for (Held& h : held) {
             if (!h.present) continue;
-            if (h.stale) h = Make(h.value.item);
+            if (h.stale) Replace(h.value.item.slot, Make(h.value.item));
             if (h.inTree) packed.push_back(h.value);
         }
         tree = Tree(packed.begin(), packed.end());
@@ -107,7 +127,7 @@ struct CShapeIndex::Impl {
                 Held& h = held[std::size_t(slot)];
                 if (!h.present || !h.stale) continue;
                 if (h.inTree) tree.remove(h.value);
-                h = Make(h.value.item);
+                Replace(slot, Make(h.value.item));
                 if (h.inTree) tree.insert(h.value);
             }
         }
@@ -121,9 +141,10 @@ CShapeIndex::~CShapeIndex() { Clear(); }
 
 void CShapeIndex::Insert(const Item& item) {
     item.shape->SetRegionWatcher(this, item.slot);
-    Impl::Held& h = m_pImpl->At(item.slot);
-    h = Impl::Make(item);
+    m_pImpl->At(item.slot);
+    m_pImpl->Replace(item.slot, Impl::Make(item));
     ++m_pImpl->present;
+    const Impl::Held& h = m_pImpl->held[std::size_t(item.slot)];
     if (h.inTree) m_pImpl->tree.insert(h.value);
 }
 
@@ -136,9 +157,10 @@ void CShapeIndex::InsertMany(const std::vector<Item>& items) {
     packed.reserve(items.size());
     for (const Item& item : items) {
         item.shape->SetRegionWatcher(this, item.slot);
-        Impl::Held& h = m_pImpl->At(item.slot);
-        h = Impl::Make(item);
+        m_pImpl->At(item.slot);
+        m_pImpl->Replace(item.slot, Impl::Make(item));
         ++m_pImpl->present;
+        const Impl::Held& h = m_pImpl->held[std::size_t(item.slot)];
         if (h.inTree) packed.push_back(h.value);
     }
     m_pImpl->tree = Tree(packed.begin(), packed.end());
@@ -150,7 +172,7 @@ void CShapeIndex::Erase(const Item& item) {
     if (!h.present || h.value.item.shape != item.shape) return;
     if (h.inTree) m_pImpl->tree.remove(h.value);  // the box it went in with, stale or not
     if (item.shape->GetRegionWatcher() == this) item.shape->SetRegionWatcher(nullptr);
-    h = {};
+    m_pImpl->Replace(item.slot, {});
     --m_pImpl->present;
 }
 
@@ -161,6 +183,7 @@ void CShapeIndex::Clear() {
     m_pImpl->held.clear();
     m_pImpl->present = 0;
     m_pImpl->pending.clear();
+    m_pImpl->unboxed.clear();
     m_pImpl->tree.clear();
 }
 
@@ -184,6 +207,11 @@ void CShapeIndex::QueryRect(const RECT& rect, std::vector<Item>& out) const {
     if (!PixelBox(rect, box)) return;
     m_pImpl->tree.query(bgi::intersects(box),
                         boost::make_function_output_iterator([&out](const Value& v) { out.push_back(v.item); }));
+}
+
+void CShapeIndex::QueryUnboxed(std::vector<Item>& out) const {
+    m_pImpl->Flush();
+    for (const std::int32_t slot : m_pImpl->unboxed) out.push_back(m_pImpl->held[std::size_t(slot)].value.item);
 }
 
 bool CShapeIndex::CoversMostOf(const RECT& rect) const {

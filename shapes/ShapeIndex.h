@@ -44,6 +44,9 @@ public:
     void QueryPoint(int x, int y, std::vector<Item>& out) const;
     /// The entries whose extent meets `rect` (right and bottom excluded), in no order.
     void QueryRect(const RECT& rect, std::vector<Item>& out) const;
+    /// The entries the index holds without an extent (no region, or an empty one), in no
+    /// order: a picture cannot leave them out, since their outlines may still draw.
+    void QueryUnboxed(std::vector<Item>& out) const;
     /// True when `rect` covers so much of the indexed area that walking the list in order
     /// is cheaper than querying and sorting.
     bool CoversMostOf(const RECT& rect) const;

@@ -14,6 +14,7 @@
 // removal updates and that hears of every region rebuild of its shapes, so FindAt and
 // Candidates answer exactly as a walk of the whole list would.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -301,6 +302,38 @@ public:
         SortHeadFirst(near);
         out.reserve(near.size());
         for (const CShapeIndex::Item& item : near) out.emplace_back(m_nodes[std::size_t(item.slot)].shape);
+        return out;
+    }
+
+    /// Where `shape` stands in the stack: larger is nearer the head. kNoKey when the shape
+    /// is not in the list.
+    static constexpr std::int64_t kNoKey = INT64_MIN;
+    std::int64_t StackKey(const CShape* shape) const {
+        const std::int32_t at = m_slots.Find(shape);
+        return at == kNone ? kNoKey : m_nodes[std::size_t(at)].key;
+    }
+    /// The shape one place nearer the tail than `shape`, or null.
+    CShape* Below(const CShape* shape) const {
+        const std::int32_t at = m_slots.Find(shape);
+        if (at == kNone) return nullptr;
+        const std::int32_t next = m_nodes[std::size_t(at)].next;
+        return next == kNone ? nullptr : m_nodes[std::size_t(next)].shape.get();
+    }
+    /// The shapes a picture of `rect` may need, tail first (the order they are drawn),
+    /// each with its stacking key: those whose hit extent meets `rect`, and those the index
+    /// holds without one. Without an index, or when `rect` covers most of the drawing,
+    /// every shape.
+    std::vector<CShapeIndex::Item> ForPicture(const RECT& rect) const {
+        std::vector<CShapeIndex::Item> out;
+        if (!m_pIndex || m_pIndex->CoversMostOf(rect)) {
+            out.reserve(std::size_t(m_nCount));
+            for (std::int32_t at = m_nTail; at != kNone; at = m_nodes[std::size_t(at)].prev) out.push_back(ItemAt(at));
+            return out;
+        }
+        m_pIndex->QueryRect(rect, out);
+        m_pIndex->QueryUnboxed(out);
+        std::sort(out.begin(), out.end(),
+                  [](const CShapeIndex::Item& a, const CShapeIndex::Item& b) { return a.key < b.key; });
         return out;
     }
 

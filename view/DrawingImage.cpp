@@ -14,7 +14,7 @@
 #include "document/ZarvoDoc.h"
 #include "resources/Resources.h"
 #include "shapes/GLColor.h"
-#include "shapes/ShapeDraw.h"
+#include "view/DrawingPass.h"
 
 namespace {
 
@@ -26,7 +26,6 @@ constexpr GLint kPatternComponents = 3;
 constexpr int kPngBitDepth = 8;
 constexpr GLclampf kClear = 0.0f;
 constexpr GLclampf kOpaque = 1.0f;
-constexpr int kShapesPerFlush = 1000;
 
 /// The pattern texture in the current context, built as the view builds its own.
 GLuint MakePatternTexture(int& width, int& height) {
@@ -98,14 +97,6 @@ bool RenderDrawingImage(const CZarvoDoc& doc, double scale, DrawingPixels& out) 
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
 
-    // The view's canvas projection, with the canvas at the framebuffer's corner.
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, double(doc.m_nWidth), 0.0, double(doc.m_nHeight));
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
     if (doc.m_bTransparent) {
         glClearColor(kClear, kClear, kClear, kClear);
     } else {
@@ -122,20 +113,14 @@ bool RenderDrawingImage(const CZarvoDoc& doc, double scale, DrawingPixels& out) 
     // As after the view's paper: no texture bound, so outlines are their plain colour.
     glBindTexture(GL_TEXTURE_2D, 0);
     glColor3f(0.0f, 0.0f, 0.0f);
-    const ShapeFillPattern previous = GetShapeFillPattern();
-    SetShapeFillPattern({pattern, texWidth, texHeight});
-    // Outlines widen with the image, as they do with a view's zoom.
-    // A software renderer queues a whole frame's geometry before it rasterises any; a
-    // flush now and then keeps that queue, and the memory of a large drawing, short.
-    int sinceFlush = 0;
-    for (auto it = doc.m_shapes.rbegin(); it != doc.m_shapes.rend(); ++it) {
-        (*it)->Draw(float(scale));
-        if (++sinceFlush == kShapesPerFlush) {
-            glFlush();
-            sinceFlush = 0;
-        }
-    }
-    SetShapeFillPattern(previous);
+    // The view's canvas projection, with the canvas at the framebuffer's corner; outlines
+    // widen with the image, as they do with a view's zoom.
+    CCanvasViewport placement;
+    placement.width = width;
+    placement.height = height;
+    placement.right = double(doc.m_nWidth);
+    placement.top = double(doc.m_nHeight);
+    CDrawingPass(placement, float(scale), {pattern, texWidth, texHeight}).DrawShown(doc.m_shapes);
     glFinish();
 
     const bool ok = ReadFramebuffer(0, 0, width, height, width, height, out);

@@ -3,7 +3,49 @@
 // motion frame redraws only the shapes that move. OpenGL 1.1 has no textures of any
 // size, so each picture sits in the corner of a power-of-two texture; it is filled by
 // glCopyTexSubImage2D and drawn back one texel per pixel, which keeps the pixels exact.
+//
+// The cache also knows what its pictures show (CSceneKey) and which shapes a frame draws
+// anew between them, so that the view only says what is live and draws its ground.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "framework/core/Types.h"
+
+class CDrawingPass;
+class CShape;
+class CShapeList;
+class CZarvoDoc;
+
+/// What the pictures show: any difference from the present state means they are stale.
+struct CSceneKey {
+    const CZarvoDoc* doc = nullptr;
+    int shapes = 0;
+    std::uint64_t removals = 0;
+    COLORREF background = 0;
+    bool transparent = false;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    double zoom = 0.0;
+    int originX = 0;
+    int originY = 0;
+    std::uint32_t pattern = 0;
+    /// The shapes the gesture changes: how many, and a mix of their addresses that does
+    /// not depend on their order, so a motion frame compares them without a copy.
+    std::size_t liveCount = 0;
+    std::uint64_t liveMix = 0;
+
+    /// The document's part of the key; the caller adds the placement and the live shapes.
+    static CSceneKey Of(const CZarvoDoc& doc);
+    void AddLive(const CShape* shape);
+    bool operator==(const CSceneKey&) const = default;
+};
+
+/// Sets a projection of one unit per pixel over a client area of `width` x `height`.
+void ProjectClientPixels(int width, int height);
 
 class CSceneCache {
 public:
@@ -27,10 +69,37 @@ public:
     /// The textures' context is gone: the names mean nothing any more.
     void Forget();
 
+    /// The pictures show what `key` describes.
+    bool Shows(const CSceneKey& key) const { return m_bValid && key == m_key; }
+    /// The pictures are taken again at the next Build.
+    void Invalidate() { m_bValid = false; }
+    /// Takes the pictures of `key`'s state: `drawGround` draws the frame's ground (the
+    /// surround and the paper) over the client area, then `pass` draws the shapes below
+    /// the lowest of `live` into the below picture, and those above the highest into the
+    /// above one. False when the context cannot keep them; draw full frames then.
+    bool Build(const CShapeList& shapes, const CDrawingPass& pass, std::vector<const CShape*> live, CSceneKey key,
+               const std::function<void()>& drawGround);
+    /// A frame from the pictures: the below one, the shapes from the lowest live one to
+    /// the highest drawn anew, then the above one. Leaves the canvas projection of `pass`
+    /// and the colour a full frame's shapes leave.
+    void Compose(const CDrawingPass& pass) const;
+
 private:
     std::uint32_t m_textures[kLayers] = {};
     int m_nTexWidth = 0;
     int m_nTexHeight = 0;
     int m_nWidth = 0;
     int m_nHeight = 0;
+
+    CSceneKey m_key;
+    bool m_bValid = false;
+    /// The shapes a frame draws anew, bottom first: from the lowest live one to the
+    /// highest, and those above it too when the frame has no alpha to keep them in.
+    /// Valid while the key matches, since any change to the list changes the key.
+    std::vector<CShape*> m_span;
+    bool m_bAboveCached = false;
+    /// The colour the frame leaves after the below picture's shapes and after the above
+    /// one's: the band takes the colour the last drawing left.
+    float m_colourAfterBelow[4] = {};
+    float m_colourAfterAbove[4] = {};
 };

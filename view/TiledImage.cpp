@@ -157,14 +157,12 @@ bool CTiledImage::RenderTiles(const BindingMaker& makeBinding, std::atomic<int>&
             pattern = 0;
         }
         if (pattern != 0) glEnable(GL_TEXTURE_2D);
-        // The pattern is this thread's: texture names belong to one context.
-        const ShapeFillPattern previous = GetShapeFillPattern();
-        SetShapeFillPattern({pattern, texWidth, texHeight});
+        // The pattern is this context's: texture names belong to one context.
+        const ShapeFillPattern fill{pattern, texWidth, texHeight};
         glEnable(GL_SCISSOR_TEST);
         std::vector<std::uint8_t> rows;
-        for (int t = next++; ok && t < GetTileCount(); t = next++) ok = RenderTile(m_tiles[std::size_t(t)], rows, out);
+        for (int t = next++; ok && t < GetTileCount(); t = next++) ok = RenderTile(m_tiles[std::size_t(t)], fill, rows, out);
         glDisable(GL_SCISSOR_TEST);
-        SetShapeFillPattern(previous);
         glBindTexture(GL_TEXTURE_2D, 0);
         if (pattern != 0) glDeleteTextures(1, &pattern);
         binding->DoneCurrent();
@@ -173,7 +171,8 @@ bool CTiledImage::RenderTiles(const BindingMaker& makeBinding, std::atomic<int>&
     return ok;
 }
 
-bool CTiledImage::RenderTile(const Tile& tile, std::vector<std::uint8_t>& rows, DrawingPixels& out) const {
+bool CTiledImage::RenderTile(const Tile& tile, const ShapeFillPattern& pattern, std::vector<std::uint8_t>& rows,
+                             DrawingPixels& out) const {
     const int width = tile.right - tile.left;
     const int height = tile.top - tile.bottom;
     if (width <= 0 || height <= 0) return true;
@@ -184,7 +183,7 @@ bool CTiledImage::RenderTile(const Tile& tile, std::vector<std::uint8_t>& rows, 
     glColor3f(0.0f, 0.0f, 0.0f);
     int sinceFlush = 0;
     for (CShape* shape : tile.shapes) {
-        shape->Draw(float(m_dScale));
+        shape->Draw(float(m_dScale), pattern);
         if (++sinceFlush == kShapesPerFlush) {
             glFlush();
             sinceFlush = 0;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "shapes/Shape.h"
 #include "view/DrawingImage.h"
 
 class CShape;
@@ -56,7 +57,8 @@ private:
     /// Draws the tiles the shared counter hands out until none is left, on a context of
     /// its own; false when any step fails.
     bool RenderTiles(const BindingMaker& makeBinding, std::atomic<int>& next, DrawingPixels& out) const;
-    bool RenderTile(const Tile& tile, std::vector<std::uint8_t>& rows, DrawingPixels& out) const;
+    bool RenderTile(const Tile& tile, const ShapeFillPattern& pattern, std::vector<std::uint8_t>& rows,
+                    DrawingPixels& out) const;
 
     const CZarvoDoc& m_doc;
     double m_dScale;

@@ -11,6 +11,7 @@
 #include "view/CanvasTransform.h"
 #include "view/SceneCache.h"
 
+class CDrawingPass;
 class CZarvoDoc;
 
 /// Where the canvas lies in the client area: x to the right, y counted upward from the
@@ -66,8 +67,11 @@ public:
     /// gesture's first frame; off, every frame is drawn in full (a reference picture)
     /// and the pictures are kept for when it is on again.
     void EnableSceneCache(bool on);
+    /// Frames draw only the shapes that may show in the window; off, every shape is drawn
+    /// (the reference picture, which the shapes in view must equal pixel for pixel).
+    void EnableCulling(bool on);
     /// The pictures are taken again at the next gesture frame.
-    void InvalidateSceneCache() { m_bSceneCacheValid = false; }
+    void InvalidateSceneCache() { m_sceneCache.Invalidate(); }
     /// Times the pictures were taken, and whether the last frame was composed from them.
     std::uint64_t SceneCacheBuilds() const { return m_nSceneCacheBuilds; }
     bool LastFrameFromCache() const { return m_bLastFrameCached; }
@@ -193,38 +197,19 @@ private:
     /// Moves the selection from band corner 2 to (cx, cy).
     void MoveSelectionTo(int cx, int cy);
 
-    /// What the scene cache's pictures show: any difference from the present state
-    /// means they are stale.
-    struct CSceneKey {
-        const CZarvoDoc* doc = nullptr;
-        int shapes = 0;
-        std::uint64_t removals = 0;
-        COLORREF background = 0;
-        bool transparent = false;
-        std::int32_t width = 0;
-        std::int32_t height = 0;
-        int clientWidth = 0;
-        int clientHeight = 0;
-        double zoom = 0.0;
-        int originX = 0;
-        int originY = 0;
-        std::uint32_t pattern = 0;
-        /// The shapes the gesture changes: how many, and a mix of their addresses that
-        /// does not depend on their order, so a motion frame compares them without a copy.
-        std::size_t liveCount = 0;
-        std::uint64_t liveMix = 0;
-        bool operator==(const CSceneKey&) const = default;
-    };
+    /// What the kept pictures would show now: the document, this window's placement and
+    /// the gesture's live shapes.
     CSceneKey SceneKey(const CZarvoDoc& doc) const;
     /// Calls `visit(shape)` for each shape the gesture in progress changes.
     template <class Visit>
     void ForEachLiveShape(Visit visit) const;
     /// Draws the shapes of the frame from the cached pictures, taking them first when
     /// they are stale; false when the context cannot keep them (draw in full then).
-    bool DrawCachedShapes(const CZarvoDoc& doc, float scale);
-    bool BuildSceneCache(const CZarvoDoc& doc, float scale, CSceneKey key);
-    /// The client area in pixels, for the background and the cached pictures.
+    bool DrawCachedShapes(const CZarvoDoc& doc, const CDrawingPass& pass);
+    /// The client area in pixels, for the background.
     void ClientProjection() const;
+    /// This context's pattern texture, for the paper and the Texture fills.
+    ShapeFillPattern FillPattern() const;
 
     /// A creation press made the shape in m_pCurShape and its release is still to come.
     /// Choosing a tool clears it: until the next press nothing is under construction.
@@ -244,22 +229,9 @@ private:
 
     CSceneCache m_sceneCache;
     bool m_bSceneCacheEnabled = true;
-    bool m_bSceneCacheValid = false;
+    bool m_bCullingEnabled = true;
     bool m_bLastFrameCached = false;
     std::uint64_t m_nSceneCacheBuilds = 0;
-    CSceneKey m_sceneKey;
-    /// Where the live span begins (its lowest shape) and ends (just past its highest)
-    /// in the back-to-front walk; valid while the key matches, since any change to the
-    /// list changes the key.
-    CShapeList::const_reverse_iterator m_itLiveBegin;
-    CShapeList::const_reverse_iterator m_itLiveEnd;
-    /// The shapes above the span are in the above picture; without alpha in the frame
-    /// they are drawn each time instead.
-    bool m_bAboveCached = false;
-    /// The colour the frame leaves after the below picture's shapes and after the above
-    /// one's: the band takes the colour the last drawing left.
-    float m_colourAfterBelow[4] = {};
-    float m_colourAfterAbove[4] = {};
 
     CCanvasTransform m_transform;
     /// The canvas stays centred across resizes until the user scrolls or zooms at a point.

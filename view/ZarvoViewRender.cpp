@@ -1,19 +1,20 @@
 // The view's OpenGL canvas: its context, the background pattern texture, the placement
 // of the canvas in the client area, and the render pass that draws one complete frame.
 // Everything platform-specific goes through the view's IGLBinding, so the editor's
-// windows and the offscreen export run this same code.
+// windows and the offscreen export run this same code. The shapes themselves are drawn
+// by CDrawingPass, as every other picture of the drawing is; the view adds the surround,
+// the paper, the handles and the band.
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <iterator>
+#include <vector>
 
 #include "document/ZarvoDoc.h"
 #include "resources/Resources.h"
 #include "shapes/GLColor.h"
-#include "shapes/ShapeDraw.h"
 #include "view/DrawingImage.h"
+#include "view/DrawingPass.h"
 #include "view/ZarvoView.h"
 
 namespace {
@@ -26,22 +27,10 @@ constexpr GLfloat kBorderWidth = 1.0f;
 constexpr GLfloat kBandWidth = 1.0f;
 constexpr int kBandCorners = 4;
 constexpr int kCanvasCorners = 4;
-/// The ground the above picture is drawn on: alpha 0 where no shape covers it.
-constexpr GLclampf kNoCoverage = 0.0f;
-/// Spreads an address over all 64 bits before the live shapes' addresses are summed.
-constexpr std::uint64_t kAddressMixer = 0x9E3779B97F4A7C15ull;
 
 /// Canvas units onto the part of the client area that shows the canvas. At 100 % with a
 /// canvas that fits this is the whole canvas: viewport at its corner, one unit per pixel.
-void CanvasProjection(const CCanvasViewport& v) {
-    glViewport(v.x, v.y, v.width, v.height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    // Nothing of the canvas shows: an empty projection would be refused anyway.
-    if (!v.IsEmpty()) gluOrtho2D(v.left, v.right, v.bottom, v.top);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
+void CanvasProjection(const CCanvasViewport& v) { CDrawingPass(v, 1.0f, {}).Project(); }
 
 }  // namespace
 
@@ -82,7 +71,6 @@ bool CZarvoView::InitGL() {
     m_bGLReady = true;
     // Texture names of an earlier context mean nothing in this one.
     m_sceneCache.Forget();
-    InvalidateSceneCache();
     if (const CZarvoDoc* doc = GetDocument()) SetupProjection(doc->m_nWidth, doc->m_nHeight);
 
     glClearColor(kSurroundGrey, kSurroundGrey, kSurroundGrey, kOpaque);
@@ -101,7 +89,6 @@ bool CZarvoView::ReleaseGL() {
     if (m_hDC && binding) {
         if (m_hRC && m_bGLReady && binding->MakeCurrent(m_hDC, m_hRC)) m_sceneCache.Delete();
         m_sceneCache.Forget();
-        InvalidateSceneCache();
         binding->DoneCurrent();
         if (m_hRC) {
             binding->DeleteContext(m_hRC);
@@ -120,22 +107,17 @@ void CZarvoView::SetupProjection(int width, int height) {
 }
 
 void CZarvoView::ClientProjection() const {
-    const int clientWidth = m_rcClient.right - m_rcClient.left;
-    const int clientHeight = m_rcClient.bottom - m_rcClient.top;
-    glViewport(0, 0, clientWidth, clientHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, double(clientWidth), 0.0, double(clientHeight));
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    ProjectClientPixels(m_rcClient.right - m_rcClient.left, m_rcClient.bottom - m_rcClient.top);
+}
+
+ShapeFillPattern CZarvoView::FillPattern() const {
+    // Without a pattern a Texture fill is its plain colour.
+    return {m_nTexWidth > 0 ? m_nTexture : 0u, m_nTexWidth, m_nTexHeight};
 }
 
 void CZarvoView::DrawBackground() {
     const CZarvoDoc* doc = GetDocument();
     if (!doc) return;
-    // Each frame takes its own context again, so several views can take turns.
-    if (IGLBinding* binding = GetGLBinding()) binding->MakeCurrent(m_hDC, m_hRC);
-
     ClientProjection();
     glClear(GL_COLOR_BUFFER_BIT);
 
@@ -175,8 +157,7 @@ void CZarvoView::DrawBackground() {
     glBegin(GL_LINE_LOOP);
     for (const auto& corner : corners) glVertex2fv(corner);
     glEnd();
-
-    CanvasProjection(m_transform.Viewport());
+    // The shapes' pass sets its own projection.
 }
 
 bool CZarvoView::RenderScene() {
@@ -187,20 +168,25 @@ bool CZarvoView::RenderScene() {
     // A view whose context failed stays open and draws nothing.
     if (!m_bGLReady || !doc || !binding) return true;
 
-    // This view's context first: with several views another one may be current.
+    // This view's context, once for the whole frame: with several views another one may
+    // have been current since the last frame.
     binding->MakeCurrent(m_hDC, m_hRC);
     // The texture fills' stencil bit starts every frame clear.
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    // Texture fills paint with this context's pattern, one texel per canvas unit.
-    SetShapeFillPattern({m_nTexWidth > 0 ? m_nTexture : 0u, m_nTexWidth, m_nTexHeight});
     // Outlines scale with the canvas; handles and the band stay in screen pixels.
     const float scale = HitScale();
+    CDrawingPass pass(m_transform.Viewport(), scale, FillPattern());
+    pass.EnableCulling(m_bCullingEnabled);
     // Outside gestures nothing is kept: the next gesture's first frame takes it afresh.
     if (!GestureInProgress()) InvalidateSceneCache();
-    m_bLastFrameCached = GestureInProgress() && m_bSceneCacheEnabled && DrawCachedShapes(*doc, scale);
+    m_bLastFrameCached = GestureInProgress() && m_bSceneCacheEnabled && DrawCachedShapes(*doc, pass);
     if (!m_bLastFrameCached) {
         DrawBackground();
-        for (auto it = doc->m_shapes.rbegin(); it != doc->m_shapes.rend(); ++it) (*it)->Draw(scale);
+        // A drag moves vertices ahead of the boxes the index knows; those shapes draw
+        // wherever they are.
+        std::vector<const CShape*> moving;
+        if (GestureInProgress()) ForEachLiveShape([&moving](const CShape* shape) { moving.push_back(shape); });
+        pass.DrawShown(doc->m_shapes, moving);
     }
 
     switch (m_nState) {
@@ -240,6 +226,14 @@ void CZarvoView::EnableSceneCache(bool on) {
     m_bSceneCacheEnabled = on;
 }
 
+void CZarvoView::EnableCulling(bool on) {
+    if (on == m_bCullingEnabled) return;
+    m_bCullingEnabled = on;
+    // The kept pictures hold what the other setting chose.
+    InvalidateSceneCache();
+    InvalidatePicture();
+}
+
 template <class Visit>
 void CZarvoView::ForEachLiveShape(Visit visit) const {
     // What each gesture changes: the shapes that move, the vertex dragged, the shape
@@ -263,94 +257,29 @@ void CZarvoView::ForEachLiveShape(Visit visit) const {
     }
 }
 
-CZarvoView::CSceneKey CZarvoView::SceneKey(const CZarvoDoc& doc) const {
-    CSceneKey key;
-    key.doc = &doc;
-    key.shapes = doc.m_shapes.GetCount();
-    key.removals = doc.GetRemovalCount();
-    key.background = doc.m_crBackground;
-    key.transparent = doc.m_bTransparent;
-    key.width = doc.m_nWidth;
-    key.height = doc.m_nHeight;
+CSceneKey CZarvoView::SceneKey(const CZarvoDoc& doc) const {
+    CSceneKey key = CSceneKey::Of(doc);
     key.clientWidth = m_rcClient.right - m_rcClient.left;
     key.clientHeight = m_rcClient.bottom - m_rcClient.top;
     key.zoom = m_transform.Zoom();
     key.originX = m_transform.OriginX();
     key.originY = m_transform.OriginY();
-    key.pattern = m_nTexWidth > 0 ? m_nTexture : 0u;
-    ForEachLiveShape([&key](const CShape* shape) {
-        ++key.liveCount;
-        // A sum of well-spread values: the same set gives the same mix in any order.
-        key.liveMix += (std::uint64_t(reinterpret_cast<std::uintptr_t>(shape)) | 1u) * kAddressMixer;
-    });
+    key.pattern = FillPattern().texture;
+    ForEachLiveShape([&key](const CShape* shape) { key.AddLive(shape); });
     return key;
 }
 
-
-bool CZarvoView::BuildSceneCache(const CZarvoDoc& doc, float scale, CSceneKey key) {
-    if (!m_sceneCache.Reserve(key.clientWidth, key.clientHeight)) return false;
-    ++m_nSceneCacheBuilds;
-    std::vector<const CShape*> liveShapes;
-    liveShapes.reserve(key.liveCount);
-    ForEachLiveShape([&liveShapes](const CShape* shape) { liveShapes.push_back(shape); });
-    std::sort(liveShapes.begin(), liveShapes.end());
-    const auto live = [&liveShapes](const ShapePtr& shape) {
-        return std::binary_search(liveShapes.begin(), liveShapes.end(), shape.get());
-    };
-    // The frame up to the lowest live shape, as a full frame draws it.
-    DrawBackground();
-    const auto rend = doc.m_shapes.rend();
-    auto it = doc.m_shapes.rbegin();
-    for (; it != rend && !live(*it); ++it) (*it)->Draw(scale);
-    m_itLiveBegin = it;
-    m_itLiveEnd = it;
-    for (; it != rend; ++it)
-        if (live(*it)) m_itLiveEnd = std::next(it);
-    glGetFloatv(GL_CURRENT_COLOR, m_colourAfterBelow);
-    m_sceneCache.Capture(CSceneCache::LAYER_BELOW);
-
-    // The shapes above the span on a ground of no coverage. No shape blends, so each
-    // pixel a shape covers ends as the topmost one's colour whatever lies below it.
-    GLint alphaBits = 0;
-    glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
-    m_bAboveCached = m_itLiveEnd != rend && alphaBits > 0;
-    if (m_bAboveCached) {
-        glClearColor(kNoCoverage, kNoCoverage, kNoCoverage, kNoCoverage);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glClearColor(kSurroundGrey, kSurroundGrey, kSurroundGrey, kOpaque);
-        for (auto above = m_itLiveEnd; above != rend; ++above) (*above)->Draw(scale);
-        glGetFloatv(GL_CURRENT_COLOR, m_colourAfterAbove);
-        m_sceneCache.Capture(CSceneCache::LAYER_ABOVE);
-    }
-    m_sceneKey = std::move(key);
-    m_bSceneCacheValid = true;
-    return true;
-}
-
-bool CZarvoView::DrawCachedShapes(const CZarvoDoc& doc, float scale) {
-    // Each frame takes its own context again, so several views can take turns.
-    if (IGLBinding* binding = GetGLBinding()) binding->MakeCurrent(m_hDC, m_hRC);
+bool CZarvoView::DrawCachedShapes(const CZarvoDoc& doc, const CDrawingPass& pass) {
     CSceneKey key = SceneKey(doc);
-    if (!m_bSceneCacheValid || !(key == m_sceneKey)) {
-        m_bSceneCacheValid = false;
-        if (!BuildSceneCache(doc, scale, std::move(key))) return false;
+    if (!m_sceneCache.Shows(key)) {
+        std::vector<const CShape*> live;
+        live.reserve(key.liveCount);
+        ForEachLiveShape([&live](const CShape* shape) { live.push_back(shape); });
+        if (!m_sceneCache.Build(doc.m_shapes, pass, std::move(live), std::move(key), [this] { DrawBackground(); }))
+            return false;
+        ++m_nSceneCacheBuilds;
     }
-    // The surround beyond the client area too, as a full frame clears it; the build
-    // left the above picture's ground there.
-    glClear(GL_COLOR_BUFFER_BIT);
-    ClientProjection();
-    m_sceneCache.Draw(CSceneCache::LAYER_BELOW);
-    glColor4fv(m_colourAfterBelow);
-    CanvasProjection(m_transform.Viewport());
-    for (auto it = m_itLiveBegin; it != m_itLiveEnd; ++it) (*it)->Draw(scale);
-    if (m_bAboveCached) {
-        ClientProjection();
-        m_sceneCache.Draw(CSceneCache::LAYER_ABOVE);
-        glColor4fv(m_colourAfterAbove);
-        CanvasProjection(m_transform.Viewport());
-    } else {
-        for (auto it = m_itLiveEnd; it != doc.m_shapes.rend(); ++it) (*it)->Draw(scale);
-    }
+    m_sceneCache.Compose(pass);
     return true;
 }
 

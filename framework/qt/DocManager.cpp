@@ -62,7 +62,10 @@ void CDocManager::AddDocTemplate(std::unique_ptr<CMultiDocTemplate> docTemplate)
 
 std::vector<CDocument*> CDocManager::Documents() const {
     std::vector<CDocument*> docs;
-    for (const auto& t : m_templates) docs.insert(docs.end(), t->Documents().begin(), t->Documents().end());
+    for (const auto& t : m_templates) {
+        const std::vector<CDocument*> made = t->Documents();
+        docs.insert(docs.end(), made.begin(), made.end());
+    }
     return docs;
 }
 

@@ -1,10 +1,8 @@
 #include "framework/qt/MDIChildWnd.h"
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
-#include <vector>
 
 #include <QCloseEvent>
 #include <QImage>
@@ -18,7 +16,6 @@
 #include "framework/core/CmdTarget.h"
 #include "framework/core/Document.h"
 #include "framework/core/View.h"
-#include "framework/offscreen/OffscreenGLBinding.h"
 #include "framework/qt/DocManager.h"
 #include "framework/qt/MDIFrameWnd.h"
 #include "framework/qt/MultiDocTemplate.h"
@@ -32,7 +29,6 @@ namespace {
 
 constexpr int kDefaultWidthPercent = 75;
 constexpr int kPercent = 100;
-constexpr std::size_t kRgbBytes = 3;  ///< red, green, blue per pixel of a read-back frame
 const char* const kCloseWindowKey = "Ctrl+F4";
 
 CDocManager* DocManager() {
@@ -102,10 +98,10 @@ void CMDIChildWnd::SetUpWindowMenu() {
 
 bool CMDIChildWnd::PreCreateWindow(CREATESTRUCT&) { return true; }
 
-bool CMDIChildWnd::Create(CMDIFrameWnd* mainFrame, CMultiDocTemplate* docTemplate, CDocument* doc, CView* view) {
+bool CMDIChildWnd::Create(CMDIFrameWnd* mainFrame, CMultiDocTemplate* docTemplate, CDocument* doc,
+                          std::unique_ptr<CView> owned) {
     m_pMainFrame = mainFrame;
     m_pTemplate = docTemplate;
-    std::unique_ptr<CView> owned(view);
     m_cs = CREATESTRUCT{};
     if (!PreCreateWindow(m_cs)) return false;
     setWindowTitle(QString::fromStdString(m_cs.lpszName));
@@ -195,33 +191,7 @@ bool CMDIChildWnd::RouteUpdate(CCmdUI& ui) {
     return CCmdTarget::OnUpdateCmdMsg(ui);
 }
 
-QImage CMDIChildWnd::PageImage() {
-    // The page shows the canvas alone, as the document holds it: a fresh view of the
-    // document (idle, so no handles or band) renders it offscreen at its own size.
-    CDocument* doc = GetActiveDocument();
-    int width = 0;
-    int height = 0;
-    if (!doc || !m_pTemplate || !m_pView || !m_pView->GetPageSize(width, height)) return QImage();
-    COffscreenGLBinding binding(width, height);
-    std::vector<std::uint8_t> rgb;
-    {
-        std::unique_ptr<CView> pageView = m_pTemplate->CreateView();
-        if (!pageView) return QImage();
-        doc->AddView(pageView.get());
-        pageView->SetGLBinding(&binding);
-        pageView->OnSize(0, width, height);
-        pageView->OnInitialUpdate();
-        pageView->OnDraw();
-        if (!binding.ReadPixels(rgb)) rgb.clear();
-        // The view releases its context through the binding and leaves the document here.
-    }
-    if (rgb.size() != std::size_t(width) * std::size_t(height) * kRgbBytes) return QImage();
-    QImage picture(width, height, QImage::Format_RGB888);
-    for (int row = 0; row < height; ++row)
-        std::memcpy(picture.scanLine(row), rgb.data() + std::size_t(row) * std::size_t(width) * kRgbBytes,
-                    std::size_t(width) * kRgbBytes);
-    return picture;
-}
+QImage CMDIChildWnd::PageImage() { return QImage(); }
 
 QImage CMDIChildWnd::PageImageAtSize(QSize) { return PageImage(); }
 

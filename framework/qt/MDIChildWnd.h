@@ -27,6 +27,9 @@ struct CREATESTRUCT {
     int cy = 0;
 };
 
+/// A document window. It owns its view. It is owned by Qt: the main frame's MDI area
+/// holds it as a child window, and DestroyWindow ends it by Qt's deferred delete; nothing
+/// else deletes a frame.
 class CMDIChildWnd : public QMdiSubWindow, public CWnd {
 public:
     CMDIChildWnd();
@@ -36,7 +39,7 @@ public:
     virtual bool PreCreateWindow(CREATESTRUCT& cs);
     /// Makes the window around a new view of `doc`; the frame owns the view. False when
     /// PreCreateWindow refused.
-    bool Create(CMDIFrameWnd* mainFrame, CMultiDocTemplate* docTemplate, CDocument* doc, CView* view);
+    bool Create(CMDIFrameWnd* mainFrame, CMultiDocTemplate* docTemplate, CDocument* doc, std::unique_ptr<CView> view);
     /// Shows the window in the main frame, runs the view's initial update and sets the caption.
     void InitialUpdateFrame();
     /// Destroys the view and, later, the window. The document stays.
@@ -58,7 +61,9 @@ public:
     bool RouteCommand(unsigned id);
     bool RouteUpdate(CCmdUI& ui);
 
-    /// The picture a printed page shows. Base: the view's window as it is now.
+    /// The picture a printed page shows: the document drawn by the one routine that draws
+    /// every picture of it, which the application's frame knows. Base: none, and nothing
+    /// is printed.
     virtual QImage PageImage();
     /// The same picture for a page area of `pixels` device pixels; it may be smaller, and
     /// is then scaled to fit. Base: PageImage.

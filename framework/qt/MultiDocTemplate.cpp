@@ -36,31 +36,43 @@ std::string CMultiDocTemplate::GetDocString(DocStringIndex index) const {
 
 const MenuResource* CMultiDocTemplate::GetMenu() const { return FindMenu(m_nID); }
 
+std::vector<CDocument*> CMultiDocTemplate::Documents() const {
+    std::vector<CDocument*> docs;
+    docs.reserve(m_docs.size());
+    for (const auto& doc : m_docs) docs.push_back(doc.get());
+    return docs;
+}
+
 CDocument* CMultiDocTemplate::CreateNewDocument() {
-    CDocument* doc = m_docFactory();
+    std::unique_ptr<CDocument> doc = m_docFactory();
     if (!doc) return nullptr;
     doc->m_onClose = [this](CDocument* d) { DestroyDocument(d); };
-    m_docs.push_back(doc);
-    return doc;
+    m_docs.push_back(std::move(doc));
+    return m_docs.back().get();
 }
 
 CMDIChildWnd* CMultiDocTemplate::CreateNewFrame(CDocument* doc) {
-    CMDIChildWnd* frame = m_frameFactory();
+    std::unique_ptr<CMDIChildWnd> frame = m_frameFactory();
     if (!frame) return nullptr;
-    CMDIFrameWnd* mainFrame = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
-    if (!frame->Create(mainFrame, this, doc, m_viewFactory())) {
-        delete frame;
-        return nullptr;
-    }
+    CMDIFrameWnd* mainFrame = AfxGetApp() ? AfxGetApp()->m_pMainWnd.get() : nullptr;
+    if (!frame->Create(mainFrame, this, doc, m_viewFactory())) return nullptr;
     if (mainFrame) mainFrame->SetDocumentMenu(GetMenu());
-    return frame;
+    // From here the window is Qt's: the MDI area adopts it, DestroyWindow deletes it later.
+    return frame.release();
+}
+
+std::unique_ptr<CDocument> CMultiDocTemplate::TakeDocument(CDocument* doc) {
+    const auto it = std::find_if(m_docs.begin(), m_docs.end(), [doc](const auto& d) { return d.get() == doc; });
+    if (it == m_docs.end()) return nullptr;
+    std::unique_ptr<CDocument> taken = std::move(*it);
+    m_docs.erase(it);
+    return taken;
 }
 
 void CMultiDocTemplate::DiscardFailed(CDocument* doc, CMDIChildWnd* frame) {
     // Nothing of a failed New or Open stays: no window, no document, no notice.
     if (frame) frame->DestroyWindow();
-    m_docs.erase(std::remove(m_docs.begin(), m_docs.end(), doc), m_docs.end());
-    delete doc;
+    TakeDocument(doc);
 }
 
 CDocument* CMultiDocTemplate::OpenDocumentFile(const std::string& path) {
@@ -80,8 +92,9 @@ CDocument* CMultiDocTemplate::OpenDocumentFile(const std::string& path) {
         int number = m_nUntitledCount + 1;
         const auto taken = [&](int n) {
             const std::string title = GetDocString(docName) + std::to_string(n);
-            return std::any_of(m_docs.begin(), m_docs.end(),
-                               [&](const CDocument* other) { return other != doc && other->GetTitle() == title; });
+            return std::any_of(m_docs.begin(), m_docs.end(), [&](const std::unique_ptr<CDocument>& other) {
+                return other.get() != doc && other->GetTitle() == title;
+            });
         };
         while (taken(number)) ++number;
         doc->SetTitle(GetDocString(docName) + std::to_string(number));
@@ -124,20 +137,20 @@ std::vector<CMDIChildWnd*> CMultiDocTemplate::FramesOf(const CDocument* doc) con
 
 void CMultiDocTemplate::DestroyDocument(CDocument* doc) {
     for (CMDIChildWnd* frame : FramesOf(doc)) frame->DestroyWindow();
-    const auto it = std::find(m_docs.begin(), m_docs.end(), doc);
-    if (it == m_docs.end()) return;
-    m_docs.erase(it);
-    delete doc;
+    TakeDocument(doc);
+}
+
+bool CMultiDocTemplate::Holds(const CDocument* doc) const {
+    return std::any_of(m_docs.begin(), m_docs.end(), [doc](const auto& d) { return d.get() == doc; });
 }
 
 void CMultiDocTemplate::CloseAllDocuments() {
-    const std::vector<CDocument*> docs = m_docs;
-    for (CDocument* doc : docs) {
-        if (std::find(m_docs.begin(), m_docs.end(), doc) == m_docs.end()) continue;
+    for (CDocument* doc : Documents()) {
+        if (!Holds(doc)) continue;
         doc->OnCloseDocument();
         // A document whose close step did not come back to us still goes.
-        if (std::find(m_docs.begin(), m_docs.end(), doc) != m_docs.end()) DestroyDocument(doc);
+        if (Holds(doc)) DestroyDocument(doc);
     }
 }
 
-std::unique_ptr<CView> CMultiDocTemplate::CreateView() const { return std::unique_ptr<CView>(m_viewFactory()); }
+std::unique_ptr<CView> CMultiDocTemplate::CreateView() const { return m_viewFactory(); }

@@ -50,12 +50,12 @@ CViewWidget::CViewWidget(CView* view, QWidget* parent) : QWidget(parent), m_pVie
 
 CViewWidget::~CViewWidget() {
     Detach();
-    for (auto& [context, fbo] : m_contexts) {
+    for (auto& [context, entry] : m_contexts) {
         if (m_surface) context->makeCurrent(m_surface.get());
-        fbo.reset();
+        entry.fbo.reset();
         context->doneCurrent();
-        delete context;
     }
+    m_contexts.clear();
 }
 
 void CViewWidget::Detach() {
@@ -116,13 +116,15 @@ GLContext* CViewWidget::CreateContext(GLSurface* surface) {
             return nullptr;
         }
     }
-    QOpenGLContext* raw = context.release();
-    m_contexts.emplace(raw, nullptr);
-    return reinterpret_cast<GLContext*>(raw);
+    QOpenGLContext* handle = context.get();
+    m_contexts.emplace(handle, CContextEntry{std::move(context), nullptr});
+    return reinterpret_cast<GLContext*>(handle);
 }
 
 bool CViewWidget::BindFramebuffer(QOpenGLContext* context) {
-    auto& fbo = m_contexts[context];
+    auto found = m_contexts.find(context);
+    if (found == m_contexts.end()) return false;
+    std::unique_ptr<QOpenGLFramebufferObject>& fbo = found->second.fbo;
     const QSize want = RenderSize().expandedTo(QSize(1, 1));
     if (!fbo || fbo->size() != want) {
         fbo.reset();
@@ -157,11 +159,10 @@ void CViewWidget::DeleteContext(GLContext* context) {
     auto it = m_contexts.find(c);
     if (it == m_contexts.end()) return;
     if (m_surface) c->makeCurrent(m_surface.get());
-    it->second.reset();
+    it->second.fbo.reset();
     c->doneCurrent();
     if (m_pCurrent == c) m_pCurrent = nullptr;
     m_contexts.erase(it);
-    delete c;
 }
 
 void CViewWidget::ReleaseSurface(GLSurface*) {}
@@ -169,10 +170,10 @@ void CViewWidget::ReleaseSurface(GLSurface*) {}
 void CViewWidget::SwapBuffers(GLSurface* surface) {
     if (surface != GetSurface() || !m_pCurrent) return;
     auto it = m_contexts.find(m_pCurrent);
-    if (it == m_contexts.end() || !it->second) return;
+    if (it == m_contexts.end() || !it->second.fbo) return;
     // The canvas is opaque; whatever alpha the pass left must not show the widget through.
-    m_frame = it->second->toImage().convertToFormat(QImage::Format_RGB32);
-    it->second->bind();
+    m_frame = it->second.fbo->toImage().convertToFormat(QImage::Format_RGB32);
+    it->second.fbo->bind();
     if (!m_bPainting) {
         m_bFramePending = true;
         update();

@@ -70,7 +70,14 @@ private:
     CView* m_pView;
     CQtWindowHost m_host;
     std::unique_ptr<QOffscreenSurface> m_surface;
-    std::map<QOpenGLContext*, std::unique_ptr<QOpenGLFramebufferObject>> m_contexts;
+    /// A context this widget made and the framebuffer it draws into; the framebuffer goes
+    /// first, while its context is current.
+    struct CContextEntry {
+        std::unique_ptr<QOpenGLContext> context;
+        std::unique_ptr<QOpenGLFramebufferObject> fbo;
+    };
+    /// The widget owns every context it made, found by the handle the view holds.
+    std::map<QOpenGLContext*, CContextEntry> m_contexts;
     QOpenGLContext* m_pCurrent = nullptr;
     int m_nDepthBits = 16;
     QImage m_frame;

@@ -121,8 +121,7 @@ void CWinApp::ShutDown() {
     m_pIdleFilter.reset();
     m_bIdlePosted = false;
     if (m_pDocManager) m_pDocManager->CloseAllDocuments();
-    delete m_pMainWnd;
-    m_pMainWnd = nullptr;
+    m_pMainWnd.reset();
     // Windows of closed documents are deleted later by Qt; let that happen now.
     if (qApp) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

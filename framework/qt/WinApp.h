@@ -72,7 +72,8 @@ public:
     /// The main window closed: the message loop ends.
     void OnMainWindowClosed();
 
-    CMDIFrameWnd* m_pMainWnd = nullptr;
+    /// The application owns its main window, and destroys it at ShutDown.
+    std::unique_ptr<CMDIFrameWnd> m_pMainWnd;
     bool m_bShowMaximized = false;
 
 private:

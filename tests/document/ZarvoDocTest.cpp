@@ -18,6 +18,7 @@
 #include "shapes/EllipseShape.h"
 #include "shapes/ShapeFactory.h"
 #include "support/ScriptedServices.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -86,15 +87,9 @@ protected:
         AfxSetMainTarget(&frame);
         frame.m_nNewDocWidth = kSentinelWidth;
         frame.m_nNewDocHeight = kSentinelHeight;
-        std::string pattern = (fs::temp_directory_path() / "zarvo-zrv-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(temp.IsValid());
     }
-    void TearDown() override {
-        AfxSetMainTarget(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { AfxSetMainTarget(nullptr); }
     bool OpenBytes(CZarvoDoc& target, const Bytes& bytes, const char* name = "test.zrv") {
         const fs::path path = dir / name;
         WriteFile(path, bytes);
@@ -128,7 +123,8 @@ protected:
     ScriptedServices services;
     CNoticeQueue frame;
     CZarvoDoc doc;
-    fs::path dir;
+    CTempFolder temp{"zarvo-zrv"};
+    const fs::path dir = temp.Path();
 };
 
 TEST_F(DocFixture, NewDocumentTakesThePendingSizeAndPostsCreated) {

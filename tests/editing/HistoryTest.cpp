@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "view/CanvasFixture.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -445,14 +446,12 @@ TEST_F(History, UntouchedPropertiesKeepAnAngleTheDialogCannotShow) {
 
 class ModifiedFlag : public HistoryFixture {
 protected:
-    void TearDown() override {
-        if (!m_path.empty()) std::filesystem::remove(m_path);
-    }
     void Save() {
-        m_path = ::testing::TempDir() + "zarvo-history-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".zrv";
+        ASSERT_TRUE(m_temp.IsValid());
+        m_path = (m_temp.Path() / "drawing.zrv").string();
         ASSERT_TRUE(doc->OnSaveDocument(m_path));
     }
+    CTempFolder m_temp{"zarvo-history"};
     std::string m_path;
 };
 

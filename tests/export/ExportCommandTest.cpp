@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -117,12 +119,7 @@ struct RunResult {
 
 class ExportCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zarvo-export-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { ASSERT_TRUE(temp.IsValid()); }
 
     /// Runs the program without any display server.
     RunResult Zarvo(const std::string& args) {
@@ -156,7 +153,8 @@ protected:
         return others;
     }
 
-    fs::path dir;
+    CTempFolder temp{"zarvo-export"};
+    const fs::path dir = temp.Path();
 };
 
 TEST_F(ExportCommand, WritesTheCanvasTopRowFirstAndReplacesAnOldImage) {

@@ -25,6 +25,7 @@
 #include "framework/core/Archive.h"
 #include "framework/core/Document.h"
 #include "support/ScriptedServices.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -86,16 +87,9 @@ Bytes Blob(std::size_t size, std::uint8_t fill) {
 
 class DocumentFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zarvo-doc-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
+    void SetUp() override { ASSERT_TRUE(temp.IsValid()); }
     void TearDown() override {
         if (!mounted.empty()) ::umount(mounted.c_str());
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
     }
     /// Entries of a folder, to see that no temporary file was left behind.
     static std::vector<std::string> Entries(const fs::path& folder) {
@@ -128,7 +122,8 @@ protected:
 
     ScriptedServices services;
     CBlobDoc doc;
-    fs::path dir;
+    CTempFolder temp{"zarvo-doc"};
+    const fs::path dir = temp.Path();
     std::string mounted;
 };
 

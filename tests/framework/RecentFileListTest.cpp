@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/core/RecentFileList.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -57,13 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
 class RecentStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("zarvo-recent-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_folder);
+        ASSERT_TRUE(m_temp.IsValid());
         m_store = (m_folder / "state/zarvo/recent").string();
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
 
     std::string StoredText() const {
         std::ifstream in(m_store, std::ios::binary);
@@ -74,7 +71,8 @@ protected:
         std::ofstream(m_store, std::ios::binary) << text;
     }
 
-    std::filesystem::path m_folder;
+    CTempFolder m_temp{"zarvo-recent"};
+    const std::filesystem::path m_folder = m_temp.Path();
     std::string m_store;
 };
 

@@ -102,7 +102,7 @@ void RunEditingChild(const fs::path& dir) {
     bool edited = false;
     QTimer step;
     QObject::connect(&step, &QTimer::timeout, [&app, &edited, dir] {
-        auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+        auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd.get());
         CDocument* doc = frame && frame->isVisible() ? frame->GetActiveDocument() : nullptr;
         if (edited || !doc) return;
         edited = true;
@@ -143,7 +143,7 @@ void RunRecoveringChild(const fs::path& dir) {
     bool saved = false;
     QTimer step;
     QObject::connect(&step, &QTimer::timeout, [&app, &answered, &saved, dir] {
-        auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd);
+        auto* frame = dynamic_cast<CMainFrame*>(app.m_pMainWnd.get());
         CDocument* doc = frame && frame->isVisible() ? frame->GetActiveDocument() : nullptr;
         if (saved || !answered || !doc) return;
         saved = true;
@@ -234,7 +234,7 @@ TEST(RecoveryFolderRefused, IsSaidInTheStatusBarAndTheEditorGoesOn) {
     auto app = std::make_unique<CZarvoApp>();
     app->SetCommandLine({drawing.string()});
     ASSERT_TRUE(app->InitInstance());
-    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd.get());
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->m_statusBar.MessageText().contains(QStringLiteral("symbolic link")))
         << frame->m_statusBar.MessageText().toStdString();

@@ -133,7 +133,7 @@ protected:
         m_app = std::make_unique<CZarvoApp>();
         m_app->SetCommandLine(std::move(args));
         m_bStarted = m_app->InitInstance();
-        m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+        m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd.get());
         if (m_frame && m_bStarted) {
             // Keys reach the frame's accelerators only while it is the active window.
             m_frame->activateWindow();

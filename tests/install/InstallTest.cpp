@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -107,15 +109,15 @@ fs::path IconPath(int size) {
 class Installed : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/zarvo-install-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        s_prefix = pattern;
+        s_folder = std::make_unique<CTempFolder>("zarvo-install");
+        ASSERT_TRUE(s_folder->IsValid());
+        s_prefix = s_folder->Path();
         s_install = RunCommand(std::string(Quoted(ZARVO_CMAKE)) + " --install " + Quoted(ZARVO_BUILD_DIR) + " --prefix " +
                         Quoted(s_prefix));
     }
     static void TearDownTestSuite() {
-        std::error_code ignored;
-        if (!s_prefix.empty()) fs::remove_all(s_prefix, ignored);
+        s_folder.reset();
+        s_prefix.clear();
     }
 
 protected:
@@ -124,6 +126,7 @@ protected:
     static fs::path DesktopFile() { return At(fs::path("share/applications") / (kId + ".desktop")); }
     static fs::path MetainfoFile() { return At(fs::path("share/metainfo") / (kId + ".metainfo.xml")); }
 
+    static inline std::unique_ptr<CTempFolder> s_folder;
     static inline fs::path s_prefix;
     static inline Result s_install;
 };

@@ -32,6 +32,7 @@
 #include "resources/ResourceIds.h"
 #include "support/ScriptedServices.h"
 #include "view/ZarvoView.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -134,8 +135,6 @@ public:
     ~CModelRun() {
         for (auto& view : m_views) view.reset();
         AfxSetMainTarget(nullptr);
-        std::error_code ignored;
-        if (!m_savePath.empty()) std::filesystem::remove(m_savePath, ignored);
     }
 
     /// Plays one event (planning a new gesture when the last one is done) and checks.
@@ -390,9 +389,9 @@ private:
     }
 
     ::testing::AssertionResult SaveAndOpenFile() {
-        if (m_savePath.empty())
-            m_savePath = std::filesystem::temp_directory_path() /
-                         ("zarvo-model-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".zrv");
+        // A folder of its own: runs of the model in other processes save at the same time.
+        if (!m_temp.IsValid()) return ::testing::AssertionFailure() << "no temporary folder";
+        if (m_savePath.empty()) m_savePath = m_temp.Path() / "drawing.zrv";
         if (!m_doc.OnSaveDocument(m_savePath.string()))
             return ::testing::AssertionFailure() << "save failed: " << m_doc.GetLastError();
         if (m_doc.IsModified()) return ::testing::AssertionFailure() << "a save left the document modified";
@@ -536,6 +535,7 @@ private:
     std::vector<std::string> m_log;
     std::string m_dialogScript;
     Coverage m_coverage;
+    CTempFolder m_temp{"zarvo-model"};
     std::filesystem::path m_savePath;
 };
 

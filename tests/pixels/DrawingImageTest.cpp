@@ -20,6 +20,7 @@
 #include "view/DrawingImage.h"
 #include "resources/Resources.h"
 #include "view/ZarvoView.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -290,13 +291,9 @@ struct ScreenshotCase {
 
 class Screenshot : public DrawingImage, public ::testing::WithParamInterface<ScreenshotCase> {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zarvo-shot-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::filesystem::path folder;
+    void SetUp() override { ASSERT_TRUE(temp.IsValid()); }
+    CTempFolder temp{"zarvo-shot"};
+    const std::filesystem::path folder = temp.Path();
 };
 
 TEST_P(Screenshot, WritesTheCanvasAsTheWindowShowsItWithHandles) {

@@ -12,6 +12,7 @@
 #include "shapes/ShapeFactory.h"
 #include "support/ScriptedServices.h"
 #include "view/ZarvoView.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -49,7 +50,9 @@ TEST(SaveReopenPixels, EverythingTheUserSetComesBack) {
     ScriptedServices services;
     CNoticeQueue notices;
     AfxSetMainTarget(&notices);
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "zarvo-save-reopen.zrv";
+    const CTempFolder temp("zarvo-save-reopen");
+    ASSERT_TRUE(temp.IsValid());
+    const std::filesystem::path path = temp.Path() / "drawing.zrv";
     {
         CZarvoDoc doc;
         doc.m_nWidth = kWidth;
@@ -88,7 +91,6 @@ TEST(SaveReopenPixels, EverythingTheUserSetComesBack) {
         Window again(reopened);
         EXPECT_TRUE(again.Picture() == before) << "the reopened drawing looks different";
     }
-    std::filesystem::remove(path);
     AfxSetMainTarget(nullptr);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <memory>
 #include <string>
@@ -14,22 +13,20 @@
 #include "shapes/ShapeFactory.h"
 #include "pixels/PixelShapes.h"
 #include "support/ScriptedServices.h"
+#include "view/DrawingPass.h"
+#include "view/SceneCache.h"
 #include "view/ZarvoView.h"
 
 namespace {
 
 
-/// The frame as the view drew it before it could scroll or zoom: the canvas centred with
-/// truncation, its viewport the canvas's own rectangle, one unit per pixel.
+/// The frame as the view drew it before it could scroll or zoom: the canvas where
+/// PlaceCanvas centres it, its viewport the canvas's own rectangle, one unit per pixel.
+/// The paper is drawn here as it was; the shapes go through the one drawing pass.
 void DrawAtTheFixedPlacement(const CZarvoView& view, const CZarvoDoc& doc, int clientWidth, int clientHeight) {
     const CanvasRect rc = CZarvoView::PlaceCanvas(clientWidth, clientHeight, doc.m_nWidth, doc.m_nHeight);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glViewport(0, 0, clientWidth, clientHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, double(clientWidth), 0.0, double(clientHeight));
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    ProjectClientPixels(clientWidth, clientHeight);
     glClear(GL_COLOR_BUFFER_BIT);
     if (doc.m_bTransparent) {
         glBindTexture(GL_TEXTURE_2D, view.m_nTexture);
@@ -51,18 +48,22 @@ void DrawAtTheFixedPlacement(const CZarvoView& view, const CZarvoDoc& doc, int c
         glVertex2fv(corners[i]);
     }
     glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
     glColor3f(0.0f, 0.0f, 0.0f);
     glLineWidth(1.0f);
     glBegin(GL_LINE_LOOP);
     for (const auto& c : corners) glVertex2fv(c);
     glEnd();
-    glViewport(rc.left, rc.bottom, doc.m_nWidth, doc.m_nHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluOrtho2D(0.0, double(doc.m_nWidth), 0.0, double(doc.m_nHeight));
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    for (auto it = doc.m_shapes.rbegin(); it != doc.m_shapes.rend(); ++it) (*it)->Draw();
+    CCanvasViewport placement;
+    placement.x = rc.left;
+    placement.y = rc.bottom;
+    placement.width = doc.m_nWidth;
+    placement.height = doc.m_nHeight;
+    placement.right = double(doc.m_nWidth);
+    placement.top = double(doc.m_nHeight);
+    CDrawingPass pass(placement, 1.0f, {view.m_nTexture, view.m_nTexWidth, view.m_nTexHeight});
+    pass.EnableCulling(false);
+    pass.DrawShown(doc.m_shapes);
     for (const ShapePtr& shape : view.m_selection) shape->DrawHandles();
     glFlush();
 }

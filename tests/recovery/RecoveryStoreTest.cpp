@@ -20,6 +20,7 @@
 #include "framework/core/RecoveryManager.h"
 #include "framework/core/RecoveryStore.h"
 #include "view/CanvasFixture.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -73,15 +74,12 @@ mode_t ModeOf(const fs::path& path) {
 class RecoveryFixture : public CanvasFixture {
 public:
     RecoveryFixture() {
-        char pattern[] = "/tmp/zarvo-recovery-test-XXXXXX";
-        m_root = ::mkdtemp(pattern);
         m_folder = m_root / "state" / "zarvo" / "recovery";
         StartSession();
     }
     ~RecoveryFixture() override {
         manager.reset();
         store.reset();
-        fs::remove_all(m_root);
     }
 
     void StartSession() {
@@ -117,7 +115,8 @@ public:
     }
     const std::vector<RecoveryListItem>& LastList() const { return services.recovery.shown.back(); }
 
-    fs::path m_root;
+    CTempFolder m_temp{"zarvo-recovery-test"};
+    const fs::path m_root = m_temp.Path();
     fs::path m_folder;
     Clock::time_point m_t0 = Clock::now();
     std::unique_ptr<CRecoveryStore> store;
@@ -672,8 +671,9 @@ class FolderCheck : public ::testing::TestWithParam<FolderCase> {};
 TEST_P(FolderCheck, RefusesFoldersThatAreNotPrivatelyOurs) {
     const FolderCase& c = GetParam();
     if (c.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "needs root to make a folder of another user";
-    char pattern[] = "/tmp/zarvo-recovery-folder-XXXXXX";
-    const fs::path root = ::mkdtemp(pattern);
+    const CTempFolder temp("zarvo-recovery-folder");
+    ASSERT_TRUE(temp.IsValid());
+    const fs::path root = temp.Path();
     const fs::path folder = root / "recovery";
     c.prepare(folder, root);
     {
@@ -687,7 +687,6 @@ TEST_P(FolderCheck, RefusesFoldersThatAreNotPrivatelyOurs) {
             EXPECT_TRUE(FilesEndingIn(fs::is_directory(folder) ? folder : root / "elsewhere", ".lock").empty());
         }
     }
-    fs::remove_all(root);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -750,8 +749,9 @@ TEST(RecoveryFolder, FollowsTheStateHomeVariable) {
 }
 
 TEST(HeadlessExport, WritesNoRecoveryFiles) {
-    char pattern[] = "/tmp/zarvo-export-state-XXXXXX";
-    const fs::path state = ::mkdtemp(pattern);
+    const CTempFolder temp("zarvo-export-state");
+    ASSERT_TRUE(temp.IsValid());
+    const fs::path state = temp.Path();
     const fs::path image = state / "out.png";
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_STATE_HOME='" + state.string() + "' '" +
                                 std::string(ZARVO_EXE) + "' --export-png '" + image.string() + "' '" +
@@ -759,7 +759,6 @@ TEST(HeadlessExport, WritesNoRecoveryFiles) {
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_TRUE(fs::exists(image));
     EXPECT_FALSE(fs::exists(state / "zarvo"));
-    fs::remove_all(state);
 }
 
 }  // namespace

@@ -161,7 +161,8 @@ TEST_F(RenderPass, TransparentFrameIsSurroundCheckerboardBorderThenPresent) {
     EXPECT_TRUE(view.RenderScene());
 
     const std::string tex = GLCallLog::Num(view.m_nTexture);
-    Seq expected{"MakeCurrent", "glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)", "MakeCurrent"};
+    // The frame takes its context once, before anything is drawn.
+    Seq expected{"MakeCurrent", "glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)"};
     Append(expected, Projection(0, 0, 801, 600));
     Append(expected, {"glClear(GL_COLOR_BUFFER_BIT)", "glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT)",
                       "glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT)",

@@ -126,16 +126,12 @@ struct TextureCase {
 
 class TextureDraw : public DrawCalls, public ::testing::WithParamInterface<TextureCase> {
 protected:
-    void TearDown() override {
-        GLCallLog::SetStencilBits(0);
-        SetShapeFillPattern({});
-    }
+    void TearDown() override { GLCallLog::SetStencilBits(0); }
 };
 
 TEST_P(TextureDraw, FillsWithThePatternThenOutlinesUntextured) {
     const TextureCase& c = GetParam();
     GLCallLog::SetStencilBits(c.stencilBits);
-    SetShapeFillPattern({c.texture, kPatternSize, kPatternSize});
     std::shared_ptr<CShape> rect = CreateShape(SHAPE_POLYGON);
     // Concave: only the even-odd passes fill it right.
     const std::vector<CPointF> points{{0, 0}, {40, 0}, {40, 30}, {20, 10}, {0, 30}};
@@ -144,7 +140,7 @@ TEST_P(TextureDraw, FillsWithThePatternThenOutlinesUntextured) {
     rect->m_crFill = RGB(10, 20, 30);
     rect->m_crBorder = RGB(200, 100, 50);
 
-    rect->Draw();
+    rect->Draw(1.0f, {c.texture, kPatternSize, kPatternSize});
 
     const bool textured = c.texture != 0;
     Seq expected{ColorOf(RGB(10, 20, 30)), "glBindTexture(GL_TEXTURE_2D, " + GLCallLog::Num(c.texture) + ")"};
@@ -409,14 +405,12 @@ TEST_F(DrawCalls, DrawingAllocatesNothing) {
 }
 
 TEST_F(DrawCalls, TexturedEllipseFillsTheSamePointsItOutlines) {
-    SetShapeFillPattern({kPatternTexture, kPatternSize, kPatternSize});
     auto ellipse = std::make_shared<CEllipseShape>();
     SetVertices(*ellipse, {{0, 0}, {100, 0}, {100, 50}, {0, 50}});
     ellipse->m_nSegments = kEllipseSegments;
     ellipse->m_nFillStyle = FILL_TEXTURE;
 
-    ellipse->Draw(kEveryPointScale);
-    SetShapeFillPattern({});
+    ellipse->Draw(kEveryPointScale, {kPatternTexture, kPatternSize, kPatternSize});
 
     std::vector<std::string> modes;
     const auto figures = Figures(Log(), &modes);

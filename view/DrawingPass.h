@@ -1,0 +1,52 @@
+#pragma once
+// The one way a drawing's shapes reach the screen, a file or a page: the view's frames, the
+// kept pictures of a gesture, the export and the print all draw them through a
+// CDrawingPass, onto whichever OpenGL context is current. It lives with the view because
+// its placement is the view's own CCanvasViewport; the export and the print reach it
+// through the drawing's image, which is here too.
+#include <cstddef>
+#include <vector>
+
+#include "framework/core/Types.h"
+#include "shapes/Shape.h"
+#include "view/CanvasTransform.h"
+
+class CShapeList;
+
+class CDrawingPass {
+public:
+    /// `viewport`: the framebuffer pixels drawn into and the canvas rectangle they show;
+    /// `scale`: the pixels per canvas unit that outlines widen by; `pattern`: the current
+    /// context's texture for Texture fills.
+    CDrawingPass(const CCanvasViewport& viewport, float scale, const ShapeFillPattern& pattern);
+
+    /// Sets the viewport and the canvas projection, the modelview the identity.
+    void Project() const;
+    /// The canvas pixels the viewport shows (right and bottom exclusive, top the smaller y).
+    RECT ShownRect() const;
+    /// The shapes of `shapes` that may put a pixel into `rect` (canvas pixels, as
+    /// ShownRect), bottom first, which is the order they are drawn: what the index finds in
+    /// `rect` grown by the widest outline, and the topmost shape, so that the pass leaves
+    /// the colour a walk of every shape leaves. `keep` is drawn wherever it lies: shapes
+    /// whose vertices may have run ahead of their boxes, such as those a drag moves.
+    /// Shapes of `keep` that are not in `shapes` are left out.
+    std::vector<CShape*> ShapesIn(const CShapeList& shapes, const RECT& rect,
+                                  const std::vector<const CShape*>& keep = {}) const;
+    /// Draws `shapes[from, to)` in that order.
+    void Draw(const std::vector<CShape*>& shapes, std::size_t from, std::size_t to) const;
+    /// Projects, then draws the shapes the viewport shows (with `keep`), in stacking order.
+    void DrawShown(const CShapeList& shapes, const std::vector<const CShape*>& keep = {}) const;
+
+    /// Off, ShapesIn answers every shape of the list, in order: the reference picture that
+    /// a picture of the shapes in view must equal.
+    void EnableCulling(bool on) { m_bCulling = on; }
+
+    const CCanvasViewport& Viewport() const { return m_viewport; }
+    float Scale() const { return m_fScale; }
+
+private:
+    CCanvasViewport m_viewport;
+    float m_fScale;
+    ShapeFillPattern m_pattern;
+    bool m_bCulling = true;
+};
