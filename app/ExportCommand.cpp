@@ -7,7 +7,9 @@
 
 #include "app/DrawingExport.h"
 #include "document/ZarvoDoc.h"
+#include "framework/core/SafeFile.h"
 #include "framework/core/Services.h"
+#include "import/SvgImporter.h"
 
 namespace {
 
@@ -55,6 +57,15 @@ std::string OneLine(std::string text) {
     for (char& c : text)
         if (c == '\n' || c == '\r') c = ' ';
     return text;
+}
+
+/// Puts an imported drawing into a document that has never held anything.
+void FillDocument(CZarvoDoc& doc, CDrawingContents& contents) {
+    doc.m_nWidth = contents.width;
+    doc.m_nHeight = contents.height;
+    doc.m_crBackground = contents.background;
+    doc.m_bTransparent = contents.transparent;
+    doc.m_shapes.AddHeadKeepOrder(contents.frontToBack);
 }
 
 void Report(const char* file, const std::string& problem) {
@@ -106,7 +117,17 @@ int RunExportCommand(int argc, char** argv) {
     MessageBoxScope scope(&messages);
 
     CZarvoDoc doc;
-    if (!doc.OnOpenDocument(file)) {
+    std::vector<std::uint8_t> bytes;
+    std::string readProblem;
+    // An SVG drawn elsewhere is exported as Zarvo reads it: the shapes it can hold.
+    if (ReadFileWhole(file, bytes, readProblem) && CSvgImporter::LooksLikeSvg(bytes)) {
+        CSvgImporter importer;
+        if (!importer.Import(bytes)) {
+            std::fprintf(stderr, "zarvo: Cannot open \"%s\": %s.\n", file, OneLine(importer.Problem()).c_str());
+            return kExitFailure;
+        }
+        FillDocument(doc, importer.Contents());
+    } else if (!doc.OnOpenDocument(file)) {
         // The document's one report names the file and the reason, for a file it refused
         // as for a load that was abandoned at the question.
         if (!doc.GetLastError().empty())

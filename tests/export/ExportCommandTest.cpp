@@ -21,6 +21,11 @@
 #include <thread>
 #include <vector>
 
+#include "document/ZarvoDoc.h"
+#include "framework/core/Archive.h"
+#include "import/SvgImporter.h"
+#include "shapes/EllipseShape.h"
+#include "shapes/ShapeDraw.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -498,3 +503,190 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, SvgRaster, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Transparent" : "Coloured"); });
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// SVG read back: the program's own SVG, and icons drawn elsewhere.
+
+namespace rt {
+
+bool ReadDrawing(const std::vector<std::uint8_t>& bytes, CDrawingContents& out) {
+    CArchive ar{std::span<const std::uint8_t>(bytes)};
+    bool abandoned = false;
+    CZarvoDoc::ReadDrawing(ar, out, CZarvoDoc::UnknownKinds::refuse, abandoned);
+    return !ar.Failed();
+}
+
+bool Near(CPointF a, CPointF b) { return std::abs(a.x - b.x) <= 1e-3f && std::abs(a.y - b.y) <= 1e-3f; }
+
+/// An ellipse as the picture has it: centre, half axes and the angle of the first axis.
+struct EllipseGeometry {
+    double cx, cy, a, b, angle;
+};
+EllipseGeometry Geometry(const CShape& e) {
+    const CPointF c0 = *e.m_vertices.GetAt(0), c1 = *e.m_vertices.GetAt(1), c2 = *e.m_vertices.GetAt(2),
+                  c3 = *e.m_vertices.GetAt(3);
+    EllipseGeometry g{(c0.x + c2.x) / 2.0, (c0.y + c2.y) / 2.0, std::hypot(c1.x - c0.x, c1.y - c0.y) / 2,
+                      std::hypot(c3.x - c0.x, c3.y - c0.y) / 2, e.m_dAngle};
+    // The same ellipse: axes swapped a quarter turn on, or the angle a half turn on.
+    if (g.a < g.b) {
+        std::swap(g.a, g.b);
+        g.angle += 90;
+    }
+    g.angle = std::fmod(std::fmod(g.angle, 180.0) + 180.0, 180.0);
+    if (std::abs(g.a - g.b) < 1e-3) g.angle = 0;
+    return g;
+}
+
+/// Differences between a drawing and what its SVG reads back as, one line each.
+std::string Compare(const CDrawingContents& original, const CDrawingContents& back, bool svgHasEllipses) {
+    std::string faults;
+    auto fault = [&](std::size_t i, const std::string& what) {
+        faults += "shape " + std::to_string(i) + ": " + what + "\n";
+    };
+    if (original.width != back.width || original.height != back.height) faults += "canvas size\n";
+    if (original.transparent != back.transparent) faults += "transparency\n";
+    if (!original.transparent && original.background != back.background) faults += "background\n";
+    if (original.frontToBack.size() != back.frontToBack.size())
+        return faults + "shape count " + std::to_string(back.frontToBack.size()) + "\n";
+    for (std::size_t i = 0; i < original.frontToBack.size(); ++i) {
+        const CShape& o = *original.frontToBack[i];
+        const CShape& r = *back.frontToBack[i];
+        if (o.m_nFillStyle != r.m_nFillStyle) fault(i, "fill style");
+        if (o.m_nFillStyle != FILL_EMPTY && o.m_crFill != r.m_crFill) fault(i, "fill colour");
+        if (o.m_crBorder != r.m_crBorder) fault(i, "outline colour");
+        if (o.m_fLineWidth != r.m_fLineWidth) fault(i, "outline width");
+        if (o.m_nKind == SHAPE_ELLIPSE && svgHasEllipses) {
+            if (r.m_nKind != SHAPE_ELLIPSE) {
+                fault(i, "kind " + std::to_string(r.m_nKind));
+                continue;
+            }
+            const EllipseGeometry a = Geometry(o), b = Geometry(r);
+            if (std::abs(a.cx - b.cx) > 1e-3 || std::abs(a.cy - b.cy) > 1e-3 || std::abs(a.a - b.a) > 1e-3 ||
+                std::abs(a.b - b.b) > 1e-3 || std::abs(a.angle - b.angle) > 1e-3)
+                fault(i, "ellipse geometry");
+            continue;
+        }
+        // A writer that draws the ellipse as its outline gives that outline back.
+        std::vector<CPointF> expected(o.m_vertices.begin(), o.m_vertices.end());
+        int kind = o.m_nKind;
+        if (o.m_nKind == SHAPE_ELLIPSE) {
+            expected = EllipseOutline(static_cast<const CEllipseShape&>(o));
+            kind = SHAPE_POLYGON;
+        }
+        if (r.m_nKind != kind) fault(i, "kind " + std::to_string(r.m_nKind) + " for " + std::to_string(kind));
+        if (int(expected.size()) != r.m_vertices.GetCount()) {
+            fault(i, "vertex count " + std::to_string(r.m_vertices.GetCount()));
+            continue;
+        }
+        for (std::size_t v = 0; v < expected.size(); ++v)
+            if (!Near(expected[v], *r.m_vertices.GetAt(int(v)))) fault(i, "vertex " + std::to_string(v));
+    }
+    return faults;
+}
+
+}  // namespace rt
+
+struct RoundTripCase {
+    const char* name;
+    Drawing drawing;
+};
+
+class SvgRoundTrip : public ExportCommand, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(SvgRoundTrip, GivesTheSameShapesBack) {
+    const fs::path drawing = dir / "drawing.zrv";
+    const fs::path svg = dir / "out.svg";
+    WriteBytes(drawing, GetParam().drawing.Bytes());
+    const RunResult run = ExportSvg(svg, drawing);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = ReadText(svg);
+
+    CDrawingContents original;
+    ASSERT_TRUE(rt::ReadDrawing(GetParam().drawing.Bytes(), original));
+    CSvgImporter importer;
+    ASSERT_TRUE(importer.Import({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}))
+        << importer.Problem();
+    EXPECT_FALSE(importer.LeftOut().Any()) << importer.Summary();
+    EXPECT_EQ(rt::Compare(original, importer.Contents(), text.find("<ellipse") != std::string::npos), "") << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, SvgRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"EveryKindOnPaper", EveryKind(false)}, RoundTripCase{"EveryKindTransparent", EveryKind(true)},
+        RoundTripCase{"BlueOnRed",
+                      Drawing().Header(64, 48, 1, 0x000000FF, false).SolidRect(4, 30, 20, 44, 0x00FF0000)},
+        RoundTripCase{"SquareOnClear", Drawing().Header(40, 30, 1, 0, true).SolidRect(10.5f, 10.5f, 20.5f, 20.5f, 0x0000FF00)},
+        RoundTripCase{"OneRect", OneRect()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+/// Share of pixels that two pictures agree on: painted (alpha at least half) in both, or
+/// in neither.
+double CoverageAgreement(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height || a.width == 0) return 0;
+    std::size_t agree = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) agree += (a.Alpha(x, y) >= 128) == (b.Alpha(x, y) >= 128) ? 1 : 0;
+    return double(agree) / double(std::size_t(a.width) * std::size_t(a.height));
+}
+
+/// Symbolic icons of the desktop's icon theme, sorted; every `step`th of them.
+std::vector<fs::path> SymbolicIcons(std::size_t step) {
+    std::vector<fs::path> all;
+    const fs::path theme = "/usr/share/icons/Adwaita/scalable";
+    if (!fs::exists(theme)) return all;
+    for (const auto& entry : fs::recursive_directory_iterator(theme))
+        if (entry.path().string().ends_with("-symbolic.svg")) all.push_back(entry.path());
+    std::sort(all.begin(), all.end());
+    std::vector<fs::path> sample;
+    for (std::size_t i = 0; i < all.size(); i += step) sample.push_back(all[i]);
+    return sample;
+}
+
+/// Every icon of the sample that Zarvo can hold whole is drawn as rsvg-convert draws it.
+/// Two pictures of ours are held against rsvg-convert's: the PNG export, and Zarvo's own
+/// SVG of what it read, drawn by rsvg-convert too, which shows the shapes apart from the
+/// canvas's renderer.
+TEST_F(ExportCommand, IconsDrawnElsewhereLookTheSameByCoverage) {
+    ASSERT_EQ(std::system("command -v rsvg-convert >/dev/null"), 0)
+        << "rsvg-convert (Debian librsvg2-bin) is needed; scripts/test installs it";
+    // ZARVO_ALL_ICONS=1 measures the whole theme instead of the sample.
+    const bool all = std::getenv("ZARVO_ALL_ICONS") != nullptr;
+    const std::vector<fs::path> icons = SymbolicIcons(all ? 1 : 25);
+    ASSERT_FALSE(icons.empty()) << "the icons of Debian's adwaita-icon-theme are needed; scripts/test installs it";
+    // The aim is 97 %. At the icons' 16 pixels the outline every Zarvo shape has (at
+    // least one pixel wide, in the fill colour where the SVG has no stroke) costs most of
+    // the gap, so this floor holds what is reached today against a step back.
+    constexpr double kAgreement = 0.80;
+    double totalPng = 0, totalSvg = 0;
+    int compared = 0;
+    auto rsvg = [](const fs::path& in, const fs::path& out) {
+        return std::system(("rsvg-convert -o '" + out.string() + "' '" + in.string() + "'").c_str()) == 0;
+    };
+    for (const fs::path& icon : icons) {
+        const std::string text = ReadText(icon);
+        CSvgImporter importer;
+        ASSERT_TRUE(importer.Import({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}))
+            << icon << ": " << importer.Problem();
+        if (importer.LeftOut().Any()) continue;
+        const fs::path png = dir / "ours.png", svg = dir / "ours.svg", fromSvg = dir / "ours-svg.png",
+                       theirs = dir / "theirs.png";
+        RunResult run = Export(png, icon);
+        ASSERT_EQ(run.status, 0) << icon << ": " << run.err;
+        run = ExportSvg(svg, icon);
+        ASSERT_EQ(run.status, 0) << icon << ": " << run.err;
+        ASSERT_TRUE(rsvg(icon, theirs)) << icon;
+        ASSERT_TRUE(rsvg(svg, fromSvg)) << icon;
+        Image ours, ourSvg, reference;
+        ASSERT_TRUE(ReadPng(png, ours));
+        ASSERT_TRUE(ReadPng(fromSvg, ourSvg));
+        ASSERT_TRUE(ReadPng(theirs, reference));
+        totalPng += CoverageAgreement(ours, reference);
+        totalSvg += CoverageAgreement(ourSvg, reference);
+        ++compared;
+    }
+    ASSERT_GT(compared, 0);
+    std::printf("coverage agreement over %d icons: PNG export %.2f %%, Zarvo's SVG %.2f %%\n", compared,
+                100.0 * totalPng / compared, 100.0 * totalSvg / compared);
+    EXPECT_GE(totalSvg / compared, kAgreement);
+}
