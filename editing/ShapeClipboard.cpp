@@ -1,5 +1,6 @@
 #include "editing/ShapeClipboard.h"
 
+#include "import/SvgImporter.h"
 #include "document/ZarvoDoc.h"
 #include "framework/core/Archive.h"
 #include "framework/core/Services.h"
@@ -60,13 +61,30 @@ bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::
     return true;
 }
 
+bool ShapesFromSvg(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem) {
+    out.RemoveAll();
+    CSvgImporter importer;
+    if (!importer.Import(bytes)) {
+        problem = importer.Problem();
+        return false;
+    }
+    for (const ShapePtr& shape : importer.Contents().frontToBack) out.AddTail(shape);
+    return true;
+}
+
 bool TakeShapesFromDesktop(std::string& problem) {
     IClipboardService& desktop = *AfxServices().clipboard;
     if (desktop.OwnsData()) return true;
     std::vector<std::uint8_t> bytes;
-    if (!desktop.GetData(kShapesMimeType, bytes)) return true;
     CShapeList shapes;
-    if (!ShapesFromBytes(bytes, shapes, problem)) return false;
+    if (desktop.GetData(kShapesMimeType, bytes)) {
+        if (!ShapesFromBytes(bytes, shapes, problem)) return false;
+    } else if (desktop.GetData(kSvgMimeType, bytes)) {
+        // A copy in another drawing program: its shapes, as File > Import reads them.
+        if (!ShapesFromSvg(bytes, shapes, problem)) return false;
+    } else {
+        return true;
+    }
     CShapeClipboard& clipboard = AppClipboard();
     clipboard.m_shapes = shapes;
     clipboard.m_pCutBy = nullptr;

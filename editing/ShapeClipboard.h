@@ -17,6 +17,8 @@ class CZarvoDoc;
 
 /// The desktop clipboard form of our own shape records.
 inline constexpr const char* kShapesMimeType = "application/x-zarvo-shapes";
+/// Other drawing programs' copies, which Paste reads when no shapes of ours are offered.
+inline constexpr const char* kSvgMimeType = "image/svg+xml";
 
 class CShapeClipboard {
 public:
@@ -48,6 +50,8 @@ std::vector<std::uint8_t> ShapesToBytes(const CShapeList& shapes, const CZarvoDo
 /// Reads records another process put on the clipboard, with every check of a file
 /// open; false with `problem` when they are damaged (then `out` is empty).
 bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem);
+/// Reads the shapes of an SVG another program copied; false with `problem` set.
+bool ShapesFromSvg(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem);
 /// When the desktop clipboard holds records another process put there, they become the
 /// application clipboard's content. False with `problem` when they were damaged.
 bool TakeShapesFromDesktop(std::string& problem);

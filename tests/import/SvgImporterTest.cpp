@@ -370,3 +370,23 @@ TEST(SvgSniffing, TellsSvgFromZarvoDrawings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SvgFixture, RingGradientUseAndTextReadAsTheirShapes) {
+    std::ifstream in(std::string(ZARVO_TEST_DATA) + "/ring-evenodd-and-gradient.svg", std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    CSvgImporter importer;
+    ASSERT_TRUE(importer.Import(Bytes(text))) << importer.Problem();
+    EXPECT_EQ(importer.Contents().width, 64);
+    EXPECT_EQ(importer.Contents().height, 48);
+    std::vector<int> kinds;
+    for (auto it = importer.Contents().frontToBack.rbegin(); it != importer.Contents().frontToBack.rend(); ++it)
+        kinds.push_back((*it)->m_nKind);
+    // The ring is one polygon, its hole and all; the rounded rect of the use is flattened.
+    EXPECT_EQ(kinds, (std::vector<int>{SHAPE_POLYGON, SHAPE_ELLIPSE, SHAPE_POLYLINE, SHAPE_POLYGON}));
+    EXPECT_EQ(importer.Contents().frontToBack.back()->m_crFill, RGB(0x34, 0x65, 0xa4));
+    EXPECT_EQ(importer.Summary(), "Imported 4 shapes; left out 1 text element, 1 gradient (drawn in its first colour).");
+}
+
+}  // namespace
