@@ -1,3 +1,4 @@
+#include "app/DrawingImport.h"
 #include "app/ZarvoApp.h"
 
 #include <signal.h>
@@ -62,6 +63,10 @@ bool CZarvoApp::InitInstance() {
     auto docTemplate = CMultiDocTemplate::Make<CZarvoDoc, CChildFrame, CZarvoView>(IDR_ZARVOTYPE);
     m_pDocTemplate = docTemplate.get();
     AddDocTemplate(std::move(docTemplate));
+    // Open reads SVG drawings of other programs too, as new untitled drawings.
+    GetDocManager()->SetForeignOpener(
+        [this](const std::string& path, bool& handled) { return OpenSvgDrawing(*m_pDocTemplate, path, handled); },
+        kSvgOpenFilter);
     // 6, 7. The main frame, which documents post their notices to.
     auto owned = std::make_unique<CMainFrame>();
     if (!owned->LoadFrame(IDR_MAINFRAME)) return false;
