@@ -206,13 +206,25 @@ public:
     const length_factory_type& length_factory() const { return m_state->lengthFactory; }
 
     // Path data, already absolute, with arcs and quadratic curves as cubic ones.
-    void path_move_to(double x, double y, tag::coordinate::absolute) { m_ops.push_back({Op::Move, {x, y}}); }
-    void path_line_to(double x, double y, tag::coordinate::absolute) { m_ops.push_back({Op::Line, {x, y}}); }
+    void path_move_to(double x, double y, tag::coordinate::absolute) {
+        m_ops.push_back({Op::Move, {x, y}});
+        m_start = m_current = {x, y};
+    }
+    void path_line_to(double x, double y, tag::coordinate::absolute) {
+        m_ops.push_back({Op::Line, {x, y}});
+        m_current = {x, y};
+    }
     void path_cubic_bezier_to(double x1, double y1, double x2, double y2, double x, double y,
                               tag::coordinate::absolute) {
         m_ops.push_back({Op::Cubic, {x1, y1, x2, y2, x, y}});
+        m_current = {x, y};
     }
-    void path_close_subpath() { m_ops.push_back({Op::Close, {}}); }
+    void path_elliptical_arc_to(double rx, double ry, double rotation, bool large, bool sweep, double x, double y,
+                                tag::coordinate::absolute);
+    void path_close_subpath() {
+        m_ops.push_back({Op::Close, {}});
+        m_current = m_start;
+    }
     void path_exit() {}
 
     // Basic shapes that keep their own kind.
@@ -374,6 +386,7 @@ private:
     Role m_role = Role::Structure;
 
     std::vector<Op> m_ops;
+    Point m_start, m_current;
     std::optional<std::array<double, 4>> m_rect;
     std::optional<std::array<double, 4>> m_ellipse;
 
@@ -432,6 +445,17 @@ struct CBasicShapes {
     static const bool convert_only_rounded_rect_to_path = true;
 };
 
+/// Absolute coordinates, no shorthands, quadratic curves as cubic ones; arcs come as
+/// they are, so that degenerate ones are checked before they are converted.
+struct CPathForm {
+    static const bool absolute_coordinates_only = true;
+    static const bool no_ortho_line_to = true;
+    static const bool no_quadratic_bezier_shorthand = true;
+    static const bool no_cubic_bezier_shorthand = true;
+    static const bool quadratic_bezier_as_cubic = true;
+    static const bool arc_as_cubic_bezier = false;
+};
+
 using ProcessedElements =
     boost::mpl::set11<tag::element::svg, tag::element::g, tag::element::a, tag::element::use_, tag::element::path,
                       tag::element::rect, tag::element::circle, tag::element::ellipse, tag::element::line,
@@ -468,11 +492,47 @@ using Traversal =
                               svgpp::viewport_policy<svgpp::policy::viewport::as_transform>,
                               svgpp::context_factories<CChildContexts>,
                               svgpp::basic_shapes_policy<CBasicShapes>,
-                              svgpp::path_policy<svgpp::policy::path::minimal>,
+                              svgpp::path_policy<CPathForm>,
                               svgpp::length_policy<svgpp::policy::length::forward_to_method<CSvgContext>>,
                               svgpp::error_policy<CLenientErrors<CSvgContext>>,
                               svgpp::document_traversal_control_policy<CTraversalControl<CSvgContext>>,
                               svgpp::attribute_traversal_policy<CAttributeOrder>>;
+
+void CSvgContext::path_elliptical_arc_to(double rx, double ry, double rotation, bool large, bool sweep, double x,
+                                         double y, tag::coordinate::absolute) {
+    const Point from = m_current;
+    rx = std::abs(rx);
+    ry = std::abs(ry);
+    const bool finite = std::isfinite(rx) && std::isfinite(ry) && std::isfinite(rotation) && std::isfinite(x) &&
+                        std::isfinite(y) && std::isfinite(from.x) && std::isfinite(from.y);
+    // An arc without a radius, or to where it starts, is a straight line (or nothing).
+    if (!finite || rx == 0 || ry == 0 || (from.x == x && from.y == y)) {
+        path_line_to(x, y, tag::coordinate::absolute());
+        return;
+    }
+    const double angle = rotation * kPi / 180.0;
+    double cx = 0, cy = 0, theta1 = 0, theta2 = 0;
+    svgpp::arc_endpoint_to_center(from.x, from.y, x, y, rx, ry, angle, large, sweep, cx, cy, theta1, theta2);
+    if (sweep && theta2 < theta1) theta2 += 2 * kPi;
+    if (!sweep && theta2 > theta1) theta2 -= 2 * kPi;
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(theta1) || !std::isfinite(theta2) ||
+        !std::isfinite(rx) || !std::isfinite(ry)) {
+        path_line_to(x, y, tag::coordinate::absolute());
+        return;
+    }
+    using ArcToBezier = svgpp::arc_to_bezier<double>;
+    ArcToBezier curves(cx, cy, rx, ry, angle, ArcToBezier::circle_angle_tag(), theta1, theta2,
+                       ArcToBezier::max_angle_tag(), kPi / 2);
+    const std::size_t before = m_ops.size();
+    for (ArcToBezier::iterator it(curves); !it.eof(); it.advance())
+        path_cubic_bezier_to(it.p1x(), it.p1y(), it.p2x(), it.p2y(), it.p3x(), it.p3y(), tag::coordinate::absolute());
+    // The arc ends exactly where the path data says, whatever the rounding.
+    m_current = {x, y};
+    if (m_ops.size() > before) {
+        m_ops.back().p[4] = x;
+        m_ops.back().p[5] = y;
+    }
+}
 
 void CSvgContext::on_exit_element() {
     --m_state->depth;

@@ -136,9 +136,7 @@ bool CDocManager::DoSave(CDocument* doc, bool askName) {
         QFileDialog dialog(CQtWindowHost::ParentFor(nullptr), QStringLiteral("Save As"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        QStringList filters = NameFilters(m_templates);
-    if (!m_foreignFilter.empty()) filters.insert(filters.size() - 1, QString::fromStdString(m_foreignFilter));
-    dialog.setNameFilters(filters);
+        dialog.setNameFilters(NameFilters(m_templates));
         // The dialog adds the extension before it checks for a file to overwrite, so
         // "drawing" asks about replacing drawing.zrv, not about a file nobody will write.
         dialog.setDefaultSuffix(DefaultSuffix(m_templates));

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -387,6 +388,25 @@ TEST(SvgFixture, RingGradientUseAndTextReadAsTheirShapes) {
     EXPECT_EQ(kinds, (std::vector<int>{SHAPE_POLYGON, SHAPE_ELLIPSE, SHAPE_POLYLINE, SHAPE_POLYGON}));
     EXPECT_EQ(importer.Contents().frontToBack.back()->m_crFill, RGB(0x34, 0x65, 0xa4));
     EXPECT_EQ(importer.Summary(), "Imported 4 shapes; left out 1 text element, 1 gradient (drawn in its first colour).");
+}
+
+}  // namespace
+
+namespace {
+
+/// Inputs the fuzzer found faults with: each reads, or is refused with a reason.
+TEST(SvgFixture, FuzzFindingsReadOrAreRefusedWithAReason) {
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZARVO_TEST_DATA)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with("fuzz-") || !name.ends_with(".svg")) continue;
+        ++seen;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        CSvgImporter importer;
+        if (!importer.Import(Bytes(text))) EXPECT_FALSE(importer.Problem().empty()) << name;
+    }
+    EXPECT_GT(seen, 0);
 }
 
 }  // namespace
