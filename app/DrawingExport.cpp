@@ -11,12 +11,14 @@
 #include "framework/core/SafeFile.h"
 #include "framework/core/Services.h"
 #include "framework/offscreen/OffscreenGLBinding.h"
+#include "app/PdfExport.h"
 #include "app/SvgExport.h"
 
 namespace {
 
 constexpr int kPngFilter = 0;
 constexpr int kSvgFilter = 1;
+constexpr int kPdfFilter = 2;
 
 /// The document's title without the extension of its file, if it has one.
 std::string SuggestedName(const CZarvoDoc& doc) {
@@ -62,6 +64,9 @@ bool ExportDrawing(const CZarvoDoc& doc, const std::string& path, ExportFormat f
         // Written straight from the text: a large drawing's SVG is tens of megabytes.
         svg = DrawingToSvg(doc);
         written = {reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()};
+    } else if (format == ExportFormat::Pdf) {
+        if (!DrawingToPdf(doc, PdfOptions{}, bytes, problem)) return false;
+        written = bytes;
     } else {
         DrawingPixels pixels;
         if (!RenderDrawingOffscreen(doc, 1.0, pixels, problem)) return false;
@@ -77,15 +82,16 @@ bool ExportDrawing(const CZarvoDoc& doc, const std::string& path, ExportFormat f
 }
 
 bool AskExportPath(CWnd* owner, const CZarvoDoc& doc, std::string& path, ExportFormat& format) {
-    std::vector<FileFilter> filters(2);
+    std::vector<FileFilter> filters(3);
     filters[kPngFilter] = {"PNG images", "png"};
     filters[kSvgFilter] = {"SVG images", "svg"};
+    filters[kPdfFilter] = {"PDF documents", "pdf"};
     int filter = kPngFilter;
     if (!AfxServices().fileDialog->GetSaveFileName(owner, "Export", filters, SuggestedName(doc), path, filter))
         return false;
     int chosen = kPngFilter;
     path = WithFilterExtension(path, filters, filter, chosen);
-    format = chosen == kSvgFilter ? ExportFormat::Svg : ExportFormat::Png;
+    format = chosen == kSvgFilter ? ExportFormat::Svg : chosen == kPdfFilter ? ExportFormat::Pdf : ExportFormat::Png;
     return true;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Writes the drawing's image as a PNG or SVG file, for the command line and File > Export
+// Writes the drawing's image as a PNG, SVG or PDF file, for the command line and File > Export
 // alike, and renders it offscreen for printing. No window system is needed.
 #include <string>
 
@@ -8,7 +8,7 @@
 class CWnd;
 class CZarvoDoc;
 
-enum class ExportFormat { Png, Svg };
+enum class ExportFormat { Png, Svg, Pdf };
 
 /// Renders the drawing's image at `scale` in an offscreen OpenGL context of its own.
 /// False with `problem` set when there is no context or the picture cannot be read.
@@ -18,7 +18,7 @@ bool RenderDrawingOffscreen(const CZarvoDoc& doc, double scale, DrawingPixels& o
 /// at `path` as it was and sets `problem`.
 bool ExportDrawing(const CZarvoDoc& doc, const std::string& path, ExportFormat format, std::string& problem);
 
-/// File > Export...: asks for a file name with the PNG and SVG types and adds the type's
+/// File > Export...: asks for a file name with the PNG, SVG and PDF types and adds the type's
 /// extension when the name has neither. False when the user cancelled.
 bool AskExportPath(CWnd* owner, const CZarvoDoc& doc, std::string& path, ExportFormat& format);
 

@@ -1114,3 +1114,27 @@ bool CSvgImporter::Import(std::span<const std::uint8_t> bytes) {
     m_contents.frontToBack.assign(state.bottomToTop.rbegin(), state.bottomToTop.rend());
     return true;
 }
+
+namespace {
+
+/// Takes the one colour that the parser hands over.
+struct CColourValue {
+    std::optional<int> rgb;
+    void set(tag::attribute::color, int value) { rgb = value; }
+    void set(tag::attribute::color, int value, tag::skip_icc_color) { rgb = value; }
+    template <class V>
+    void set(tag::attribute::color, V) {}
+};
+
+}  // namespace
+
+bool ParseSvgColour(const std::string& text, COLORREF& colour) {
+    CColourValue value;
+    const bool parsed =
+        svgpp::value_parser<tag::type::color, svgpp::error_policy<CLenientErrors<CColourValue>>>::parse(
+            tag::attribute::color(), value, boost::iterator_range<const char*>(text.data(), text.data() + text.size()),
+            tag::source::attribute());
+    if (!parsed || !value.rgb) return false;
+    colour = FromRgb(*value.rgb);
+    return true;
+}

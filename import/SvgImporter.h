@@ -57,3 +57,7 @@ private:
     CSvgLeftOut m_leftOut;
     std::string m_problem;
 };
+
+/// Reads a colour as SVG writes one ("#rgb", "#rrggbb", "rgb(...)", a name), through
+/// SVG++; false for anything else.
+bool ParseSvgColour(const std::string& text, COLORREF& colour);

@@ -404,7 +404,9 @@ TEST(SvgFixture, FuzzFindingsReadOrAreRefusedWithAReason) {
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         CSvgImporter importer;
-        if (!importer.Import(Bytes(text))) EXPECT_FALSE(importer.Problem().empty()) << name;
+        if (!importer.Import(Bytes(text))) {
+            EXPECT_FALSE(importer.Problem().empty()) << name;
+        }
     }
     EXPECT_GT(seen, 0);
 }
