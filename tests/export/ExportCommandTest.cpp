@@ -905,3 +905,12 @@ TEST_P(PdfRaster, PdftoppmAt96DpiGivesThePngWithinAntialiasing) {
 
 INSTANTIATE_TEST_SUITE_P(Backgrounds, PdfRaster, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Transparent" : "Coloured"); });
+
+TEST_F(ExportCommand, TheEditorWithoutADisplaySaysSoAndExitsWithStatusOne) {
+    WriteBytes(dir / "d.zrv", OneRect().Bytes());
+    for (const std::string& args : {std::string(), "'" + (dir / "d.zrv").string() + "'"}) {
+        const RunResult run = Zarvo(args);
+        EXPECT_EQ(run.status, 1) << args;
+        EXPECT_EQ(run.err, "zarvo: cannot open the display\n") << args;
+    }
+}
