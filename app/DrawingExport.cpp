@@ -3,7 +3,9 @@
 #ifdef ZARVO_WITH_GUI
 #include <QOpenGLContext>
 #endif
+#include <cmath>
 #include <cstring>
+#include <zlib.h>
 #include <span>
 #include <vector>
 
@@ -28,7 +30,29 @@ std::string SuggestedName(const CZarvoDoc& doc) {
     return name;
 }
 
+constexpr double kMetresPerInch = 0.0254;
+constexpr double kCanvasDpi = 96.0;
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
+}
+
 }  // namespace
+
+void AddPngResolution(std::vector<std::uint8_t>& png, double dpi) {
+    constexpr std::size_t kHeaderEnd = 8 + 4 + 4 + 13 + 4;  // signature, IHDR length, type, data, CRC
+    if (png.size() < kHeaderEnd) return;
+    const auto perMetre = std::uint32_t(std::lround(dpi / kMetresPerInch));
+    std::vector<std::uint8_t> chunk;
+    Put32(chunk, 9);
+    for (char c : std::string("pHYs")) chunk.push_back(std::uint8_t(c));
+    Put32(chunk, perMetre);
+    Put32(chunk, perMetre);
+    chunk.push_back(1);  // the unit is the metre
+    Put32(chunk, std::uint32_t(crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4))));
+    png.insert(png.begin() + long(kHeaderEnd), chunk.begin(), chunk.end());
+}
+
 
 bool RenderDrawingOffscreen(const CZarvoDoc& doc, double scale, DrawingPixels& out, std::string& problem) {
 #ifdef ZARVO_WITH_GUI
@@ -71,6 +95,7 @@ bool ExportDrawing(const CZarvoDoc& doc, const std::string& path, ExportFormat f
         DrawingPixels pixels;
         if (!RenderDrawingOffscreen(doc, 1.0, pixels, problem)) return false;
         if (!EncodePng(pixels, bytes, problem)) return false;
+        AddPngResolution(bytes, kCanvasDpi);
         written = bytes;
     }
     int error = 0;

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <charconv>
@@ -29,7 +28,6 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr unsigned kButtonsMask = 0xF;
 constexpr double kBaseDpi = 96.0;
-constexpr double kMetresPerInch = 0.0254;
 /// Largest side of an image the command line renders: beyond it the offscreen
 /// framebuffer or the memory for its pixels gives out.
 constexpr int kMaxImageSide = 16384;
@@ -362,25 +360,6 @@ bool ScaleFor(const CCommandLine& line, const CZarvoDoc& doc, double& scale, std
     return true;
 }
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
-}
-
-/// Puts a pHYs chunk (pixels per metre) after the PNG's header chunk.
-void AddResolution(std::vector<std::uint8_t>& png, double dpi) {
-    constexpr std::size_t kHeaderEnd = 8 + 4 + 4 + 13 + 4;  // signature, IHDR length, type, data, CRC
-    if (png.size() < kHeaderEnd) return;
-    const auto perMetre = std::uint32_t(std::lround(dpi / kMetresPerInch));
-    std::vector<std::uint8_t> chunk;
-    Put32(chunk, 9);
-    for (char c : std::string("pHYs")) chunk.push_back(std::uint8_t(c));
-    Put32(chunk, perMetre);
-    Put32(chunk, perMetre);
-    chunk.push_back(1);  // the unit is the metre
-    Put32(chunk, std::uint32_t(crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4))));
-    png.insert(png.begin() + long(kHeaderEnd), chunk.begin(), chunk.end());
-}
-
 /// Paints the background that -b and -y ask for under the drawing's pixels, which are
 /// fully opaque where a shape painted and clear elsewhere.
 void PaintBackground(DrawingPixels& pixels, COLORREF colour, double opacity) {
@@ -412,7 +391,7 @@ bool Render(const CCommandLine& line, CZarvoDoc& doc, ExportFormat format, std::
         if (!rendered) return false;
         if (paints) PaintBackground(pixels, colour, opacity);
         if (!EncodePng(pixels, bytes, problem)) return false;
-        AddResolution(bytes, kBaseDpi * scale);
+        AddPngResolution(bytes, kBaseDpi * scale);
         return true;
     }
     if (format == ExportFormat::Pdf) {
