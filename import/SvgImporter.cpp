@@ -63,7 +63,6 @@ std::string Thousands(std::int64_t n) {
 
 /// An affine map [a b c d e f]: x' = a x + c y + e, y' = b x + d y + f.
 using Matrix = std::array<double, 6>;
-constexpr Matrix kIdentity{1, 0, 0, 1, 0, 0};
 
 /// `m` after `n`: points go through `n` first.
 Matrix Multiply(const Matrix& m, const Matrix& n) {
