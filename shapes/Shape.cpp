@@ -114,8 +114,19 @@ void CShape::RecalcBounds() {
     }
 }
 
+bool CShape::IsDrawable() const {
+    for (const CPointF& v : m_vertices)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+    if (m_bTracking && (!std::isfinite(m_ptTrack.x) || !std::isfinite(m_ptTrack.y))) return false;
+    return m_nKind != SHAPE_ELLIPSE || std::isfinite(m_dAngle);
+}
+
 void CShape::RebuildRegion() {
     DropRegion();
+    if (!IsDrawable()) {
+        SetRegion(nullptr);  // no picture, so nothing to hit
+        return;
+    }
     std::vector<POINT> points;
     points.reserve(static_cast<std::size_t>(m_vertices.GetCount()));
     for (const CPointF& v : m_vertices) points.push_back(ToInt(v));

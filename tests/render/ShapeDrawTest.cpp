@@ -76,9 +76,10 @@ TEST_P(BaseDraw, FillsOnlySolidThenOutlinesWithTheSameVertices) {
     if (c.fillStyle >= 0) shape->m_nFillStyle = c.fillStyle;
     shape->m_crFill = RGB(10, 20, 30);
     shape->m_crBorder = RGB(200, 100, 50);
-    shape->m_fLineWidth = 2.5f;
+    // A one-unit outline zoomed: OpenGL's own line, widened by the view's scale.
+    shape->m_fLineWidth = 1.0f;
 
-    shape->Draw();
+    shape->Draw(2.5f);
 
     Seq expected;
     if (c.filled) {
