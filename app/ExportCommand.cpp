@@ -115,6 +115,8 @@ int RunExportCommand(int argc, char** argv) {
             Report(file, "the drawing could not be loaded");
         return kExitFailure;
     }
+    // Shapes that cannot be drawn and data a save would drop are told, and the export goes on.
+    if (!doc.m_strLoadNotice.empty()) std::fprintf(stderr, "zarvo: \"%s\": %s\n", file, OneLine(doc.m_strLoadNotice).c_str());
     // The document refuses canvas sizes outside 1..2048, so the image is always drawable.
     std::string problem;
     if (!ExportDrawing(doc, out, format, problem)) {
