@@ -54,6 +54,11 @@ int CShape::HitTestHandle(int x, int y, float scale) {
     const double h = double(m_nHandleSize) / double(scale);
     int index = 0;
     for (const CPointF& v : m_vertices) {
+        // A vertex that is not a number has no place on the canvas, and no handle there.
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
+            ++index;
+            continue;
+        }
         const POINT p = ToInt(v);
         const double left = double(p.x) - h;
         const double top = double(p.y) - h;
