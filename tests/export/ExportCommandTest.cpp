@@ -619,3 +619,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExportCommand, ShapesThatCannotBeDrawnAreCountedOnStderrAndTheExportGoesOn) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const fs::path drawing = dir / "nan.zrv";
+    WriteBytes(drawing, Drawing()
+                            .Header(40, 30, 3, 0x00FFFFFF, false)
+                            .Shape(3, 0xFF, 0, 1, {2, 2, nan, 2, 20, 20, 2, 20})
+                            .Shape(1, 0, 0, 0, {0, 0, -std::numeric_limits<float>::infinity(), 5})
+                            .SolidRect(5, 5, 10, 10, 0xFF00)
+                            .Bytes());
+    for (const char* format : {"png", "svg"}) {
+        SCOPED_TRACE(format);
+        const fs::path out = dir / (std::string("out.") + format);
+        const RunResult run = std::string(format) == "png" ? Export(out, drawing) : ExportSvg(out, drawing);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "zarvo: \"" + drawing.string() +
+                               "\": 2 shapes cannot be drawn: a coordinate is not a finite number.\n");
+        EXPECT_TRUE(fs::exists(out));
+    }
+}
+
+}  // namespace
