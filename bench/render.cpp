@@ -15,6 +15,8 @@
 #include "framework/offscreen/OffscreenGLBinding.h"
 #include "shapes/EllipseShape.h"
 #include "shapes/GLColor.h"
+#include "view/DrawingImage.h"
+#include "view/TiledImage.h"
 #include "view/DrawingPass.h"
 
 namespace {
@@ -293,6 +295,48 @@ void BM_SameShapes_PrebuiltVertexArrays_TwoBatchedDraws(benchmark::State& state)
     RenderFromArrays<BatchedArrays>(state);
 }
 
+/// The drawing's image as the export draws it: one context, every shape in order.
+void BM_DrawingImage_OneContext(benchmark::State& state) {
+    bench::InstallDiscardingFrame();
+    CZarvoDoc doc;
+    bench::FillDrawing(doc, int(state.range(0)));
+    COffscreenGLBinding binding(bench::kCanvasSize, bench::kCanvasSize);
+    GLSurface* surface = binding.GetSurface();
+    GLContext* context = surface && binding.SetPixelFormat(surface, {}) ? binding.CreateContext(surface) : nullptr;
+    if (!context || !binding.MakeCurrent(surface, context)) {
+        state.SkipWithError("no offscreen context");
+        return;
+    }
+    DrawingPixels pixels;
+    for (auto _ : state) {
+        if (!RenderDrawingImage(doc, 1.0, pixels)) {
+            state.SkipWithError("the image could not be read");
+            break;
+        }
+    }
+    binding.DeleteContext(context);
+}
+
+/// The same image in tiles on `workers` contexts at once, a thread each, the contexts'
+/// start included: on a driver whose contexts share one rasteriser only the sending of
+/// the shapes runs side by side.
+void BM_DrawingImage_Tiled(benchmark::State& state) {
+    bench::InstallDiscardingFrame();
+    CZarvoDoc doc;
+    bench::FillDrawing(doc, int(state.range(0)));
+    const CTiledImage tiles(doc, 1.0, kImageTilePixels);
+    auto makeBinding = [](int w, int h) -> std::unique_ptr<IGLBinding> {
+        return std::make_unique<COffscreenGLBinding>(w, h);
+    };
+    DrawingPixels pixels;
+    for (auto _ : state) {
+        if (!tiles.Render(int(state.range(1)), makeBinding, pixels)) {
+            state.SkipWithError("a tile could not be drawn");
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_RenderScene_ImmediateMode_MixedShapes)
@@ -321,3 +365,9 @@ BENCHMARK(BM_SameFrame_PrebuiltVertexArrays_OneDrawPerFillAndOutline)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SameShapes_PrebuiltVertexArrays_TwoBatchedDraws)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingImage_OneContext)->ArgName("shapes")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawingImage_Tiled)
+    ->ArgNames({"shapes", "workers"})
+    ->ArgsProduct({{10000, 100000}, {1, 2, 4, 8}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // Shape drawing with OpenGL 1.1 immediate mode, in canvas coordinates (one unit per
-// pixel, y upward). Nothing here allocates or caches: every frame recomputes what it
-// draws from the shape's fields, so a frame costs the same whatever was edited.
+// pixel, y upward). Nothing here allocates or caches beyond the shared tables of ellipse
+// angles, built once per segment count: every frame recomputes what it draws from the
+// shape's fields, so a frame costs the same whatever was edited.
 //
 // Every output paints a shape by one rule: a pixel is filled when its centre lies inside
 // the figure under the even-odd rule, as the hit region decides, and an outline wider
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+#include "shapes/EllipsePoints.h"
 #include "shapes/EllipseShape.h"
 #include "shapes/GLColor.h"
 #include "shapes/Shape.h"
@@ -17,12 +20,7 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr float kHalf = 0.5f;
 constexpr float kHandleFrameWidth = 1.0f;
-/// The ellipse is framed by the rectangle's four corners.
-constexpr int kEllipseCorners = 4;
 /// The one stencil bit the even-odd fill flips.
 constexpr GLuint kOddBit = 1;
 /// Outlines up to this width are OpenGL's own lines, as they always were.
@@ -38,13 +36,6 @@ void Vertex(float x, float y) {
 }
 
 void VertexD(CPointD p) { Vertex(float(p.x), float(p.y)); }
-
-/// Length of a frame side, formed from the float point difference and in float, like
-/// every other length of the shape code, so the drawn points match the frame exactly.
-float SideLength(CPointF from, CPointF to) {
-    const CPointF d = to - from;
-    return std::sqrt(d.x * d.x + d.y * d.y);
-}
 
 bool InBand(CPointD p) { return std::fabs(p.x) <= kDrawGuardBand && std::fabs(p.y) <= kDrawGuardBand; }
 
@@ -120,45 +111,35 @@ private:
     int m_nCount;
 };
 
-/// The points the canvas draws for an ellipse, recomputed from its frame and angle.
+/// The points the canvas draws for an ellipse: `drawn` of its stored points, as
+/// ForEachEllipsePoint gives them, each the float the full polygon computes.
 class CEllipsePoints {
 public:
-    explicit CEllipsePoints(const CEllipseShape& e) {
-        if (e.m_vertices.GetCount() < kEllipseCorners) return;
-        const CPointF c0 = *e.m_vertices.GetAt(0);
-        const CPointF c1 = *e.m_vertices.GetAt(1);
-        const CPointF c2 = *e.m_vertices.GetAt(2);
-        const CPointF c3 = *e.m_vertices.GetAt(3);
-        m_a = SideLength(c0, c1) * kHalf;
-        m_b = SideLength(c0, c3) * kHalf;
-        m_cx = (c0.x + c2.x) * kHalf;
-        m_cy = (c0.y + c2.y) * kHalf;
-        const double angle = e.m_dAngle * kRadiansPerDegree;
-        m_cosA = std::cos(angle);
-        m_sinA = std::sin(angle);
-        // Files may hold any count; the clamp keeps a damaged value from stalling a frame.
-        m_nCount = std::clamp(e.m_nSegments, 0, kMaxEllipseSegments);
-    }
+    CEllipsePoints(const EllipseFrame& frame, int drawn)
+        : m_frame(frame), m_nCount(std::clamp(drawn, 0, frame.stored)), m_pTable(CTrigTable::ForCount(frame.stored)) {}
     int Count() const { return m_nCount; }
     CPointD At(int i) const {
-        const double t = double(i) * kTwoPi / double(m_nCount);
-        const double cosT = std::cos(t);
-        const double sinT = std::sin(t);
-        // Each point is the float the canvas always drew, so thin pictures stay as they were.
-        return {float(m_cx + m_a * cosT * m_cosA - m_b * sinT * m_sinA),
-                float(m_cy + m_a * cosT * m_sinA + m_b * sinT * m_cosA)};
+        const int n = m_frame.stored;
+        // The same index choice as ForEachEllipsePoint, so both give one polygon.
+        const int k = int(std::int64_t(i) * n / m_nCount);
+        const double cosT = m_pTable ? m_pTable->Cos(k) : std::cos(CTrigTable::Angle(k, n));
+        const double sinT = m_pTable ? m_pTable->Sin(k) : std::sin(CTrigTable::Angle(k, n));
+        const EllipseFrame& f = m_frame;
+        return {float(f.cx + f.a * cosT * f.cosA - f.b * sinT * f.sinA),
+                float(f.cy + f.a * cosT * f.sinA + f.b * sinT * f.cosA)};
     }
     /// Points on an ellipse in the order of their angle always turn one way.
     bool IsConvex() const { return true; }
     bool InGuardBand() const {
-        const double reach = double(m_a) + double(m_b);
-        return InBand({double(m_cx) + reach, double(m_cy) + reach}) && InBand({double(m_cx) - reach, double(m_cy) - reach});
+        const double reach = double(m_frame.a) + double(m_frame.b);
+        return InBand({double(m_frame.cx) + reach, double(m_frame.cy) + reach}) &&
+               InBand({double(m_frame.cx) - reach, double(m_frame.cy) - reach});
     }
 
 private:
-    float m_a = 0, m_b = 0, m_cx = 0, m_cy = 0;
-    double m_cosA = 1, m_sinA = 0;
-    int m_nCount = 0;
+    EllipseFrame m_frame;
+    int m_nCount;
+    const CTrigTable* m_pTable;
 };
 
 /// Cuts a closed figure, fed point by point, to the guard band, one side after the
@@ -474,7 +455,9 @@ std::vector<CPointD> ClipFigureToGuardBand(const std::vector<CPointD>& figure) {
 
 std::vector<CPointF> EllipseOutline(const CEllipseShape& ellipse) {
     std::vector<CPointF> points;
-    const CEllipsePoints drawn(ellipse);
+    EllipseFrame frame;
+    if (!GetEllipseFrame(ellipse, frame)) return points;
+    const CEllipsePoints drawn(frame, frame.stored);
     points.reserve(std::size_t(drawn.Count()));
     for (int i = 0; i < drawn.Count(); ++i) {
         const CPointD p = drawn.At(i);
@@ -512,8 +495,9 @@ void CShape::DrawHandle(float x, float y, float scale) {
 void CEllipseShape::Draw(float scale, const ShapeFillPattern& pattern) {
     // A record may announce fewer vertices than the frame needs; such an ellipse has no
     // frame to draw in.
-    if (m_vertices.GetCount() < kEllipseCorners || !IsDrawable()) return;
-    DrawFigure(*this, CEllipsePoints(*this), true, scale, pattern);
+    EllipseFrame frame;
+    if (!IsDrawable() || !GetEllipseFrame(*this, frame)) return;
+    DrawFigure(*this, CEllipsePoints(frame, EllipseDrawnPoints(frame, scale)), true, scale, pattern);
 }
 
 void SetGLColor(COLORREF color) {

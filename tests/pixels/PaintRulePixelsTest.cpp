@@ -13,6 +13,7 @@
 #include "document/ZarvoDoc.h"
 #include "framework/offscreen/OffscreenGLBinding.h"
 #include "pixels/PixelShapes.h"
+#include "shapes/EllipsePoints.h"
 #include "shapes/ShapeDraw.h"
 #include "support/ScriptedServices.h"
 #include "view/DrawingImage.h"
@@ -74,8 +75,9 @@ struct FillCase {
     int kind;
     std::vector<CPointF> points;
     double angle;
-    /// How far the drawn ellipse's chords may stray from the exact one, in pixels; pixel
-    /// centres that close to the curve may go either way.
+    /// How far the drawn ellipse's chords may stray from the exact one, in pixels: the
+    /// stored polygon's own chords, plus the quarter pixel a coarser drawn polygon may
+    /// stray from them. Pixel centres that close to the curve may go either way.
     double chordSlack;
 };
 
@@ -135,9 +137,9 @@ const FillCase kFillCases[] = {
      0},
     {"RectangleTurned", SHAPE_RECTANGLE, {{30, 5}, {50, 20}, {35, 40}, {15, 25}}, 36.87, 0},
     {"RectangleUpright", SHAPE_RECTANGLE, {{7, 9}, {51, 9}, {51, 40}, {7, 40}}, 0, 0},
-    {"Ellipse", SHAPE_ELLIPSE, {{5, 9}, {59, 9}, {59, 51}, {5, 51}}, 0, 0.05},
+    {"Ellipse", SHAPE_ELLIPSE, {{5, 9}, {59, 9}, {59, 51}, {5, 51}}, 0, 0.05 + kEllipseTolerancePixels},
     // A quarter turn of its frame about the centre: the same box, the same ellipse.
-    {"EllipseQuarterTurn", SHAPE_ELLIPSE, {{52, 8}, {52, 56}, {12, 56}, {12, 8}}, 90, 0.05},
+    {"EllipseQuarterTurn", SHAPE_ELLIPSE, {{52, 8}, {52, 56}, {12, 56}, {12, 8}}, 90, 0.05 + kEllipseTolerancePixels},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FillMatchesHitTest,

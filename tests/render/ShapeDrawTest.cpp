@@ -222,6 +222,10 @@ std::vector<std::vector<CPointF>> Figures(const Seq& log, std::vector<std::strin
     return figures;
 }
 
+/// Zoomed in this far, the 100 x 50 ellipses below need every one of their 200 stored
+/// points to stay within a quarter pixel of the stored polygon.
+constexpr float kEveryPointScale = 64.0f;
+
 std::shared_ptr<CEllipseShape> MakeEllipse(const std::vector<CPointF>& frame, double angle, int segments) {
     auto ellipse = std::make_shared<CEllipseShape>();
     SetVertices(*ellipse, frame);
@@ -246,7 +250,7 @@ TEST_P(EllipseDraw, FillsAndOutlinesTheSamePointsRecomputedFromTheFrameAndAngle)
     ellipse->m_crFill = RGB(1, 2, 3);
     ellipse->m_crBorder = RGB(4, 5, 6);
 
-    ellipse->Draw();
+    ellipse->Draw(kEveryPointScale);
 
     std::vector<std::string> modes;
     const auto figures = Figures(Log(), &modes);
@@ -262,7 +266,7 @@ TEST_P(EllipseDraw, FillsAndOutlinesTheSamePointsRecomputedFromTheFrameAndAngle)
     EXPECT_EQ(Log()[1], Unbind());
     const std::size_t outline = 2 + 1 + kEllipseSegments + 1;
     EXPECT_EQ(Log()[outline], ColorOf(RGB(4, 5, 6)));
-    EXPECT_EQ(Log()[outline + 1], LineWidth(1));
+    EXPECT_EQ(Log()[outline + 1], LineWidth(kEveryPointScale));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,7 +311,7 @@ TEST_F(DrawCalls, EmptyEllipseIsAClosedLoopWhateverClosureAndTrackingSay) {
     ellipse->m_bTracking = true;
     ellipse->m_ptTrack = {999, 999};
 
-    ellipse->Draw();
+    ellipse->Draw(kEveryPointScale);
 
     std::vector<std::string> modes;
     const auto figures = Figures(Log(), &modes);
@@ -318,15 +322,16 @@ TEST_F(DrawCalls, EmptyEllipseIsAClosedLoopWhateverClosureAndTrackingSay) {
 
 struct SegmentCase {
     int stored;
+    float scale;
     int drawn;
 };
 
 class EllipseSegments : public DrawCalls, public ::testing::WithParamInterface<SegmentCase> {};
 
-TEST_P(EllipseSegments, DrawnPointCountIsTheStoredCountClamped) {
+TEST_P(EllipseSegments, DrawnPointCountIsTheStoredCountClampedThenThinnedForTheScale) {
     auto ellipse = MakeEllipse({{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 0.0, GetParam().stored);
 
-    ellipse->Draw();
+    ellipse->Draw(GetParam().scale);
 
     const auto figures = Figures(Log());
     ASSERT_EQ(figures.size(), 2u);
@@ -335,9 +340,13 @@ TEST_P(EllipseSegments, DrawnPointCountIsTheStoredCountClamped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileValues, EllipseSegments,
-                         ::testing::Values(SegmentCase{0, 0}, SegmentCase{7, 7}, SegmentCase{-5, 0},
-                                           SegmentCase{kMaxEllipseSegments, kMaxEllipseSegments},
-                                           SegmentCase{2000000000, kMaxEllipseSegments}));
+                         ::testing::Values(SegmentCase{0, 1, 0}, SegmentCase{7, 1, 7}, SegmentCase{-5, 1, 0},
+                                           SegmentCase{kMaxEllipseSegments, 1e6f, kMaxEllipseSegments},
+                                           SegmentCase{2000000000, 1e6f, kMaxEllipseSegments},
+                                           // At 100 % a 50-unit radius needs 32 of them.
+                                           SegmentCase{kMaxEllipseSegments, 1, 32},
+                                           SegmentCase{2000000000, 1, 32},
+                                           SegmentCase{kEllipseSegments, 1, 34}));
 
 TEST_F(DrawCalls, EllipseWithoutAFullFrameDrawsNothing) {
     for (int count = 0; count < 4; ++count) {
@@ -383,6 +392,9 @@ TEST_F(DrawCalls, DrawingAllocatesNothing) {
     static_cast<CEllipseShape&>(*shapes.back()).m_nSegments = std::numeric_limits<std::int32_t>::max();
 
     GLCallLog::SetRecording(false);
+    // The first ellipse of a segment count builds the shared table of its angles; frames
+    // after it allocate nothing.
+    shapes.back()->Draw();
     const long before = g_allocations;
     for (auto& s : shapes) {
         s->Draw();
@@ -399,7 +411,7 @@ TEST_F(DrawCalls, TexturedEllipseFillsTheSamePointsItOutlines) {
     ellipse->m_nSegments = kEllipseSegments;
     ellipse->m_nFillStyle = FILL_TEXTURE;
 
-    ellipse->Draw(1.0f, {kPatternTexture, kPatternSize, kPatternSize});
+    ellipse->Draw(kEveryPointScale, {kPatternTexture, kPatternSize, kPatternSize});
 
     std::vector<std::string> modes;
     const auto figures = Figures(Log(), &modes);
