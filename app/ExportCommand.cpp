@@ -334,6 +334,8 @@ bool Load(const std::string& input, CZarvoDoc& doc) {
             return false;
         }
     }
+    // Shapes that cannot be drawn and data a save would drop are told, and the export goes on.
+    if (const std::string notice = CZarvoDoc::LoadNotice(contents); !notice.empty()) Fail(shown + ": " + notice);
     doc.m_nWidth = contents.width;
     doc.m_nHeight = contents.height;
     doc.m_crBackground = contents.background;

@@ -5,9 +5,11 @@
 #include <QCoreApplication>
 
 #include "app/DocSize.h"
+#include "document/ZarvoDoc.h"
 #include "framework/core/CmdTarget.h"
 #include "framework/core/Document.h"
 #include "framework/core/RecoveryManager.h"
+#include "framework/qt/DocManager.h"
 #include "framework/qt/WinApp.h"
 #include "resources/Resources.h"
 #include "view/ZarvoView.h"
@@ -59,6 +61,8 @@ bool CMainFrame::OnWndMsg(unsigned message, std::uintptr_t wParam, std::intptr_t
         if (m_nOpenDocs == 0) ShowControlBar(&m_objectsBar, false);
         break;
     case WM_DOC_LOADED:
+        ShowLoadNotices();
+        [[fallthrough]];
     case WM_DOC_CREATED:
         // Only the first ready document shows the bar, so a user's hiding it is kept.
         if (m_nOpenDocs++ == 0) ShowControlBar(&m_objectsBar, true);
@@ -67,6 +71,18 @@ bool CMainFrame::OnWndMsg(unsigned message, std::uintptr_t wParam, std::intptr_t
     default: break;
     }
     return CMDIFrameWnd::OnWndMsg(message, wParam, lParam);
+}
+
+void CMainFrame::ShowLoadNotices() {
+    // Said once, for the drawing that was just read.
+    CWinApp* app = AfxGetApp();
+    if (!app) return;
+    for (CDocument* document : app->GetDocManager()->Documents()) {
+        auto* doc = dynamic_cast<CZarvoDoc*>(document);
+        if (!doc || doc->m_strLoadNotice.empty()) continue;
+        SetMessageText(doc->GetTitle() + ": " + doc->m_strLoadNotice);
+        doc->m_strLoadNotice.clear();
+    }
 }
 
 void CMainFrame::OnTimer(unsigned) {

@@ -41,6 +41,8 @@ public:
     void OnUpdateViewObjects(CCmdUI& ui);
 
     CZarvoView* ActiveZarvoView() const;
+    /// Shows in the status bar what a load had to say, and clears it from the document.
+    void ShowLoadNotices();
 
     CStatusBar m_statusBar;
     CToolBar m_standardBar;

@@ -73,6 +73,9 @@ void Export(benchmark::State& state, const char* option, const char* ext) {
         }
     }
     state.counters["peak_MiB"] = double(peak) / kKibPerMib;
+    std::error_code error;
+    const auto bytes = std::filesystem::file_size(file.Out(ext), error);
+    if (!error) state.counters["output_MiB"] = double(bytes) / (kKibPerMib * kKibPerMib);
 }
 
 void ExportPng_WholeProgram(benchmark::State& state) { Export(state, "--export-png", "png"); }

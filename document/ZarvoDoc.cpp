@@ -26,8 +26,10 @@ constexpr const char* kContinueQuestion = "Some objects couldn't be loaded, cont
 constexpr const char* kErrorCaption = "Error";
 
 // The extension block after the last record keeps what the records have no field for:
-// a mark, then chunks of a tag, a payload length and the payload. A reader skips the
-// chunks it does not know, so later additions stay readable by this one.
+// a mark, then chunks of a tag, a payload length and the payload. A chunk this version
+// does not know is kept and written back when its tag's fourth letter is lower case
+// (safe to copy whatever else changes); otherwise it depends on the shape records and
+// is left out, and the load says so. A known tag may appear once.
 constexpr std::size_t kTagBytes = 4;
 using ChunkTag = std::array<std::uint8_t, kTagBytes>;
 constexpr ChunkTag kExtensionMark = {'Z', 'R', 'V', 'X'};
@@ -42,6 +44,8 @@ constexpr float kMaxLineWidth = 5.0f;
 constexpr std::uint8_t kFirstPrintable = 0x20;
 constexpr std::uint8_t kLastPrintable = 0x7E;
 constexpr std::size_t kNumberText = 32;
+/// The letter of a tag that says whether a chunk is safe to copy.
+constexpr std::size_t kCopyLetter = 3;
 
 bool IsCanvasSize(std::int32_t size) { return size >= kMinCanvasSize && size <= kMaxCanvasSize; }
 
@@ -82,9 +86,11 @@ struct LoadedShape {
     ShapePtr shape;
 };
 
-/// Writes the extension block, only when some shape needs it: a drawing whose widths are
-/// all 1 is stored byte for byte as before the block existed.
-void StoreExtensions(CArchive& ar, const CShapeList& shapes) {
+bool IsSafeToCopy(const ChunkTag& tag) { return tag[kCopyLetter] >= 'a' && tag[kCopyLetter] <= 'z'; }
+
+/// Writes the extension block, only when some shape or a kept chunk needs it: a drawing
+/// whose widths are all 1 is stored byte for byte as before the block existed.
+void StoreExtensions(CArchive& ar, const CShapeList& shapes, const std::vector<CExtensionChunk>& keptChunks) {
     std::vector<float> widths;
     widths.reserve(static_cast<std::size_t>(shapes.GetCount()));
     bool needed = false;
@@ -92,17 +98,25 @@ void StoreExtensions(CArchive& ar, const CShapeList& shapes) {
         widths.push_back(FileLineWidth((*it)->m_fLineWidth));
         needed = needed || widths.back() != kDefaultLineWidth;
     }
-    if (!needed) return;
+    if (!needed && keptChunks.empty()) return;
     ar.Write(kExtensionMark.data(), kTagBytes);
-    ar.Write(kLineWidthTag.data(), kTagBytes);
-    ar.WriteUInt32(static_cast<std::uint32_t>(widths.size() * kLineWidthBytes));
-    for (float width : widths) ar.WriteFloat(width);
+    if (needed) {
+        ar.Write(kLineWidthTag.data(), kTagBytes);
+        ar.WriteUInt32(static_cast<std::uint32_t>(widths.size() * kLineWidthBytes));
+        for (float width : widths) ar.WriteFloat(width);
+    }
+    for (const CExtensionChunk& chunk : keptChunks) {
+        ar.Write(chunk.tag.data(), kTagBytes);
+        ar.WriteUInt32(static_cast<std::uint32_t>(chunk.payload.size()));
+        if (!chunk.payload.empty()) ar.Write(chunk.payload.data(), chunk.payload.size());
+    }
 }
 
 /// Reads the extension block after the last of `count` records, if the file has one, and
-/// gives the loaded shapes their widths. Bytes that do not start with the mark are not
-/// the block and are ignored; a block that is damaged fails the archive.
-void LoadExtensions(CArchive& ar, std::int32_t count, const std::vector<LoadedShape>& loaded) {
+/// gives the loaded shapes their widths, keeping the unknown chunks that are safe to copy.
+/// Bytes that do not start with the mark are not the block and are ignored; a block that
+/// is damaged fails the archive.
+void LoadExtensions(CArchive& ar, std::int32_t count, const std::vector<LoadedShape>& loaded, CDrawingContents& out) {
     if (ar.Remaining() < kTagBytes) return;
     ChunkTag mark{};
     ar.Read(mark.data(), kTagBytes);
@@ -110,6 +124,7 @@ void LoadExtensions(CArchive& ar, std::int32_t count, const std::vector<LoadedSh
 
     const std::size_t records = static_cast<std::size_t>(count);
     std::vector<float> widths;
+    bool haveWidths = false;
     while (!ar.Failed() && ar.Remaining() > 0) {
         if (ar.Remaining() < kChunkHeaderBytes) {
             ar.Fail("the extension block ends inside a chunk header");
@@ -125,9 +140,24 @@ void LoadExtensions(CArchive& ar, std::int32_t count, const std::vector<LoadedSh
             return;
         }
         if (tag != kLineWidthTag) {
-            ar.Skip(length);
+            if (!IsSafeToCopy(tag)) {
+                out.droppedChunks = true;
+                ar.Skip(length);
+                continue;
+            }
+            CExtensionChunk chunk;
+            chunk.tag = tag;
+            chunk.payload.resize(length);
+            if (length > 0) ar.Read(chunk.payload.data(), length);
+            out.keptChunks.push_back(std::move(chunk));
             continue;
         }
+        // Which of two would be right cannot be known.
+        if (haveWidths) {
+            ar.Fail("the extension block holds a second line width chunk");
+            return;
+        }
+        haveWidths = true;
         if (length != records * kLineWidthBytes) {
             ar.Fail("the line width chunk holds " + std::to_string(length) + " bytes, not " +
                     std::to_string(records * kLineWidthBytes) + " (" + std::to_string(kLineWidthBytes) +
@@ -148,7 +178,23 @@ void LoadExtensions(CArchive& ar, std::int32_t count, const std::vector<LoadedSh
     for (const LoadedShape& item : loaded) item.shape->SetLineWidth(widths[item.record]);
 }
 
+/// The one line a load says about what it keeps but cannot show or cannot keep.
+std::string DescribeLoad(const CDrawingContents& contents) {
+    std::string notice;
+    if (contents.undrawable == 1)
+        notice = "1 shape cannot be drawn: a coordinate is not a finite number.";
+    else if (contents.undrawable > 1)
+        notice = std::to_string(contents.undrawable) + " shapes cannot be drawn: a coordinate is not a finite number.";
+    if (contents.droppedChunks) {
+        if (!notice.empty()) notice += ' ';
+        notice += "The file holds data of a later version that this version cannot keep; saving drops it.";
+    }
+    return notice;
+}
+
 }  // namespace
+
+std::string CZarvoDoc::LoadNotice(const CDrawingContents& contents) { return DescribeLoad(contents); }
 
 CZarvoDoc::CZarvoDoc() { m_shapes.EnableIndex(); }
 
@@ -174,7 +220,8 @@ void CZarvoDoc::OnCloseDocument() {
 }
 
 void CZarvoDoc::WriteDrawing(CArchive& ar, std::int32_t width, std::int32_t height, COLORREF background,
-                             bool transparent, const CShapeList& shapes) {
+                             bool transparent, const CShapeList& shapes,
+                             const std::vector<CExtensionChunk>& keptChunks) {
     ar.WriteInt32(width);
     ar.WriteInt32(height);
     ar.WriteInt32(shapes.GetCount());
@@ -183,12 +230,12 @@ void CZarvoDoc::WriteDrawing(CArchive& ar, std::int32_t width, std::int32_t heig
     // Back to front, so that reading, which inserts each shape at the head, restores the
     // stacking order.
     for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) (*it)->Store(ar);
-    StoreExtensions(ar, shapes);
+    StoreExtensions(ar, shapes, keptChunks);
 }
 
 void CZarvoDoc::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        WriteDrawing(ar, m_nWidth, m_nHeight, m_crBackground, m_bTransparent, m_shapes);
+        WriteDrawing(ar, m_nWidth, m_nHeight, m_crBackground, m_bTransparent, m_shapes, m_keptChunks);
         return;
     }
 
@@ -200,6 +247,8 @@ void CZarvoDoc::Serialize(CArchive& ar) {
     m_crBackground = contents.background;
     m_bTransparent = contents.transparent;
     m_shapes.AddHeadKeepOrder(contents.frontToBack);
+    m_keptChunks = std::move(contents.keptChunks);
+    m_strLoadNotice = DescribeLoad(contents);
     // The size goes to the frame only with a complete load: a refused file must not
     // change the size the next new drawing gets.
     CFrameTarget& frame = AfxGetMainTarget();
@@ -211,6 +260,8 @@ void CZarvoDoc::Serialize(CArchive& ar) {
 
 void CZarvoDoc::ReadDrawing(CArchive& ar, CDrawingContents& out, UnknownKinds unknownKinds, bool& abandoned) {
     abandoned = false;
+    out.keptChunks.clear();
+    out.droppedChunks = false;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t count = 0;
@@ -261,13 +312,17 @@ void CZarvoDoc::ReadDrawing(CArchive& ar, CDrawingContents& out, UnknownKinds un
         if (ar.Failed()) break;
         loaded.push_back({static_cast<std::size_t>(record), shape});
     }
-    if (!ar.Failed()) LoadExtensions(ar, count, loaded);
+    if (!ar.Failed()) LoadExtensions(ar, count, loaded, out);
     if (ar.Failed()) return;
 
     // The last record read is the frontmost shape.
     out.frontToBack.clear();
     out.frontToBack.reserve(loaded.size());
-    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) out.frontToBack.push_back(it->shape);
+    out.undrawable = 0;
+    for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) {
+        out.frontToBack.push_back(it->shape);
+        if (!it->shape->IsDrawable()) ++out.undrawable;
+    }
     out.width = width;
     out.height = height;
     out.background = background;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,14 @@ enum DocChange : unsigned {
     DOC_CLEAN_POINT = 1u << 5,
 };
 
+/// A chunk of the file's extension block that this version does not know but keeps: its
+/// tag says it is safe to copy, so it goes back into the file unchanged on save.
+struct CExtensionChunk {
+    std::array<std::uint8_t, 4> tag{};
+    std::vector<std::uint8_t> payload;
+    friend bool operator==(const CExtensionChunk&, const CExtensionChunk&) = default;
+};
+
 /// A drawing as a file holds it, read apart from any document.
 struct CDrawingContents {
     std::int32_t width = 0;
@@ -29,6 +38,12 @@ struct CDrawingContents {
     COLORREF background = 0;
     bool transparent = false;
     std::vector<ShapePtr> frontToBack;
+    /// Unknown chunks that are safe to copy, in the file's order.
+    std::vector<CExtensionChunk> keptChunks;
+    /// Unknown chunks that depend on the shape records were left out: a save drops them.
+    bool droppedChunks = false;
+    /// Shapes whose coordinates are not all finite numbers: kept, but never drawn.
+    int undrawable = 0;
 };
 
 class CZarvoDoc : public CDocument {
@@ -55,7 +70,8 @@ public:
     enum class UnknownKinds { ask, refuse };
     /// Writes a drawing of these shapes (front first) as a file holds it.
     static void WriteDrawing(CArchive& ar, std::int32_t width, std::int32_t height, COLORREF background,
-                             bool transparent, const CShapeList& shapes);
+                             bool transparent, const CShapeList& shapes,
+                             const std::vector<CExtensionChunk>& keptChunks = {});
     /// Reads a whole drawing with every check of a file open, touching no document and
     /// telling nobody. On failure the archive says why; `abandoned` is the user's No.
     static void ReadDrawing(CArchive& ar, CDrawingContents& out, UnknownKinds unknownKinds, bool& abandoned);
@@ -74,6 +90,14 @@ public:
     /// hears DOC_CLEAN_POINT), and true a change no history can take back.
     void SetModifiedFlag(bool modified = true) override;
 
+    /// What the last load found worth telling once: shapes that cannot be drawn, data of a
+    /// later version that a save drops. Empty when there is nothing; whoever shows it
+    /// clears it.
+    std::string m_strLoadNotice;
+    /// The one line a load of `contents` says (m_strLoadNotice's text); empty when all is well.
+    static std::string LoadNotice(const CDrawingContents& contents);
+    /// The file's unknown chunks that are safe to copy, written back after the known ones.
+    std::vector<CExtensionChunk> m_keptChunks;
     /// The user declined to go on loading a file with shapes that cannot be made.
     bool m_bLoadAbandoned = false;
     /// The drawing, head = frontmost. Shapes leave it through RemoveShape (or the list's

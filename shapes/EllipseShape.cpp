@@ -21,6 +21,10 @@ void CEllipseShape::RebuildRegion() {
     // The region follows the bounding box whatever the angle or fill style, so the inside
     // of an unfilled ellipse still selects it.
     DropRegion();
+    if (!IsDrawable()) {
+        SetRegion(nullptr);  // no picture, so nothing to hit
+        return;
+    }
     const POINT low = ToInt(m_ptBoundsMin);
     const POINT high = ToInt(m_ptBoundsMax);
     SetRegion(CreateEllipticRegion({low.x, low.y, high.x, high.y}));

@@ -54,6 +54,11 @@ int CShape::HitTestHandle(int x, int y, float scale) {
     const double h = double(m_nHandleSize) / double(scale);
     int index = 0;
     for (const CPointF& v : m_vertices) {
+        // A vertex that is not a number has no place on the canvas, and no handle there.
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
+            ++index;
+            continue;
+        }
         const POINT p = ToInt(v);
         const double left = double(p.x) - h;
         const double top = double(p.y) - h;
@@ -114,8 +119,19 @@ void CShape::RecalcBounds() {
     }
 }
 
+bool CShape::IsDrawable() const {
+    for (const CPointF& v : m_vertices)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+    if (m_bTracking && (!std::isfinite(m_ptTrack.x) || !std::isfinite(m_ptTrack.y))) return false;
+    return m_nKind != SHAPE_ELLIPSE || std::isfinite(m_dAngle);
+}
+
 void CShape::RebuildRegion() {
     DropRegion();
+    if (!IsDrawable()) {
+        SetRegion(nullptr);  // no picture, so nothing to hit
+        return;
+    }
     std::vector<POINT> points;
     points.reserve(static_cast<std::size_t>(m_vertices.GetCount()));
     for (const CPointF& v : m_vertices) points.push_back(ToInt(v));

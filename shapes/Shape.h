@@ -104,6 +104,9 @@ public:
     float SetLineWidth(float width);
     void DrawHandle(float x, float y, float scale = 1.0f);
 
+    /// False when a vertex (or the angle an ellipse is drawn at) is not a finite number:
+    /// such a shape is kept as it is, but no output draws it and nothing hits it.
+    bool IsDrawable() const;
     bool HasRegion() const { return static_cast<bool>(m_rgnHit); }
     /// The box that holds every pixel the region can contain; empty without a region.
     RECT GetHitExtent() const { return m_rgnHit ? m_rgnHit->Extent() : RECT{}; }

@@ -751,8 +751,70 @@ INSTANTIATE_TEST_SUITE_P(
         ExtensionCase{"width_above_five", Tail().Text("ZRVX").Widths({5.5f}).Get(),
                       "the line width of shape record 1 is 5.5, outside 1 to 5", 0.0f},
         ExtensionCase{"bad_width_after_good_chunk", Tail().Text("ZRVX").Widths({2.0f}).Widths({-3.0f}).Get(),
-                      "the line width of shape record 1 is -3, outside 1 to 5", 0.0f}),
+                      "the extension block holds a second line width chunk", 0.0f},
+        ExtensionCase{"two_width_chunks", Tail().Text("ZRVX").Widths({2.0f}).Chunk("NOTe", {1}).Widths({3.0f}).Get(),
+                      "the extension block holds a second line width chunk", 0.0f}),
     [](const auto& info) { return std::string(info.param.what); });
+
+/// Unknown chunks after the one-line file's record: which a save writes back, and whether
+/// the load says that data of a later version is dropped.
+struct UnknownChunkCase {
+    const char* what;
+    Bytes tail;
+    Bytes saved;  ///< the block as a save writes it; empty: no block
+    bool dropped;
+};
+class UnknownChunks : public DocFixture, public ::testing::WithParamInterface<UnknownChunkCase> {};
+
+TEST_P(UnknownChunks, SafeToCopyComeBackAfterTheKnownOnesAndTheRestAreSaidToBeDropped) {
+    const UnknownChunkCase& c = GetParam();
+    ASSERT_TRUE(OpenBytes(doc, Concat(kOneLine640x480, c.tail), "later.zrv")) << doc.GetLastError();
+    EXPECT_TRUE(Shown().empty());
+    const bool said = doc.m_strLoadNotice.find("later version") != std::string::npos;
+    EXPECT_EQ(said, c.dropped) << doc.m_strLoadNotice;
+    EXPECT_EQ(Store(doc), Concat(kOneLine640x480, c.saved));
+    // What was kept survives the next round trip as well.
+    CZarvoDoc again;
+    ASSERT_TRUE(OpenBytes(again, Store(doc))) << again.GetLastError();
+    EXPECT_EQ(again.m_strLoadNotice, "");
+    EXPECT_EQ(Store(again), Store(doc));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Tags, UnknownChunks,
+    ::testing::Values(
+        UnknownChunkCase{"safe_alone", Tail().Text("ZRVX").Chunk("NOTe", {1, 2, 3}).Get(),
+                         Tail().Text("ZRVX").Chunk("NOTe", {1, 2, 3}).Get(), false},
+        UnknownChunkCase{"safe_empty", Tail().Text("ZRVX").Chunk("abcd", {}).Get(),
+                         Tail().Text("ZRVX").Chunk("abcd", {}).Get(), false},
+        UnknownChunkCase{"safe_before_widths_goes_after_them",
+                         Tail().Text("ZRVX").Chunk("NOTe", {9}).Widths({2.0f}).Chunk("TAGz", {7, 7}).Get(),
+                         Tail().Text("ZRVX").Widths({2.0f}).Chunk("NOTe", {9}).Chunk("TAGz", {7, 7}).Get(), false},
+        UnknownChunkCase{"unsafe_dropped", Tail().Text("ZRVX").Chunk("NOTE", {1, 2, 3}).Get(), {}, true},
+        UnknownChunkCase{"unsafe_with_widths", Tail().Text("ZRVX").Chunk("SHPX", {1}).Widths({3.0f}).Get(),
+                         Tail().Text("ZRVX").Widths({3.0f}).Get(), true},
+        UnknownChunkCase{"fourth_byte_not_a_letter", Tail().Text("ZRVX").Chunk("LWI\x01", {0, 0}).Get(), {}, true},
+        UnknownChunkCase{"safe_and_unsafe",
+                         Tail().Text("ZRVX").Chunk("keep", {5}).Chunk("DROP", {6}).Get(),
+                         Tail().Text("ZRVX").Chunk("keep", {5}).Get(), true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DocFixture, ShapesThatCannotBeDrawnAreCountedOnceAndKeptAsTheyAre) {
+    doc.m_nWidth = 640;
+    doc.m_nHeight = 480;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYGON, {{1, 1}, {nan, 5}, {9, 9}}));
+    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{0, 0}, {10, 10}}));
+    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{0, -std::numeric_limits<float>::infinity()}, {10, 10}}));
+    const Bytes bytes = Store(doc);
+
+    CZarvoDoc loaded;
+    ASSERT_TRUE(OpenBytes(loaded, bytes)) << loaded.GetLastError();
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(loaded.m_strLoadNotice, "2 shapes cannot be drawn: a coordinate is not a finite number.");
+    ASSERT_EQ(loaded.m_shapes.GetCount(), 3);
+    EXPECT_EQ(Store(loaded), bytes);
+    for (const ShapePtr& shape : loaded.m_shapes) EXPECT_EQ(shape->IsDrawable(), shape->HasRegion());
+}
 
 TEST_F(DocFixture, FixturesWithABlock) {
     struct Case {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,6 +41,8 @@ public:
     Drawing& F32(float v) { return Raw(&v, sizeof v); }
     Drawing& F64(double v) { return Raw(&v, sizeof v); }
     Drawing& Byte(std::uint8_t v) { return Raw(&v, 1); }
+    /// Four bytes of text, such as a chunk tag.
+    Drawing& Raw4(const char* tag) { return Raw(tag, 4); }
 
     Drawing& Header(int width, int height, int count, std::uint32_t background, bool transparent) {
         return I32(width).I32(height).I32(count).U32(background).Byte(transparent ? 1 : 0);
@@ -411,13 +414,19 @@ TEST_F(ExportCommand, SvgHasOneElementPerShapeBottomFirstWithEvenOddFills) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string text = ReadText(svg);
     EXPECT_EQ(text.rfind("<?xml", 0), 0u);
-    EXPECT_NE(text.find("version=\"1.1\" width=\"120\" height=\"90\" viewBox=\"0 0 120 90\""), std::string::npos);
+    EXPECT_NE(text.find("version=\"1.1\" width=\"120\" height=\"90\" viewBox=\"0 0 120 90\" "
+                        "shape-rendering=\"crispEdges\""),
+              std::string::npos);
     // The background, then the shapes in the file's order, which is bottom first.
     const std::vector<std::string> order{"<rect x=\"0\" y=\"0\" width=\"120\" height=\"90\" fill=\"#fff0e0\"",
+                                         "<g fill-rule=\"evenodd\" stroke-width=\"1\" stroke-linejoin=\"miter\" "
+                                         "stroke-miterlimit=\"4\" stroke-linecap=\"butt\">",
                                          "<polygon points=\"10.5,79.5 50.5,79.5 50.5,49.5 10.5,49.5\" fill=\"#00c000\"",
-                                         "<polygon", "<polygon points=\"60,85 100,85 100,65 80,78 60,65\"",
+                                         "<ellipse cx=\"75\" cy=\"35\" rx=\"35\" ry=\"25\" fill=\"url(#texture-",
+                                         "<polygon points=\"60,85 100,85 100,65 80,78 60,65\"",
                                          "<polyline points=\"5,5 40,30 75,5\" fill=\"none\"",
-                                         "<polyline points=\"5,85 115,20\"", "<polygon"};
+                                         "<polyline points=\"5,85 115,20\"",
+                                         "<ellipse cx=\"25\" cy=\"25\" rx=\"10\" ry=\"15\" transform=\"rotate(-30 25 25)\""};
     std::size_t at = text.find("</defs>");
     ASSERT_NE(at, std::string::npos);
     for (const std::string& element : order) {
@@ -425,18 +434,15 @@ TEST_F(ExportCommand, SvgHasOneElementPerShapeBottomFirstWithEvenOddFills) {
         ASSERT_NE(at, std::string::npos) << element << " in order in\n" << text;
         ++at;
     }
-    EXPECT_EQ(Count(text, "<polygon"), 4u);
+    EXPECT_EQ(Count(text, "<polygon"), 2u);
+    EXPECT_EQ(Count(text, "<ellipse"), 2u);
     EXPECT_EQ(Count(text, "<polyline"), 2u);
-    // Filled shapes and polygons take the even-odd rule; the textured ones a pattern each.
-    EXPECT_EQ(Count(text, "fill-rule=\"evenodd\""), 3u);
+    // The even-odd rule is said once for every shape; the textured ones take a pattern each.
+    EXPECT_EQ(Count(text, "fill-rule=\"evenodd\""), 1u);
     EXPECT_EQ(Count(text, "<pattern "), 2u);
     EXPECT_EQ(Count(text, "fill=\"url(#texture-"), 2u);
     // Red is the low byte of a colour: 0x000000C0 is a dark red outline.
     EXPECT_NE(text.find("stroke=\"#c00000\""), std::string::npos);
-    // The ellipse is the canvas's 200-point polygon.
-    const auto ellipse = text.find("<polygon", text.find("<polygon", text.find("</defs>")) + 1);
-    const auto end = text.find('"', text.find("points=\"", ellipse) + 8);
-    EXPECT_EQ(std::count(text.begin() + long(ellipse), text.begin() + long(end), ','), 200);
 }
 
 TEST_F(ExportCommand, TransparentSvgHasNoBackground) {
@@ -445,7 +451,7 @@ TEST_F(ExportCommand, TransparentSvgHasNoBackground) {
     WriteBytes(drawing, EveryKind(true).Bytes());
     ASSERT_EQ(ExportSvg(svg, drawing).status, 0);
     EXPECT_EQ(Count(ReadText(svg), "<rect x=\"0\" y=\"0\" width=\"120\""), 0u);
-    EXPECT_EQ(Count(ReadText(svg), "<poly"), 6u);
+    EXPECT_EQ(Count(ReadText(svg), "<poly") + Count(ReadText(svg), "<ellipse"), 6u);
 }
 
 class SvgRaster : public ExportCommand, public ::testing::WithParamInterface<bool> {};
@@ -914,3 +920,142 @@ TEST_F(ExportCommand, TheEditorWithoutADisplaySaysSoAndExitsWithStatusOne) {
         EXPECT_EQ(run.err, "zarvo: cannot open the display\n") << args;
     }
 }
+
+namespace {
+
+/// The numbers of the first points="..." list of the text, as written.
+std::vector<std::pair<std::string, std::string>> PointTexts(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> points;
+    const auto start = text.find("points=\"");
+    if (start == std::string::npos) return points;
+    const auto end = text.find('"', start + 8);
+    std::string list = text.substr(start + 8, end - start - 8) + " ";
+    for (std::size_t at = 0; at < list.size();) {
+        const auto space = list.find(' ', at);
+        const std::string pair = list.substr(at, space - at);
+        const auto comma = pair.find(',');
+        points.emplace_back(pair.substr(0, comma), pair.substr(comma + 1));
+        at = space + 1;
+    }
+    return points;
+}
+
+TEST_F(ExportCommand, SvgCoordinatesReadBackAsTheFilesFloats) {
+    constexpr int kHeight = 2048;
+    const std::vector<float> values{1e-6f,   0.0f,  2048.0f,       1234.56f, 0.1f,   -0.5f,    2047.9999f,
+                                    65536.0f, 1e-3f, 3.14159274f, 813.44f,  -65536, 1.5e-4f, 7.00001f};
+    std::vector<float> xy;
+    for (float v : values) {
+        xy.push_back(v);
+        xy.push_back(v);
+    }
+    const fs::path drawing = dir / "numbers.zrv";
+    const fs::path svg = dir / "out.svg";
+    WriteBytes(drawing, Drawing().Header(kHeight, kHeight, 1, 0x00FFFFFF, false).Shape(2, 0, 0, 0, xy).Bytes());
+    ASSERT_EQ(ExportSvg(svg, drawing).status, 0);
+    const std::string text = ReadText(svg);
+
+    const auto points = PointTexts(text);
+    ASSERT_EQ(points.size(), values.size()) << text;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto& [x, y] = points[i];
+        EXPECT_EQ(std::strtof(x.c_str(), nullptr), values[i]) << x;
+        // Flipped back exactly, the written y is the file's float.
+        EXPECT_EQ(float(kHeight - std::strtold(y.c_str(), nullptr)), values[i]) << y;
+        EXPECT_LE(x.size(), 12u) << x;
+    }
+    EXPECT_EQ(points[0].second, "2047.999999");
+    EXPECT_EQ(points[3].second, "813.44");
+    EXPECT_EQ(points[10].second, "1234.56");
+}
+
+struct SvgElementCase {
+    const char* name;
+    Drawing drawing;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
+
+class SvgElements : public ExportCommand, public ::testing::WithParamInterface<SvgElementCase> {};
+
+TEST_P(SvgElements, WriteWhatTheCanvasDraws) {
+    const fs::path drawing = dir / "drawing.zrv";
+    const fs::path svg = dir / "out.svg";
+    WriteBytes(drawing, GetParam().drawing.Bytes());
+    const RunResult run = ExportSvg(svg, drawing);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = ReadText(svg);
+    for (const std::string& s : GetParam().present) EXPECT_NE(text.find(s), std::string::npos) << s << " in\n" << text;
+    for (const std::string& s : GetParam().absent) EXPECT_EQ(text.find(s), std::string::npos) << s << " in\n" << text;
+}
+
+void PrintTo(const SvgElementCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+/// An ellipse record with its own segment count.
+Drawing EllipseWithSegments(int segments, float side) {
+    Drawing d;
+    d.Header(400, 400, 1, 0x00FFFFFF, false).I32(5).F64(0.0).U32(0xFF).U32(0).F32(3.0f).I32(1).I32(4);
+    d.F32(0).F32(side).F32(side).F32(side).F32(side).F32(0).F32(0).F32(0);
+    return d.I32(segments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SvgElements,
+    ::testing::Values(
+        SvgElementCase{"NotANumberVertexHasNoElement",
+                       Drawing().Header(100, 100, 2, 0x00FFFFFF, false)
+                           .Shape(3, 0xFF, 0, 1, {10, 10, kNan, 10, 90, 90, 10, 90})
+                           .Shape(4, 0xFF, 0, 1, {10, 10, 63, -kInf, 90, 90}),
+                       {"<g "},
+                       {"<polygon", "nan", "inf", "points=\"0"}},
+        SvgElementCase{"FarRectangleIsCutToTheGuardBand",
+                       Drawing().Header(100, 100, 1, 0x00FFFFFF, false)
+                           .Shape(3, 0xFF, 0, 1, {-1e10f, -1e10f, 1e10f, -1e10f, 1e10f, 1e10f, -1e10f, 1e10f}),
+                       {"<polygon points=\"65536,-65436 -65536,-65436 -65536,65636 65536,65636\""},
+                       {"e+"}},
+        SvgElementCase{"FarOpenLineIsAPathOfItsCutSegment",
+                       Drawing().Header(100, 100, 1, 0x00FFFFFF, false).Shape(1, 0, 0, 0, {-1e9f, 50, 1e9f, 50}),
+                       {"<path d=\"M-65536 50 L65536 50\" fill=\"none\""},
+                       {"<polyline", "e+"}},
+        SvgElementCase{"FineEllipseIsAnEllipse", EllipseWithSegments(200, 300),
+                       {"<ellipse cx=\"150\" cy=\"250\" rx=\"150\" ry=\"150\""},
+                       {"<polygon"}},
+        SvgElementCase{"CoarseEllipseIsTheCanvasPolygon", EllipseWithSegments(8, 300), {"<polygon points=\""},
+                       {"<ellipse"}},
+        SvgElementCase{"WideOutlineSaysItsWidth",
+                       Drawing().Header(100, 100, 1, 0x00FFFFFF, false)
+                           .Shape(3, 0, 0, 0, {10, 10, 90, 10, 90, 90, 10, 90})
+                           .Raw4("ZRVX").Raw4("LWID").U32(4).F32(5),
+                       {"stroke-width=\"5\"", "stroke-linejoin=\"miter\"", "stroke-miterlimit=\"4\"",
+                        "stroke-linecap=\"butt\""},
+                       {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExportCommand, ShapesThatCannotBeDrawnAreCountedOnStderrAndTheExportGoesOn) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const fs::path drawing = dir / "nan.zrv";
+    WriteBytes(drawing, Drawing()
+                            .Header(40, 30, 3, 0x00FFFFFF, false)
+                            .Shape(3, 0xFF, 0, 1, {2, 2, nan, 2, 20, 20, 2, 20})
+                            .Shape(1, 0, 0, 0, {0, 0, -std::numeric_limits<float>::infinity(), 5})
+                            .SolidRect(5, 5, 10, 10, 0xFF00)
+                            .Bytes());
+    for (const char* format : {"png", "svg"}) {
+        SCOPED_TRACE(format);
+        const fs::path out = dir / (std::string("out.") + format);
+        const RunResult run = std::string(format) == "png" ? Export(out, drawing) : ExportSvg(out, drawing);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "zarvo: \"" + drawing.string() +
+                               "\": 2 shapes cannot be drawn: a coordinate is not a finite number.\n");
+        EXPECT_TRUE(fs::exists(out));
+    }
+}
+
+}  // namespace

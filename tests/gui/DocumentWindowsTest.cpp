@@ -237,3 +237,22 @@ TEST_F(Shell, OnlyTheWindowMenusOwnKeyClosesADocumentWindow) {
 }
 
 }  // namespace
+
+TEST_F(Shell, OpeningADrawingWithShapesItCannotDrawOrDataItCannotKeepSaysSoInTheStatusBar) {
+    Start();
+    // One solid rectangle whose second corner is not a number, then an extension block
+    // with a chunk that depends on the records ("NOTE": upper-case fourth letter).
+    const QString path = WriteFile(
+        "later.zrv", QByteArray::fromHex("80020000" "E0010000" "01000000" "FFFFFF00" "01"
+                                         "03000000" "0000000000000000" "FF000000" "00000000" "00004040" "01000000"
+                                         "04000000" "00002041" "00002041" "0000C07F" "00002041" "0000A041"
+                                         "0000A041" "00002041" "0000A041") +
+                         QByteArray("ZRVXNOTE") + QByteArray::fromHex("01000000") + QByteArray("x"));
+    ASSERT_NE(m_app->OpenDocumentFile(path.toStdString()), nullptr);
+    Settle();
+    const QString text = m_frame->m_statusBar.MessageText();
+    EXPECT_TRUE(text.contains(QStringLiteral("1 shape cannot be drawn"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("later version"))) << text.toStdString();
+    EXPECT_EQ(ActiveDoc()->m_strLoadNotice, "");
+    EXPECT_EQ(ActiveDoc()->m_shapes.GetCount(), 1);
+}

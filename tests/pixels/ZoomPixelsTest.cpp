@@ -194,6 +194,27 @@ TEST_F(ZoomPixels, OutlineWidthScalesButHandlesStaySixPixels) {
     EXPECT_LE(blueColumns, 6);
 }
 
+TEST_F(ZoomPixels, ZoomedInAFarRectangleStillCoversTheCanvasAndAWideLineKeepsItsWidth) {
+    doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{-1e10f, -1e10f}, {1e10f, -1e10f}, {1e10f, 1e10f}, {-1e10f, 1e10f}},
+                                   FILL_SOLID, RGB(255, 0, 0), RGB(255, 0, 0)));
+    // A 2-unit blue line across the middle: 16 pixels at eight pixels a unit.
+    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{-1e9f, 5}, {1e9f, 5}}, FILL_EMPTY, 0, RGB(0, 0, 255), 2.0f));
+    Open(20, 10, 200, 100);
+    view.ZoomAbout(8.0, {100, 50});
+    const std::vector<std::uint8_t> rgb = Render();
+    ASSERT_EQ(view.m_rcCanvas, (CanvasRect{20, 10, 180, 90}));
+    int blueRows = 0;
+    for (int y = 12; y < 88; ++y) {
+        const bool blue = Blue(rgb, 200, 100, y) > 200 && Red(rgb, 200, 100, y) < 50;
+        blueRows += blue ? 1 : 0;
+        if (!blue) {
+            EXPECT_GT(Red(rgb, 200, 100, y), 200) << y;
+        }
+    }
+    EXPECT_EQ(blueRows, 16);
+    for (int x = 22; x < 178; x += 7) EXPECT_GT(Red(rgb, 200, x, 20), 200) << x;
+}
+
 TEST_F(ZoomPixels, ScrolledToTheFarCornerShowsTheCanvasThere) {
     // A blue block in the canvas's bottom-right corner, which a centred window never shows.
     doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{2038, 0}, {2048, 0}, {2048, 10}, {2038, 10}}, FILL_SOLID,

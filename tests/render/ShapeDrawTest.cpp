@@ -76,9 +76,10 @@ TEST_P(BaseDraw, FillsOnlySolidThenOutlinesWithTheSameVertices) {
     if (c.fillStyle >= 0) shape->m_nFillStyle = c.fillStyle;
     shape->m_crFill = RGB(10, 20, 30);
     shape->m_crBorder = RGB(200, 100, 50);
-    shape->m_fLineWidth = 2.5f;
+    // A one-unit outline zoomed: OpenGL's own line, widened by the view's scale.
+    shape->m_fLineWidth = 1.0f;
 
-    shape->Draw();
+    shape->Draw(2.5f);
 
     Seq expected;
     if (c.filled) {
@@ -418,5 +419,45 @@ TEST_F(DrawCalls, TexturedEllipseFillsTheSamePointsItOutlines) {
     EXPECT_EQ(figures[0], figures[1]);
     EXPECT_EQ(figures[0].size(), std::size_t(kEllipseSegments));
 }
+
+}  // namespace
+
+namespace {
+
+struct StencilCase {
+    const char* name;
+    std::vector<CPointF> points;
+    bool stencil;  ///< whether the fill needs the even-odd passes
+};
+class SolidFillPasses : public DrawCalls, public ::testing::WithParamInterface<StencilCase> {
+protected:
+    void TearDown() override { GLCallLog::SetStencilBits(0); }
+};
+
+TEST_P(SolidFillPasses, TakeTheStencilOnlyWhereOnePolygonWouldFillWrong) {
+    GLCallLog::SetStencilBits(8);
+    std::shared_ptr<CShape> shape = CreateShape(SHAPE_POLYGON);
+    SetVertices(*shape, GetParam().points);
+    shape->m_nFillStyle = FILL_SOLID;
+    shape->Draw();
+    const bool stencil = std::find(Log().begin(), Log().end(), "glEnable(GL_STENCIL_TEST)") != Log().end();
+    EXPECT_EQ(stencil, GetParam().stencil);
+    const bool polygon = std::find(Log().begin(), Log().end(), "glBegin(GL_POLYGON)") != Log().end();
+    EXPECT_EQ(polygon, !GetParam().stencil);
+}
+
+void PrintTo(const StencilCase& c, std::ostream* os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, SolidFillPasses,
+    ::testing::Values(StencilCase{"Triangle", {{0, 0}, {40, 0}, {20, 30}}, false},
+                      StencilCase{"SquareClockwise", {{0, 0}, {0, 40}, {40, 40}, {40, 0}}, false},
+                      StencilCase{"SquareWithRepeatedAndStraightPoints", {{0, 0}, {20, 0}, {40, 0}, {40, 0}, {40, 40}, {0, 40}}, false},
+                      StencilCase{"Notch", {{0, 0}, {40, 0}, {40, 30}, {20, 10}, {0, 30}}, true},
+                      StencilCase{"BowTie", {{0, 0}, {40, 40}, {40, 0}, {0, 40}}, true},
+                      StencilCase{"StarTurnsOneWayButGoesRoundTwice", {{20, 40}, {32, 4}, {0, 26}, {40, 26}, {8, 4}}, true},
+                      StencilCase{"DoublesBackOnItself", {{0, 0}, {40, 0}, {20, 0}, {20, 30}}, true},
+                      StencilCase{"SquareTwiceAround", {{0, 0}, {40, 0}, {40, 40}, {0, 40}, {0, 0}, {40, 0}, {40, 40}, {0, 40}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

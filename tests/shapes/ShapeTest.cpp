@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "shapes/EllipseShape.h"
@@ -370,6 +371,66 @@ INSTANTIATE_TEST_SUITE_P(
                       s.m_nFillStyle = FILL_SOLID;
                       s.m_vertices.RemoveAll();
                   }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+/// A shape whose coordinates are not all finite numbers: none of its points may be hit,
+/// its handles included, and it keeps its vertices as they are.
+struct NonFiniteCase {
+    const char* name;
+    bool ellipse;
+    std::vector<CPointF> vertices;
+    double angle;
+    bool drawable;
+};
+class NonFinite : public ::testing::TestWithParam<NonFiniteCase> {};
+
+TEST_P(NonFinite, IsNeverHitAndKeepsItsVertices) {
+    const NonFiniteCase& c = GetParam();
+    std::unique_ptr<CShape> shape;
+    if (c.ellipse) shape = std::make_unique<CEllipseShape>();
+    else shape = std::make_unique<CPolygonShape>();
+    SetVertices(*shape, c.vertices);
+    shape->m_dAngle = c.angle;
+    for (int style : {FILL_SOLID, FILL_EMPTY}) {
+        shape->SetFillStyle(style);
+        EXPECT_EQ(shape->IsDrawable(), c.drawable);
+        EXPECT_EQ(shape->HasRegion(), c.drawable);
+        bool anyHit = false;
+        for (int y = -2; y <= 42; y += 2)
+            for (int x = -2; x <= 42; x += 2) anyHit = anyHit || shape->HitTest(x, y) || shape->HitTest(x, y, 2.0f);
+        EXPECT_EQ(anyHit, c.drawable);
+        EXPECT_EQ(shape->HitTestRect({-10, -10, 50, 50}), c.drawable);
+    }
+    // The handle of a vertex that is not a number is nowhere, not at the origin.
+    const bool firstIsANumber = std::isfinite(c.vertices[0].x) && std::isfinite(c.vertices[0].y);
+    EXPECT_EQ(shape->HitTestHandle(0, 0) == 0, firstIsANumber);
+    const std::vector<CPointF> kept = Vertices(*shape);
+    ASSERT_EQ(kept.size(), c.vertices.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(std::isnan(kept[i].x), std::isnan(c.vertices[i].x)) << i;
+        if (!std::isnan(c.vertices[i].x)) {
+            EXPECT_EQ(kept[i].x, c.vertices[i].x) << i;
+        }
+    }
+}
+
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Coordinates, NonFinite,
+    ::testing::Values(NonFiniteCase{"Finite", false, {{0, 0}, {40, 0}, {40, 40}}, 0, true},
+                      NonFiniteCase{"NanX", false, {{kNan, 0}, {40, 0}, {40, 40}}, 0, false},
+                      NonFiniteCase{"MinusInfinityY", false, {{0, 0}, {40, -kInf}, {40, 40}}, 0, false},
+                      NonFiniteCase{"EllipseInfinity", true, {{0, 0}, {kInf, 0}, {40, 40}, {0, 40}}, 0, false},
+                      NonFiniteCase{"EllipseNanAngle", true, {{0, 0}, {40, 0}, {40, 40}, {0, 40}},
+                                    std::numeric_limits<double>::quiet_NaN(), false},
+                      NonFiniteCase{"PolygonNanAngleIsOnlyAField", false, {{0, 0}, {40, 0}, {40, 40}},
+                                    std::numeric_limits<double>::quiet_NaN(), true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
