@@ -12,6 +12,21 @@
 inline constexpr std::int32_t kMinCanvasSize = 1;
 inline constexpr std::int32_t kMaxCanvasSize = 2048;
 
+/// The memory the shapes of one input (a file, a pasted payload) may take: this many
+/// times its size, plus the allowance, never more than the ceiling. An honest drawing
+/// needs a few times its size; a file of empty records would need fifteen.
+inline constexpr std::uint64_t kLoadMemoryPerInputByte = 8;
+inline constexpr std::uint64_t kLoadMemoryAllowance = std::uint64_t(256) << 20;
+inline constexpr std::uint64_t kLoadMemoryCeiling = std::uint64_t(2) << 30;
+
+/// The budget of an input of `inputBytes`.
+constexpr std::uint64_t LoadMemoryBudget(std::uint64_t inputBytes) {
+    const std::uint64_t headroom = kLoadMemoryCeiling - kLoadMemoryAllowance;
+    return inputBytes >= headroom / kLoadMemoryPerInputByte
+               ? kLoadMemoryCeiling
+               : inputBytes * kLoadMemoryPerInputByte + kLoadMemoryAllowance;
+}
+
 /// What a notice to the views says changed (CView::OnDocumentChanged), as bits.
 enum DocChange : unsigned {
     DOC_SHAPES_ADDED = 1u << 0,
@@ -73,7 +88,8 @@ public:
                              bool transparent, const CShapeList& shapes,
                              const std::vector<CExtensionChunk>& keptChunks = {});
     /// Reads a whole drawing with every check of a file open, touching no document and
-    /// telling nobody. On failure the archive says why; `abandoned` is the user's No.
+    /// telling nobody. The shapes are held to LoadMemoryBudget of the archive's size. On
+    /// failure the archive says why; `abandoned` is the user's No.
     static void ReadDrawing(CArchive& ar, CDrawingContents& out, UnknownKinds unknownKinds, bool& abandoned);
 
     /// Tells every view what changed; the one place views learn of changes.

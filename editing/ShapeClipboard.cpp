@@ -1,10 +1,16 @@
 #include "editing/ShapeClipboard.h"
 
+#include <new>
+#include <string>
+
 #include "document/ZarvoDoc.h"
 #include "framework/core/Archive.h"
 #include "framework/core/Services.h"
 
 namespace {
+
+constexpr int kMebiShift = 20;
+
 
 std::vector<std::pair<std::string, ClipboardPictureWriter>>& PictureForms() {
     static std::vector<std::pair<std::string, ClipboardPictureWriter>> forms;
@@ -51,7 +57,11 @@ bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::
     CDrawingContents contents;
     bool abandoned = false;
     // Outside input: a kind we do not know makes the whole payload damaged, never a question.
-    CZarvoDoc::ReadDrawing(ar, contents, CZarvoDoc::UnknownKinds::refuse, abandoned);
+    try {
+        CZarvoDoc::ReadDrawing(ar, contents, CZarvoDoc::UnknownKinds::refuse, abandoned);
+    } catch (const std::bad_alloc&) {
+        ar.Fail("there is not enough memory to paste it");
+    }
     if (ar.Failed()) {
         problem = ar.FailReason().empty() ? "the data is damaged" : ar.FailReason();
         return false;
@@ -64,7 +74,14 @@ bool TakeShapesFromDesktop(std::string& problem) {
     IClipboardService& desktop = *AfxServices().clipboard;
     if (desktop.OwnsData()) return true;
     std::vector<std::uint8_t> bytes;
-    if (!desktop.GetData(kShapesMimeType, bytes)) return true;
+    switch (desktop.GetData(kShapesMimeType, bytes, kMaxPasteBytes)) {
+    case ClipboardRead::none: return true;
+    case ClipboardRead::tooLarge:
+        problem = "the shapes on the clipboard take more than " + std::to_string(kMaxPasteBytes >> kMebiShift) +
+                  " MiB, the most Zarvo pastes";
+        return false;
+    case ClipboardRead::taken: break;
+    }
     CShapeList shapes;
     if (!ShapesFromBytes(bytes, shapes, problem)) return false;
     CShapeClipboard& clipboard = AppClipboard();

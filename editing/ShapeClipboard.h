@@ -5,6 +5,7 @@
 //
 // Copy also puts the shapes on the desktop's clipboard: as our own records (a drawing in
 // the file format), so another Zarvo can paste them, and as pictures other programs take.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -17,6 +18,9 @@ class CZarvoDoc;
 
 /// The desktop clipboard form of our own shape records.
 inline constexpr const char* kShapesMimeType = "application/x-zarvo-shapes";
+/// The most bytes of records a paste takes from another program, checked before they are
+/// copied: a paste is a handful of shapes, and any program may offer the form.
+inline constexpr std::size_t kMaxPasteBytes = std::size_t(256) << 20;
 
 class CShapeClipboard {
 public:

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "framework/core/Archive.h"
@@ -23,6 +24,8 @@ std::string FileNameOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+constexpr const char* kNoMemoryProblem = "there is not enough memory to open it";
 
 std::string SaveProblem(int error) {
     switch (error) {
@@ -55,13 +58,25 @@ bool CDocument::OnOpenDocument(const std::string& path) {
     m_strLastError.clear();
     std::vector<std::uint8_t> bytes;
     std::string problem;
-    if (!ReadFileWhole(path, bytes, problem)) {
+    bool read = false;
+    // Memory running out is a refused file like any other, never the end of the program;
+    // a load gathers its shapes apart, so what it made goes with the exception.
+    try {
+        read = ReadFileWhole(path, bytes, problem);
+    } catch (const std::bad_alloc&) {
+        problem = kNoMemoryProblem;
+    }
+    if (!read) {
         ReportError("Cannot open \"" + FileNameOf(path) + "\": " + problem + ".");
         return false;
     }
     DeleteContents();
     CArchive ar{std::span<const std::uint8_t>(bytes)};
-    Serialize(ar);
+    try {
+        Serialize(ar);
+    } catch (const std::bad_alloc&) {
+        ar.Fail(kNoMemoryProblem);
+    }
     if (ar.Failed()) {
         const std::string reason = ar.FailReason().empty() ? "the file is damaged" : ar.FailReason();
         const std::string message = "Cannot open \"" + FileNameOf(path) + "\": " + reason + ".";

@@ -85,12 +85,16 @@ struct ClipboardForm {
     }
 };
 
+enum class ClipboardRead { none, taken, tooLarge };
+
 struct IClipboardService {
     virtual ~IClipboardService() = default;
     /// Replaces the desktop clipboard's content with these forms of one thing.
     virtual void SetData(const std::vector<ClipboardForm>& forms) = 0;
-    /// The bytes of one form; false when the clipboard holds none.
-    virtual bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) = 0;
+    /// The bytes of one form, when the clipboard holds it and it is no larger than
+    /// `maxBytes`; a larger one is not copied at all.
+    virtual ClipboardRead GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
+                                  std::size_t maxBytes) = 0;
     /// True while the clipboard's content is what this process put there last.
     virtual bool OwnsData() = 0;
 };

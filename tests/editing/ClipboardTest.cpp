@@ -242,8 +242,8 @@ TEST_F(Clipboard, PictureFormsAreMadeWhenAskedFromTheShapesAsCopied) {
     EXPECT_EQ(made, 0);
     a->SetLineWidth(2.0f);  // changed after the copy
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(services.clipboard.GetData("image/x-test", bytes));
-    ASSERT_TRUE(services.clipboard.GetData("image/x-test", bytes));
+    ASSERT_EQ(services.clipboard.GetData("image/x-test", bytes, kMaxPasteBytes), ClipboardRead::taken);
+    ASSERT_EQ(services.clipboard.GetData("image/x-test", bytes, kMaxPasteBytes), ClipboardRead::taken);
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(made, 1);
     EXPECT_EQ(std::count(widths.begin(), widths.end(), 4.0f), 1);
@@ -256,7 +256,7 @@ TEST_F(Clipboard, CopyOffersOurRecordsToTheDesktop) {
     SelectAB();
     Cmd(ID_EDIT_COPY);
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(services.clipboard.GetData(kShapesMimeType, bytes));
+    ASSERT_EQ(services.clipboard.GetData(kShapesMimeType, bytes, kMaxPasteBytes), ClipboardRead::taken);
     CShapeList read;
     std::string problem;
     ASSERT_TRUE(ShapesFromBytes(bytes, read, problem)) << problem;
@@ -272,7 +272,7 @@ TEST_F(Clipboard, RecordsFromAnotherProcessPasteAsCopies) {
     SelectAB();
     Cmd(ID_EDIT_COPY);
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(services.clipboard.GetData(kShapesMimeType, bytes));
+    ASSERT_EQ(services.clipboard.GetData(kShapesMimeType, bytes, kMaxPasteBytes), ClipboardRead::taken);
     services.clipboard.FromElsewhere({{kShapesMimeType, bytes}, {"text/plain", {'x'}}});
     AppClipboard().Clear();
     Cmd(ID_EDIT_PASTE);
@@ -287,7 +287,7 @@ TEST_F(Clipboard, DamagedRecordsFromAnotherProcessPasteNothing) {
     SelectAB();
     Cmd(ID_EDIT_COPY);
     std::vector<std::uint8_t> good;
-    ASSERT_TRUE(services.clipboard.GetData(kShapesMimeType, good));
+    ASSERT_EQ(services.clipboard.GetData(kShapesMimeType, good, kMaxPasteBytes), ClipboardRead::taken);
     std::vector<std::uint8_t> unknownKind = good;
     unknownKind[17] = 9;  // the first record's kind code
     const std::vector<std::vector<std::uint8_t>> damaged = {

@@ -43,13 +43,15 @@ public:
         forms = set;
         owned = true;
     }
-    bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) override {
+    ClipboardRead GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
+                          std::size_t maxBytes) override {
         for (ClipboardForm& form : forms)
             if (form.mimeType == mimeType) {
+                if (form.Bytes().size() > maxBytes) return ClipboardRead::tooLarge;
                 bytes = form.Bytes();
-                return true;
+                return ClipboardRead::taken;
             }
-        return false;
+        return ClipboardRead::none;
     }
     bool OwnsData() override { return owned; }
     /// Another program (or another Zarvo) puts these forms on the clipboard.
