@@ -53,7 +53,7 @@ std::string MebiText(std::uint64_t bytes) { return std::to_string(bytes >> kMebi
 
 /// The reason a budget refusal gives: the limit, and where it comes from.
 std::string BudgetText(std::uint64_t inputBytes) {
-    return "its shapes would take more memory than the " + MebiText(LoadMemoryBudget(inputBytes)) +
+    return "the shapes would take more memory than the " + MebiText(LoadMemoryBudget(inputBytes)) +
            " allowed for " + (inputBytes >> kMebiShift ? MebiText(inputBytes) : std::to_string(inputBytes) + " bytes") +
            " of data (" + std::to_string(kLoadMemoryPerInputByte) + " times the size plus " +
            MebiText(kLoadMemoryAllowance) + ", at most " + MebiText(kLoadMemoryCeiling) + ")";

@@ -63,7 +63,8 @@ bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::
         ar.Fail("there is not enough memory to paste it");
     }
     if (ar.Failed()) {
-        problem = ar.FailReason().empty() ? "the data is damaged" : ar.FailReason();
+        const std::string reason = ar.FailReason().empty() ? "the data is damaged" : ar.FailReason();
+        problem = ar.OverBudget() ? reason : "the shapes on the clipboard are damaged, " + reason;
         return false;
     }
     for (const ShapePtr& shape : contents.frontToBack) out.AddTail(shape);

@@ -50,8 +50,10 @@ void PublishShapes(const CShapeList& shapes, const CZarvoDoc& from);
 /// Our records as bytes: a drawing of `from`'s size holding just `shapes`.
 std::vector<std::uint8_t> ShapesToBytes(const CShapeList& shapes, const CZarvoDoc& from);
 /// Reads records another process put on the clipboard, with every check of a file
-/// open; false with `problem` when they are damaged (then `out` is empty).
+/// open; false with `problem`, a phrase for the user, when they are damaged or would
+/// outgrow the memory budget (then `out` is empty).
 bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem);
 /// When the desktop clipboard holds records another process put there, they become the
-/// application clipboard's content. False with `problem` when they were damaged.
+/// application clipboard's content. False with `problem` when they were damaged, too
+/// large to take (kMaxPasteBytes) or past the memory budget.
 bool TakeShapesFromDesktop(std::string& problem);

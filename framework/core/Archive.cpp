@@ -138,6 +138,7 @@ void CArchive::SetMemoryBudget(std::uint64_t bytes, std::string limitText) {
 bool CArchive::ChargeMemory(std::uint64_t bytes) {
     if (m_failed) return false;
     if (m_bBudgeted && (bytes > m_nBudget || m_nCharged > m_nBudget - bytes)) {
+        m_bOverBudget = !m_failed;
         Fail(m_strBudgetText);
         return false;
     }

@@ -50,6 +50,8 @@ public:
     /// Counts `bytes` against the budget before they are allocated; past it the archive
     /// fails and the charge returns false, so nothing is made that the budget refuses.
     bool ChargeMemory(std::uint64_t bytes);
+    /// True when the archive failed because a charge went past the budget.
+    bool OverBudget() const { return m_bOverBudget; }
     /// What the charges have come to so far.
     std::uint64_t MemoryCharged() const { return m_nCharged; }
 
@@ -72,6 +74,7 @@ private:
     bool m_abandoned = false;
     std::string m_reason;
     bool m_bBudgeted = false;
+    bool m_bOverBudget = false;
     std::uint64_t m_nBudget = 0;
     std::uint64_t m_nCharged = 0;
     std::string m_strBudgetText;

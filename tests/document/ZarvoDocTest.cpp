@@ -911,7 +911,7 @@ Bytes Records(std::int32_t kind, std::int32_t vertices, std::int32_t count, std:
 }
 
 std::string BudgetRefusal(std::size_t inputBytes) {
-    return "its shapes would take more memory than the " + std::to_string(LoadMemoryBudget(inputBytes) >> 20) +
+    return "the shapes would take more memory than the " + std::to_string(LoadMemoryBudget(inputBytes) >> 20) +
            " MiB allowed for ";
 }
 

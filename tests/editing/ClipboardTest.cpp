@@ -1,5 +1,12 @@
 // Delete, Select All, Copy, Cut, Paste, the stacking order and the background commands.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
+#include <functional>
+
 #include "view/CanvasFixture.h"
 
 namespace {
@@ -306,6 +313,85 @@ TEST_F(Clipboard, DamagedRecordsFromAnotherProcessPasteNothing) {
         ASSERT_EQ(services.messageBox.shown.size(), 1u) << i;
         EXPECT_NE(services.messageBox.shown[0].text.find("Nothing was pasted"), std::string::npos) << i;
     }
+}
+
+/// Our records as another program could offer them: a 640 x 480 header announcing
+/// `count` shapes, then `count` empty polylines, then zeros up to `size` bytes.
+std::vector<std::uint8_t> EmptyPolylinePayload(std::int32_t count, std::size_t size = 0) {
+    constexpr std::size_t kHeader = 17;
+    constexpr std::size_t kRecord = 32;
+    std::vector<std::uint8_t> bytes(std::max(size, kHeader + kRecord * std::size_t(count)));
+    const std::int32_t header[] = {640, 480, count, 0x00FFFFFF};
+    std::memcpy(bytes.data(), header, sizeof header);
+    bytes[16] = 1;
+    std::uint8_t record[kRecord] = {};
+    const std::int32_t kind = SHAPE_POLYLINE;
+    const std::uint32_t border = 255;
+    const float tolerance = 3.0f;
+    std::memcpy(record, &kind, 4);
+    std::memcpy(record + 16, &border, 4);
+    std::memcpy(record + 20, &tolerance, 4);
+    for (std::int32_t i = 0; i < count; ++i) std::memcpy(&bytes[kHeader + kRecord * std::size_t(i)], record, kRecord);
+    return bytes;
+}
+
+struct RefusedPaste {
+    const char* name;
+    std::function<std::vector<std::uint8_t>()> make;
+    const char* reason;
+};
+class PasteRefused : public Clipboard, public ::testing::WithParamInterface<RefusedPaste> {
+protected:
+    /// Pastes what another program offers; true when nothing changed and one message
+    /// named `reason`.
+    bool PastesNothingSaying(const char* reason) {
+        services.messageBox.shown.clear();
+        const std::size_t records = view->m_undoStack.size();
+        Cmd(ID_EDIT_PASTE);
+        return doc->m_shapes.GetCount() == 3 && view->m_undoStack.size() == records &&
+               services.messageBox.shown.size() == 1 &&
+               services.messageBox.shown[0].text.rfind("Nothing was pasted: ", 0) == 0 &&
+               services.messageBox.shown[0].text.find(reason) != std::string::npos;
+    }
+};
+
+// Payloads larger than a paste takes, or whose shapes would outgrow the memory budget,
+// paste nothing and say why; the first is never copied out of the clipboard.
+TEST_P(PasteRefused, PastesNothingAndSaysWhy) {
+    services.clipboard.FromElsewhere({{kShapesMimeType, GetParam().make}});
+    EXPECT_TRUE(PastesNothingSaying(GetParam().reason))
+        << (services.messageBox.shown.empty() ? "" : services.messageBox.shown[0].text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Payloads, PasteRefused,
+    ::testing::Values(RefusedPaste{"PastTheSizeLimit", [] { return EmptyPolylinePayload(1, kMaxPasteBytes + 1); },
+                                   "more than 256 MiB, the most Zarvo pastes"},
+                      RefusedPaste{"PastTheMemoryBudget", [] { return EmptyPolylinePayload(2400000); },
+                                   "the shapes would take more memory than the "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A payload of the same kind as the largest a paste takes, in a process capped at 2 GiB
+// of address space: refused by its count with a message, never an abort.
+TEST_F(PasteRefused, APayloadOfEmptyRecordsIsRefusedUnderAMemoryCap) {
+#ifdef ZARVO_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
+#else
+    constexpr rlim_t kCap = rlim_t(2) << 30;
+    const std::size_t records = (kMaxPasteBytes - 17) / 32;
+    services.clipboard.FromElsewhere({{kShapesMimeType, EmptyPolylinePayload(std::int32_t(records))}});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit cap{kCap, kCap};
+        if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(2);
+        ::_exit(PastesNothingSaying("the shapes would take more memory than the ") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the paste ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 }  // namespace
