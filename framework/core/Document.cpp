@@ -27,19 +27,7 @@ std::string FileNameOf(const std::string& path) {
 
 constexpr const char* kNoMemoryProblem = "there is not enough memory to open it";
 
-std::string SaveProblem(int error) {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT: return "the disk is full";
-    case EFBIG: return "the file is larger than the disk allows";
-    case ENOENT:
-    case ENOTDIR: return "the folder does not exist";
-    case EACCES:
-    case EPERM: return "you are not allowed to write to that folder";
-    case EROFS: return "the folder is read-only";
-    default: return DescribeError(error);
-    }
-}
+std::string SaveProblem(int error) { return DescribeWriteError(error); }
 
 }  // namespace
 

@@ -1,19 +1,31 @@
 #include "framework/core/SafeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
 
 constexpr mode_t kPermissionBits = 07777;
 constexpr const char* kTempSuffix = ".XXXXXX";
+constexpr std::size_t kTempRandomChars = 6;
+constexpr char kTempAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kLinkAttempts = 16;
+constexpr const char* kDescriptorFolder = "/proc/self/fd";
+/// An unnamed file is no one's until it is linked; its final mode is set before that.
+constexpr mode_t kPrivateTempMode = 0600;
+/// The files Zarvo writes; a stray temporary of one of them in a folder is ours.
+constexpr const char* kOurExtensions[] = {".zrv", ".png", ".svg"};
 /// The kernel's own limit on links followed in one lookup.
 constexpr int kMaxLinkHops = 40;
 constexpr std::size_t kReadChunk = 64 * 1024;
@@ -106,6 +118,106 @@ bool ResolveLinkTarget(const std::string& path, std::string& target, int& error)
     return false;
 }
 
+namespace {
+
+/// The test hook, when set: asked at each step, a non-zero answer fails the step.
+SafeWriteFault g_fault;
+
+int Injected(SafeWriteStep step) { return g_fault ? g_fault(step) : 0; }
+
+/// The name of the link the kernel keeps for an open descriptor.
+std::string DescriptorPath(int fd) { return std::string(kDescriptorFolder) + "/" + std::to_string(fd); }
+
+/// A file system without O_TMPFILE says so with one of these; anything else is a real
+/// failure of the folder (read-only, full, not ours).
+bool TmpFileUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+/// The characters mkstemp puts in place of the Xs.
+bool IsTempChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+/// True for a name our writer gives a temporary: "." + a target's name + "." + six
+/// characters, where the target is `ownName` or a file of the kinds we write.
+bool IsOurTempName(const std::string& name, const std::string& ownName) {
+    const std::size_t suffix = std::strlen(kTempSuffix);
+    if (name.size() < 2 + suffix || name.front() != '.' || name[name.size() - suffix] != '.') return false;
+    if (!std::all_of(name.end() - long(suffix) + 1, name.end(), IsTempChar)) return false;
+    const std::string target = name.substr(1, name.size() - 1 - suffix);
+    if (target == ownName) return true;
+    std::string lower = target;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    for (const char* extension : kOurExtensions) {
+        const std::size_t n = std::strlen(extension);
+        if (lower.size() > n && lower.compare(lower.size() - n, n, extension) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void SetSafeWriteFault(SafeWriteFault fault) { g_fault = std::move(fault); }
+
+void RemoveStaleTemporaries(const std::string& folder, const std::string& ownName) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir))
+        if (IsOurTempName(entry->d_name, ownName)) stale.push_back(entry->d_name);
+    ::closedir(dir);
+    for (const std::string& name : stale) {
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        // A writer holds its temporary locked until it is renamed: one we can lock was
+        // left by a writer that died, and is ours to remove only if it is our user's.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat named {};
+            if (::lstat(path.c_str(), &named) == 0 && named.st_ino == st.st_ino && named.st_dev == st.st_dev)
+                ::unlink(path.c_str());
+        }
+        ::close(fd);
+    }
+}
+
+namespace {
+
+/// Makes a named temporary beside the target, locked against the sweep above while it
+/// lives; -1 with `error` set on failure.
+int MakeNamedTemp(const std::string& folder, const std::string& name, std::string& temp, int& error) {
+    std::string pattern = folder + "/." + name + kTempSuffix;
+    std::vector<char> tempName(pattern.begin(), pattern.end());
+    tempName.push_back('\0');
+    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    temp = tempName.data();
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
+/// Gives the unnamed file at `fd` the fresh name `temp` beside the target (locked: the
+/// lock is on the file, and the descriptor holds it). False with `error` on failure.
+bool LinkFreshName(int fd, const std::string& folder, const std::string& name, std::string& temp, int& error) {
+    std::random_device source;
+    for (int attempt = 0; attempt < kLinkAttempts; ++attempt) {
+        std::string suffix;
+        while (suffix.size() < kTempRandomChars) suffix += kTempAlphabet[source() % (sizeof kTempAlphabet - 1)];
+        temp = folder + "/." + name + "." + suffix;
+        if (::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) {
+            error = errno;
+            return false;
+        }
+    }
+    error = EEXIST;
+    return false;
+}
+
+}  // namespace
+
 bool WriteFileSafely(const std::string& linkOrPath, std::span<const std::uint8_t> bytes, int& error,
                      const SafeFileOptions& options) {
     // A rename over a link would replace the link and leave the real file as it was.
@@ -115,25 +227,46 @@ bool WriteFileSafely(const std::string& linkOrPath, std::span<const std::uint8_t
     const bool targetExists = ::stat(path.c_str(), &existing) == 0;
 
     // Beside the target, so that the rename stays on one file system and replaces the
-    // old file in one step.
+    // old file in one step. An unnamed file leaves nothing behind whenever we stop; where
+    // the file system has none, a named one does, and the next write here sweeps it.
     const std::string folder = FolderOf(path);
-    std::string temp = folder + "/." + FileNameOf(path) + kTempSuffix;
-    std::vector<char> tempName(temp.begin(), temp.end());
-    tempName.push_back('\0');
-    const int fd = ::mkstemp(tempName.data());
-    if (fd < 0) {
+    const std::string name = FileNameOf(path);
+    RemoveStaleTemporaries(folder, name);
+    std::string temp;
+    bool named = false;
+    const mode_t mode = TargetMode(targetExists ? &existing : nullptr, options);
+    int fd = -1;
+    if (const int fault = Injected(SafeWriteStep::open)) {
+        error = fault;
+        return false;
+    }
+    // An unnamed file is linked through its descriptor's name under /proc.
+    if (const int fault = Injected(SafeWriteStep::unnamed)) errno = fault;
+    else if (::access(kDescriptorFolder, F_OK) != 0) errno = EOPNOTSUPP;
+    else fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kPrivateTempMode);
+    if (fd < 0 && !TmpFileUnsupported(errno)) {
         error = errno;
         return false;
     }
-    temp = tempName.data();
+    if (fd < 0) {
+        fd = MakeNamedTemp(folder, name, temp, error);
+        if (fd < 0) return false;
+        named = true;
+    }
 
     bool ok = WriteAll(fd, bytes, error);
+    if (ok) {
+        if (const int fault = Injected(SafeWriteStep::write)) {
+            ok = false;
+            error = fault;
+        }
+    }
     // The new file takes the old one's owner and group where we may give them (as root,
     // or a group of our own); otherwise it stays ours, as any new file would be.
     if (ok && targetExists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
         if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) (void)::fchown(fd, uid_t(-1), existing.st_gid);
     }
-    if (ok && ::fchmod(fd, TargetMode(targetExists ? &existing : nullptr, options)) != 0) {
+    if (ok && ::fchmod(fd, mode) != 0) {
         ok = false;
         error = errno;
     }
@@ -141,18 +274,43 @@ bool WriteFileSafely(const std::string& linkOrPath, std::span<const std::uint8_t
         ok = false;
         error = errno;
     }
+    if (ok) {
+        if (const int fault = Injected(SafeWriteStep::sync)) {
+            ok = false;
+            error = fault;
+        }
+    }
+    // The unnamed file takes the target's name at once when there is none yet; over an
+    // old file it is linked to a fresh name first, as link cannot replace, and renamed.
+    bool placed = false;
+    if (ok && !named) {
+        if (!targetExists && ::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            placed = true;
+        } else if (!targetExists && errno != EEXIST && errno != ENOENT) {
+            ok = false;
+            error = errno;
+        } else if (LinkFreshName(fd, folder, name, temp, error)) {
+            named = true;
+        } else {
+            ok = false;
+        }
+    }
+    if (ok && !placed) {
+        if (const int fault = Injected(SafeWriteStep::rename)) {
+            ok = false;
+            error = fault;
+        } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+            ok = false;
+            error = errno;
+        }
+    }
+    if (!ok && named) ::unlink(temp.c_str());
+    // The lock goes with the descriptor, only once the temporary has its final name.
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
     }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
+    if (!ok) return false;
     // Makes the rename itself durable; a folder that cannot be synced does not undo the write.
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
@@ -160,6 +318,20 @@ bool WriteFileSafely(const std::string& linkOrPath, std::span<const std::uint8_t
         ::close(dirFd);
     }
     return true;
+}
+
+std::string DescribeWriteError(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EFBIG: return "the file is larger than the disk allows";
+    case ENOENT:
+    case ENOTDIR: return "the folder does not exist";
+    case EACCES:
+    case EPERM: return "you are not allowed to write to that folder";
+    case EROFS: return "the folder is read-only";
+    default: return DescribeError(error);
+    }
 }
 
 std::string DescribeError(int error) {
