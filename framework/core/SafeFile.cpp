@@ -218,106 +218,109 @@ bool LinkFreshName(int fd, const std::string& folder, const std::string& name, s
 
 }  // namespace
 
-bool WriteFileSafely(const std::string& linkOrPath, std::span<const std::uint8_t> bytes, int& error,
-                     const SafeFileOptions& options) {
+CSafeFileWriter::~CSafeFileWriter() { Abandon(); }
+
+void CSafeFileWriter::Abandon() {
+    if (m_nFd < 0) return;
+    if (m_bNamed) ::unlink(m_strTemp.c_str());
+    ::close(m_nFd);
+    m_nFd = -1;
+}
+
+bool CSafeFileWriter::Fail(int& error, int cause) {
+    error = cause;
+    Abandon();
+    return false;
+}
+
+bool CSafeFileWriter::Prepare(const std::string& linkOrPath, std::span<const std::uint8_t> bytes, int& error,
+                              const SafeFileOptions& options) {
+    Abandon();
+    error = 0;
     // A rename over a link would replace the link and leave the real file as it was.
-    std::string path;
-    if (!ResolveLinkTarget(linkOrPath, path, error)) return false;
+    if (!ResolveLinkTarget(linkOrPath, m_strPath, error)) return false;
     struct stat existing {};
-    const bool targetExists = ::stat(path.c_str(), &existing) == 0;
+    m_bTargetExists = ::stat(m_strPath.c_str(), &existing) == 0;
 
     // Beside the target, so that the rename stays on one file system and replaces the
     // old file in one step. An unnamed file leaves nothing behind whenever we stop; where
     // the file system has none, a named one does, and the next write here sweeps it.
-    const std::string folder = FolderOf(path);
-    const std::string name = FileNameOf(path);
-    RemoveStaleTemporaries(folder, name);
-    std::string temp;
-    bool named = false;
-    const mode_t mode = TargetMode(targetExists ? &existing : nullptr, options);
-    int fd = -1;
-    if (const int fault = Injected(SafeWriteStep::open)) {
-        error = fault;
-        return false;
-    }
+    m_strFolder = FolderOf(m_strPath);
+    m_strName = FileNameOf(m_strPath);
+    RemoveStaleTemporaries(m_strFolder, m_strName);
+    m_bNamed = false;
+    const mode_t mode = TargetMode(m_bTargetExists ? &existing : nullptr, options);
+    if (const int fault = Injected(SafeWriteStep::open)) return Fail(error, fault);
     // An unnamed file is linked through its descriptor's name under /proc.
     if (const int fault = Injected(SafeWriteStep::unnamed)) errno = fault;
     else if (::access(kDescriptorFolder, F_OK) != 0) errno = EOPNOTSUPP;
-    else fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kPrivateTempMode);
-    if (fd < 0 && !TmpFileUnsupported(errno)) {
-        error = errno;
-        return false;
-    }
-    if (fd < 0) {
-        fd = MakeNamedTemp(folder, name, temp, error);
-        if (fd < 0) return false;
-        named = true;
+    else m_nFd = ::open(m_strFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kPrivateTempMode);
+    if (m_nFd < 0 && !TmpFileUnsupported(errno)) return Fail(error, errno);
+    if (m_nFd < 0) {
+        m_nFd = MakeNamedTemp(m_strFolder, m_strName, m_strTemp, error);
+        if (m_nFd < 0) return false;
+        m_bNamed = true;
     }
 
-    bool ok = WriteAll(fd, bytes, error);
-    if (ok) {
-        if (const int fault = Injected(SafeWriteStep::write)) {
-            ok = false;
-            error = fault;
-        }
-    }
+    if (!WriteAll(m_nFd, bytes, error)) return Fail(error, error);
+    if (const int fault = Injected(SafeWriteStep::write)) return Fail(error, fault);
     // The new file takes the old one's owner and group where we may give them (as root,
     // or a group of our own); otherwise it stays ours, as any new file would be.
-    if (ok && targetExists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
-        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) (void)::fchown(fd, uid_t(-1), existing.st_gid);
+    if (m_bTargetExists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
+        if (::fchown(m_nFd, existing.st_uid, existing.st_gid) != 0) (void)::fchown(m_nFd, uid_t(-1), existing.st_gid);
     }
-    if (ok && ::fchmod(fd, mode) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (ok) {
-        if (const int fault = Injected(SafeWriteStep::sync)) {
-            ok = false;
-            error = fault;
-        }
+    if (::fchmod(m_nFd, mode) != 0) return Fail(error, errno);
+    if (::fsync(m_nFd) != 0) return Fail(error, errno);
+    if (const int fault = Injected(SafeWriteStep::sync)) return Fail(error, fault);
+    return true;
+}
+
+bool CSafeFileWriter::Commit(int& error) {
+    error = 0;
+    if (m_nFd < 0) {
+        error = EBADF;
+        return false;
     }
     // The unnamed file takes the target's name at once when there is none yet; over an
     // old file it is linked to a fresh name first, as link cannot replace, and renamed.
     bool placed = false;
-    if (ok && !named) {
-        if (!targetExists && ::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (!m_bNamed) {
+        if (!m_bTargetExists &&
+            ::linkat(AT_FDCWD, DescriptorPath(m_nFd).c_str(), AT_FDCWD, m_strPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
             placed = true;
-        } else if (!targetExists && errno != EEXIST && errno != ENOENT) {
-            ok = false;
-            error = errno;
-        } else if (LinkFreshName(fd, folder, name, temp, error)) {
-            named = true;
-        } else {
-            ok = false;
-        }
+        else if (!m_bTargetExists && errno != EEXIST)
+            return Fail(error, errno);
+        else if (LinkFreshName(m_nFd, m_strFolder, m_strName, m_strTemp, error))
+            m_bNamed = true;
+        else
+            return Fail(error, error);
     }
-    if (ok && !placed) {
-        if (const int fault = Injected(SafeWriteStep::rename)) {
-            ok = false;
-            error = fault;
-        } else if (::rename(temp.c_str(), path.c_str()) != 0) {
-            ok = false;
-            error = errno;
-        }
+    if (!placed) {
+        if (const int fault = Injected(SafeWriteStep::rename)) return Fail(error, fault);
+        if (::rename(m_strTemp.c_str(), m_strPath.c_str()) != 0) return Fail(error, errno);
     }
-    if (!ok && named) ::unlink(temp.c_str());
-    // The lock goes with the descriptor, only once the temporary has its final name.
-    if (::close(fd) != 0 && ok) {
-        ok = false;
+    // The name is the target's now: nothing to remove any more. The lock goes with the
+    // descriptor, only once the temporary has its final name.
+    m_bNamed = false;
+    const int closed = ::close(m_nFd);
+    m_nFd = -1;
+    if (closed != 0) {
         error = errno;
+        return false;
     }
-    if (!ok) return false;
     // Makes the rename itself durable; a folder that cannot be synced does not undo the write.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(m_strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
     return true;
+}
+
+bool WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes, int& error,
+                     const SafeFileOptions& options) {
+    CSafeFileWriter writer;
+    return writer.Prepare(path, bytes, error, options) && writer.Commit(error);
 }
 
 std::string DescribeWriteError(int error) {

@@ -23,6 +23,35 @@ struct SafeFileOptions {
     bool applyUmask = true;
 };
 
+/// One write by the rule above in two steps, so that several files can be written whole
+/// before any of them takes its name: Prepare writes and flushes the bytes, Commit gives
+/// them the target's name. A writer destroyed or prepared again before its Commit leaves
+/// the target as it was. Each step returns false with `error` set to the errno.
+class CSafeFileWriter {
+public:
+    CSafeFileWriter() = default;
+    ~CSafeFileWriter();
+    CSafeFileWriter(const CSafeFileWriter&) = delete;
+    CSafeFileWriter& operator=(const CSafeFileWriter&) = delete;
+
+    bool Prepare(const std::string& path, std::span<const std::uint8_t> bytes, int& error,
+                 const SafeFileOptions& options = {});
+    bool Commit(int& error);
+    /// Drops what Prepare wrote.
+    void Abandon();
+
+private:
+    bool Fail(int& error, int cause);
+
+    std::string m_strPath;
+    std::string m_strFolder;
+    std::string m_strName;
+    std::string m_strTemp;  ///< the temporary's name, while it has one
+    int m_nFd = -1;
+    bool m_bNamed = false;
+    bool m_bTargetExists = false;
+};
+
 /// Writes `bytes` to `path` by the rule above. On failure returns false with `error` set
 /// to the errno of the step that failed; nothing at `path` has changed then.
 bool WriteFileSafely(const std::string& path, std::span<const std::uint8_t> bytes, int& error,

@@ -68,8 +68,8 @@ private:
 
 class CHeadlessRecoveryDialog : public IRecoveryDialogService {
 public:
-    RecoveryChoice AskRecovery(const std::vector<RecoveryListItem>& /*items*/) override {
-        return RecoveryChoice::Later;
+    RecoveryChoices AskRecovery(const std::vector<RecoveryListItem>& items) override {
+        return RecoveryChoices(items.size(), RecoveryChoice::Later);
     }
 };
 class CHeadlessFileDialog : public IFileDialogService {

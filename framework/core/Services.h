@@ -109,11 +109,13 @@ struct RecoveryListItem {
 };
 
 enum class RecoveryChoice { Recover, Discard, Later };
+using RecoveryChoices = std::vector<RecoveryChoice>;
 
 struct IRecoveryDialogService {
     virtual ~IRecoveryDialogService() = default;
-    /// Lists the copies left by ended sessions and asks what to do with all of them.
-    virtual RecoveryChoice AskRecovery(const std::vector<RecoveryListItem>& items) = 0;
+    /// Lists the copies left by ended sessions and asks what to do with each of them:
+    /// one choice per item, in their order (anything else counts as Later for all).
+    virtual RecoveryChoices AskRecovery(const std::vector<RecoveryListItem>& items) = 0;
 };
 /// One entry of a file dialog's type list: "PNG images" with the extension "png".
 struct FileFilter {

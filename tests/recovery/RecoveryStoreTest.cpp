@@ -558,8 +558,15 @@ TEST_P(DamagedCopy, IsListedAsDamagedAndNeverOpened) {
     ASSERT_EQ(outcome.offered, 1u);
     EXPECT_TRUE(LastList().front().damaged);
     EXPECT_TRUE(outcome.recovered.empty());
-    // Testing the copy asked nothing and told the frame of no document.
-    EXPECT_TRUE(services.messageBox.shown.empty());
+    // Testing the copy asked nothing and told the frame of no document; Recover says
+    // which copy cannot be opened, once, instead of doing nothing.
+    ASSERT_EQ(services.messageBox.shown.size(), 1u);
+    EXPECT_EQ(services.messageBox.shown[0].text.rfind("This recovery copy cannot be opened:\n" +
+                                                          LastList().front().name + " (" + LastList().front().time + ")",
+                                                      0),
+              0u)
+        << services.messageBox.shown[0].text;
+    EXPECT_EQ(outcome.unopened.size(), 1u);
     EXPECT_EQ(m_notices.m_posted.size(), noticesBefore);
     // Recover keeps it; Discard then deletes it.
     EXPECT_TRUE(fs::exists(copy));

@@ -133,8 +133,11 @@ public:
 /// script is empty) and keeps each list it was shown.
 class ScriptedRecoveryDialog : public IRecoveryDialogService {
 public:
-    RecoveryChoice AskRecovery(const std::vector<RecoveryListItem>& items) override;
+    RecoveryChoices AskRecovery(const std::vector<RecoveryListItem>& items) override;
+    /// Answers given for every item alike...
     std::deque<RecoveryChoice> answers;
+    /// ...unless one of these, item by item, comes first.
+    std::deque<RecoveryChoices> answersPerItem;
     std::vector<std::vector<RecoveryListItem>> shown;
 };
 
