@@ -123,7 +123,7 @@ namespace {
 /// The test hook, when set: asked at each step, a non-zero answer fails the step.
 SafeWriteFault g_fault;
 
-int Injected(SafeWriteStep step) { return g_fault ? g_fault(step) : 0; }
+int Injected(SafeWriteStep step, const std::string& path) { return g_fault ? g_fault(step, path) : 0; }
 
 /// The name of the link the kernel keeps for an open descriptor.
 std::string DescriptorPath(int fd) { return std::string(kDescriptorFolder) + "/" + std::to_string(fd); }
@@ -237,6 +237,7 @@ bool CSafeFileWriter::Prepare(const std::string& linkOrPath, std::span<const std
                               const SafeFileOptions& options) {
     Abandon();
     error = 0;
+    m_strGiven = linkOrPath;
     // A rename over a link would replace the link and leave the real file as it was.
     if (!ResolveLinkTarget(linkOrPath, m_strPath, error)) return false;
     struct stat existing {};
@@ -250,9 +251,9 @@ bool CSafeFileWriter::Prepare(const std::string& linkOrPath, std::span<const std
     RemoveStaleTemporaries(m_strFolder, m_strName);
     m_bNamed = false;
     const mode_t mode = TargetMode(m_bTargetExists ? &existing : nullptr, options);
-    if (const int fault = Injected(SafeWriteStep::open)) return Fail(error, fault);
+    if (const int fault = Injected(SafeWriteStep::open, m_strGiven)) return Fail(error, fault);
     // An unnamed file is linked through its descriptor's name under /proc.
-    if (const int fault = Injected(SafeWriteStep::unnamed)) errno = fault;
+    if (const int fault = Injected(SafeWriteStep::unnamed, m_strGiven)) errno = fault;
     else if (::access(kDescriptorFolder, F_OK) != 0) errno = EOPNOTSUPP;
     else m_nFd = ::open(m_strFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kPrivateTempMode);
     if (m_nFd < 0 && !TmpFileUnsupported(errno)) return Fail(error, errno);
@@ -263,7 +264,7 @@ bool CSafeFileWriter::Prepare(const std::string& linkOrPath, std::span<const std
     }
 
     if (!WriteAll(m_nFd, bytes, error)) return Fail(error, error);
-    if (const int fault = Injected(SafeWriteStep::write)) return Fail(error, fault);
+    if (const int fault = Injected(SafeWriteStep::write, m_strGiven)) return Fail(error, fault);
     // The new file takes the old one's owner and group where we may give them (as root,
     // or a group of our own); otherwise it stays ours, as any new file would be.
     if (m_bTargetExists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
@@ -271,7 +272,7 @@ bool CSafeFileWriter::Prepare(const std::string& linkOrPath, std::span<const std
     }
     if (::fchmod(m_nFd, mode) != 0) return Fail(error, errno);
     if (::fsync(m_nFd) != 0) return Fail(error, errno);
-    if (const int fault = Injected(SafeWriteStep::sync)) return Fail(error, fault);
+    if (const int fault = Injected(SafeWriteStep::sync, m_strGiven)) return Fail(error, fault);
     return true;
 }
 
@@ -296,7 +297,7 @@ bool CSafeFileWriter::Commit(int& error) {
             return Fail(error, error);
     }
     if (!placed) {
-        if (const int fault = Injected(SafeWriteStep::rename)) return Fail(error, fault);
+        if (const int fault = Injected(SafeWriteStep::rename, m_strGiven)) return Fail(error, fault);
         if (::rename(m_strTemp.c_str(), m_strPath.c_str()) != 0) return Fail(error, errno);
     }
     // The name is the target's now: nothing to remove any more. The lock goes with the

@@ -43,6 +43,7 @@ public:
 private:
     bool Fail(int& error, int cause);
 
+    std::string m_strGiven;  ///< the path as the caller gave it
     std::string m_strPath;
     std::string m_strFolder;
     std::string m_strName;
@@ -65,8 +66,9 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& ownNam
 /// The steps of WriteFileSafely a test can make fail. At `unnamed`, EOPNOTSUPP stands for
 /// a file system without unnamed files: the writer takes the named way instead.
 enum class SafeWriteStep { open, unnamed, write, sync, rename };
-/// For tests: asked at each step; a non-zero errno fails that step as the system would.
-using SafeWriteFault = std::function<int(SafeWriteStep)>;
+/// For tests: asked at each step of a write to `path` (as given); a non-zero errno fails
+/// that step as the system would.
+using SafeWriteFault = std::function<int(SafeWriteStep step, const std::string& path)>;
 void SetSafeWriteFault(SafeWriteFault fault);
 
 /// Follows `path` through its chain of symbolic links to the name it finally stands for,

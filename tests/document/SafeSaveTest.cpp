@@ -47,7 +47,7 @@ std::vector<std::string> Entries(const fs::path& folder) {
 }
 
 /// Makes the writer take the named way, as on a file system without unnamed files.
-int NoUnnamedFiles(SafeWriteStep step) { return step == SafeWriteStep::unnamed ? EOPNOTSUPP : 0; }
+int NoUnnamedFiles(SafeWriteStep step, const std::string&) { return step == SafeWriteStep::unnamed ? EOPNOTSUPP : 0; }
 
 class SafeSave : public ::testing::Test {
 protected:
@@ -80,7 +80,7 @@ TEST_P(FailedStep, LeavesTheOldFileAndNothingElse) {
     const fs::path target = dir / "d.zrv";
     const Bytes before = {'o', 'l', 'd'};
     if (c.targetExists) WriteAll(target, before);
-    SetSafeWriteFault([c](SafeWriteStep step) {
+    SetSafeWriteFault([c](SafeWriteStep step, const std::string&) {
         if (c.named && step == SafeWriteStep::unnamed) return EOPNOTSUPP;
         return step == c.step ? c.error : 0;
     });

@@ -69,6 +69,7 @@ int ScriptedDialogRunner::RunModal(CDialog& dialog) {
 
 RecoveryChoices ScriptedRecoveryDialog::AskRecovery(const std::vector<RecoveryListItem>& items) {
     shown.push_back(items);
+    if (decide) return decide(items);
     if (!answersPerItem.empty()) {
         RecoveryChoices each = answersPerItem.front();
         answersPerItem.pop_front();

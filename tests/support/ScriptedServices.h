@@ -136,8 +136,10 @@ public:
     RecoveryChoices AskRecovery(const std::vector<RecoveryListItem>& items) override;
     /// Answers given for every item alike...
     std::deque<RecoveryChoice> answers;
-    /// ...unless one of these, item by item, comes first.
+    /// ...unless one of these, item by item, comes first...
     std::deque<RecoveryChoices> answersPerItem;
+    /// ...or this decides, seeing the list, when it is set.
+    std::function<RecoveryChoices(const std::vector<RecoveryListItem>&)> decide;
     std::vector<std::vector<RecoveryListItem>> shown;
 };
 
