@@ -376,14 +376,20 @@ bool CRecoveryStore::WriteCopy(unsigned slot, std::span<const std::uint8_t> draw
     const std::string text = FormatRecoveryInfo(named);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     // Both are written whole before either takes its name: a full disk or a failed write
-    // leaves the previous pair. The drawing takes its name first, so the info never names
-    // content that is not there; a crash between the two names leaves the new drawing
-    // with the old info, which then does not name it (see InfoNamesContent).
+    // leaves the previous pair. Over a previous pair the drawing takes its name first, so
+    // a crash between the two names leaves the new drawing with the old info, which then
+    // does not name it (see InfoNamesContent) but still tells its path and title. The
+    // first copy of a slot has no info yet: its info goes first, so that its drawing
+    // never appears without one; an info alone is never offered.
     CSafeFileWriter drawingWriter;
     CSafeFileWriter infoWriter;
-    return drawingWriter.Prepare(DrawingPathOf(slot), drawing, error, options) &&
-           infoWriter.Prepare(InfoPathOf(slot), std::span<const std::uint8_t>(bytes, text.size()), error, options) &&
-           drawingWriter.Commit(error) && infoWriter.Commit(error);
+    if (!drawingWriter.Prepare(DrawingPathOf(slot), drawing, error, options) ||
+        !infoWriter.Prepare(InfoPathOf(slot), std::span<const std::uint8_t>(bytes, text.size()), error, options))
+        return false;
+    struct stat st {};
+    const bool hasInfo = ::lstat(InfoPathOf(slot).c_str(), &st) == 0;
+    if (!hasInfo) return infoWriter.Commit(error) && drawingWriter.Commit(error);
+    return drawingWriter.Commit(error) && infoWriter.Commit(error);
 }
 
 void CRecoveryStore::RemoveCopy(unsigned slot) const {

@@ -82,9 +82,10 @@ public:
 
     std::string DrawingPathOf(unsigned slot) const;
     std::string InfoPathOf(unsigned slot) const;
-    /// Writes copy `slot` safely (mode 0600): both files are written whole first, then the
-    /// drawing takes its name and the info after it, naming the drawing's content, so a
-    /// failed write leaves the previous pair as it was. Safe to call from another thread
+    /// Writes copy `slot` safely (mode 0600): both files are written whole first, then
+    /// they take their names, the drawing before the info (which names the drawing's
+    /// content) once the slot has a pair, so a failed write leaves the previous pair as
+    /// it was. Safe to call from another thread
     /// than the others, as long as one slot is written by one thread at a time. On
     /// failure `error` holds the errno.
     bool WriteCopy(unsigned slot, std::span<const std::uint8_t> drawing, const RecoveryCopyInfo& info,
