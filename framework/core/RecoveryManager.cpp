@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <new>
 
 #include "framework/core/Archive.h"
 #include "framework/core/Document.h"
@@ -280,7 +281,12 @@ bool LoadsCompletely(CDocument& scratch, std::span<const std::uint8_t> bytes) {
     AfxSetMainTarget(&held);
     AfxServices().messageBox = &questions;
     CArchive ar{bytes};
-    scratch.Serialize(ar);
+    // A copy too large for the memory left is one that cannot be recovered now.
+    try {
+        scratch.Serialize(ar);
+    } catch (const std::bad_alloc&) {
+        ar.Fail("there is not enough memory to open it");
+    }
     AfxServices().messageBox = previousBox;
     AfxSetMainTarget(&frame);
     return !ar.Failed() && !questions.m_bAsked;
