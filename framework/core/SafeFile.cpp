@@ -257,6 +257,9 @@ bool CSafeFileWriter::Prepare(const std::string& linkOrPath, std::span<const std
     else if (::access(kDescriptorFolder, F_OK) != 0) errno = EOPNOTSUPP;
     else m_nFd = ::open(m_strFolder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kPrivateTempMode);
     if (m_nFd < 0 && !TmpFileUnsupported(errno)) return Fail(error, errno);
+    // Locked for its whole life, so that the sweep of another writer never takes the
+    // fresh name it may get before the rename.
+    if (m_nFd >= 0) (void)::flock(m_nFd, LOCK_EX | LOCK_NB);
     if (m_nFd < 0) {
         m_nFd = MakeNamedTemp(m_strFolder, m_strName, m_strTemp, error);
         if (m_nFd < 0) return false;
