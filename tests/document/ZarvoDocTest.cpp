@@ -973,7 +973,7 @@ class ShapeMemory : public DocFixture, public ::testing::WithParamInterface<Shap
 TEST_P(ShapeMemory, ALoadedShapeTakesNoMoreThanTheBudgetCounts) {
 #ifdef ZARVO_SANITIZED
     GTEST_SKIP() << "the sanitizers' allocator keeps its own books";
-#else
+#endif
     constexpr std::int32_t kCount = 20000;
     const ShapeCostCase c = GetParam();
     const Bytes bytes = Records(c.kind, c.vertices, kCount, c.style);
@@ -986,7 +986,6 @@ TEST_P(ShapeMemory, ALoadedShapeTakesNoMoreThanTheBudgetCounts) {
         const double perShape = double(::mallinfo2().uordblks - before) / kCount;
         EXPECT_LE(perShape, double(kShapeMemoryBytes + VertexMemory(std::uint64_t(c.vertices))));
     }
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(

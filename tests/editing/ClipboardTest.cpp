@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PasteRefused, APayloadOfEmptyRecordsIsRefusedUnderAMemoryCap) {
 #ifdef ZARVO_SANITIZED
     GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
-#else
+#endif
     constexpr rlim_t kCap = rlim_t(2) << 30;
     const std::size_t records = (kMaxPasteBytes - 17) / 32;
     services.clipboard.FromElsewhere({{kShapesMimeType, EmptyPolylinePayload(std::int32_t(records))}});
@@ -391,7 +391,6 @@ TEST_F(PasteRefused, APayloadOfEmptyRecordsIsRefusedUnderAMemoryCap) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the paste ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-#endif
 }
 
 }  // namespace

@@ -538,7 +538,7 @@ class MemoryCapped : public ExportCommand, public ::testing::WithParamInterface<
 TEST_P(MemoryCapped, RefusesWithAMessageOrExports) {
 #ifdef ZARVO_SANITIZED
     GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
-#else
+#endif
     const CappedCase c = GetParam();
     const fs::path drawing = dir / "big.zrv";
     const fs::path image = dir / "out.svg";
@@ -558,7 +558,6 @@ TEST_P(MemoryCapped, RefusesWithAMessageOrExports) {
     EXPECT_NE(run.err.find("more memory than the"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(image));
     EXPECT_EQ(Others({}), std::vector<std::string>{});
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
