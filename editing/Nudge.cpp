@@ -4,11 +4,15 @@
 void CEditContext::OnNudge(int dx, int dy) {
     // A drag in progress has ended before any command runs; only a selection at rest moves.
     if (m_nState != STATE_SELECTED || m_selection.IsEmpty()) return;
-    m_pendingBefore.clear();
+    std::vector<ShapePtr> shapes;
+    std::vector<CShapeState> before;
+    std::vector<CShapeState> after;
     for (const ShapePtr& shape : m_selection) {
-        m_pendingBefore.push_back(CShapeState::Geometry(*shape));
-        shape->Move(dx, dy);
+        std::optional<CShapeState> moved = StateAfter(*shape, Facets::geometry, [dx, dy](CShape& s) { s.Move(dx, dy); });
+        if (!moved) continue;
+        shapes.push_back(shape);
+        before.push_back(CShapeState::Geometry(*shape));
+        after.push_back(std::move(*moved));
     }
-    // The record's apply step brings the regions along.
-    RecordAction(EDIT_MOVE, 0.0, 0.0, CPointF{0, 0}, CPointF{float(dx), float(dy)});
+    PushStates(EDIT_MOVE, std::move(shapes), std::move(before), std::move(after));
 }

@@ -49,9 +49,8 @@ bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::
     out.RemoveAll();
     CArchive ar{bytes};
     CDrawingContents contents;
-    bool abandoned = false;
     // Outside input: a kind we do not know makes the whole payload damaged, never a question.
-    CZarvoDoc::ReadDrawing(ar, contents, CZarvoDoc::UnknownKinds::refuse, abandoned);
+    CZarvoDoc::ReadDrawing(ar, contents, nullptr);
     if (ar.Failed()) {
         problem = ar.FailReason().empty() ? "the data is damaged" : ar.FailReason();
         return false;

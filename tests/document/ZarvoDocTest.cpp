@@ -84,12 +84,15 @@ std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 class DocFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        AfxSetMainTarget(&frame);
         frame.m_nNewDocWidth = kSentinelWidth;
         frame.m_nNewDocHeight = kSentinelHeight;
+        // As the editor makes its documents: the frame listens, the user is asked.
+        ConnectToFrame(doc, frame);
+        doc.SetGoOnQuestion([](const std::string&) {
+            return AfxShowMessage(nullptr, kQuestion, "Error", MB_YESNO | MB_ICONQUESTION) == IDYES;
+        });
         ASSERT_TRUE(temp.IsValid());
     }
-    void TearDown() override { AfxSetMainTarget(nullptr); }
     bool OpenBytes(CZarvoDoc& target, const Bytes& bytes, const char* name = "test.zrv") {
         const fs::path path = dir / name;
         WriteFile(path, bytes);
@@ -159,8 +162,7 @@ TEST_F(DocFixture, FailedOpenClosesWithoutNotice) {
 }
 
 TEST_F(DocFixture, EmptyDocumentIsSeventeenBytes) {
-    doc.m_nWidth = 640;
-    doc.m_nHeight = 480;
+    doc.SetCanvas(640, 480);
     doc.SetModifiedFlag(true);
     EXPECT_EQ(Store(doc), kEmpty640x480);
     // Storing is not saving: a copy taken through Serialize must not mark the drawing saved.
@@ -175,9 +177,8 @@ TEST_F(DocFixture, EmptyDocumentIsSeventeenBytes) {
 }
 
 TEST_F(DocFixture, OneLineDocumentIsSixtyFiveBytes) {
-    doc.m_nWidth = 640;
-    doc.m_nHeight = 480;
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{10, 10}, {60, 70}}));
+    doc.SetCanvas(640, 480);
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{10, 10}, {60, 70}}));
     EXPECT_EQ(Store(doc), kOneLine640x480);
     EXPECT_EQ(ReadFile(Fixture("one-line-640x480.zrv")), kOneLine640x480);
 }
@@ -200,16 +201,13 @@ TEST_F(DocFixture, OpeningTheOneLineFileFillsEverythingAndPostsLoaded) {
     EXPECT_EQ(Posted(), std::vector<unsigned>{WM_DOC_LOADED});
     EXPECT_EQ(doc.GetTitle(), "one-line-640x480.zrv");
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_FALSE(doc.m_bLoadAbandoned);
     EXPECT_EQ(doc.GetLastError(), "");
 }
 
 /// One shape of every kind with attributes of its own, front to back.
 void FillEveryKind(CZarvoDoc& d) {
-    d.m_nWidth = 2048;
-    d.m_nHeight = 1;
-    d.m_crBackground = 0x00123456;
-    d.m_bTransparent = false;
+    d.SetCanvas(2048, 1);
+    d.SetBackground(0x00123456, false);
     struct Fields {
         int kind;
         std::vector<CPointF> vertices;
@@ -235,7 +233,7 @@ void FillEveryKind(CZarvoDoc& d) {
         s->m_nFillStyle = it->style;
         s->m_fLineWidth = it->width;
         if (auto* e = dynamic_cast<CEllipseShape*>(s.get())) e->m_nSegments = 37;
-        d.m_shapes.AddHead(s);
+        d.InsertShapeAtFront(s);
     }
 }
 
@@ -278,10 +276,9 @@ TEST_F(DocFixture, SaveAndOpenKeepEveryKindExactly) {
 }
 
 TEST_F(DocFixture, RecordsRunBackToFrontAndVerticesLastToFirst) {
-    doc.m_nWidth = 10;
-    doc.m_nHeight = 10;
-    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYGON, {{1, 1}, {2, 2}, {3, 3}}));  // A, B, C: the back
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{4, 4}, {5, 5}}));             // the front
+    doc.SetCanvas(10, 10);
+    doc.InsertShapeAtFront(MakeShape(SHAPE_POLYGON, {{1, 1}, {2, 2}, {3, 3}}));  // A, B, C: the back
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{4, 4}, {5, 5}}));             // the front
     const Bytes bytes = Store(doc);
     CArchive ar{std::span<const std::uint8_t>(bytes)};
     std::uint8_t header[kHeaderSize];
@@ -344,7 +341,6 @@ TEST_F(DocFixture, UnknownKindAnsweredYesReadsOn) {
     ASSERT_EQ(doc.m_shapes.GetCount(), 1);
     EXPECT_EQ(doc.m_shapes.GetHead()->m_nKind, SHAPE_LINE);
     EXPECT_EQ(Posted(), std::vector<unsigned>{WM_DOC_LOADED});
-    EXPECT_FALSE(doc.m_bLoadAbandoned);
 }
 
 /// `unknown` records of one unknown kind code each, then the one-line record.
@@ -369,7 +365,8 @@ TEST_P(UnknownKinds, AskOncePerFile) {
     const UnknownKindsCase c = GetParam();
     services.messageBox.answers = {c.answer};
     services.messageBox.fallback = IDYES;  // a second question would be answered, and seen
-    const bool opened = OpenBytes(doc, UnknownKindsThenLine(c.unknown, c.code), "unknown.zrv");
+    const Bytes bytes = UnknownKindsThenLine(c.unknown, c.code);
+    const bool opened = OpenBytes(doc, bytes, "unknown.zrv");
     EXPECT_EQ(Shown(), std::vector<std::string>{kQuestion});
     if (c.answer == IDYES) {
         ASSERT_TRUE(opened);
@@ -380,7 +377,12 @@ TEST_P(UnknownKinds, AskOncePerFile) {
         return;
     }
     EXPECT_FALSE(opened);
-    EXPECT_TRUE(doc.m_bLoadAbandoned);
+    // The No is the archive's abandoned state, and nothing else.
+    CArchive ar{std::span<const std::uint8_t>(bytes)};
+    CDrawingContents contents;
+    CZarvoDoc::ReadDrawing(ar, contents, [](const std::string&) { return false; });
+    EXPECT_TRUE(ar.Failed());
+    EXPECT_TRUE(ar.Abandoned());
     // The user ended the load: it is reported nowhere but in the document's last error.
     EXPECT_EQ(doc.GetLastError(),
               "Cannot open \"unknown.zrv\": shape record 1 has the unknown kind code " + std::to_string(c.code) + ".");
@@ -530,17 +532,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DocFixture, NonFiniteNumbersLoadWithoutHarm) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    doc.m_nWidth = 640;
-    doc.m_nHeight = 480;
+    doc.SetCanvas(640, 480);
     ShapePtr line = MakeShape(SHAPE_LINE, {{nan, 1}, {inf, -inf}});
     line->m_dAngle = std::numeric_limits<double>::quiet_NaN();
     line->m_fHitTolerance = inf;
     ShapePtr ellipse = MakeShape(SHAPE_ELLIPSE, {{nan, nan}, {inf, 0}, {0, -inf}, {1e38f, -1e38f}});
     static_cast<CEllipseShape*>(ellipse.get())->m_nSegments = INT32_MAX;
     ShapePtr polygon = MakeShape(SHAPE_POLYGON, {{inf, inf}, {-inf, nan}, {3e38f, 3e38f}});
-    doc.m_shapes.AddHead(line);
-    doc.m_shapes.AddHead(ellipse);
-    doc.m_shapes.AddHead(polygon);
+    doc.InsertShapeAtFront(line);
+    doc.InsertShapeAtFront(ellipse);
+    doc.InsertShapeAtFront(polygon);
 
     CZarvoDoc loaded;
     ASSERT_TRUE(OpenBytes(loaded, Store(doc), "odd.zrv"));
@@ -599,10 +600,9 @@ Bytes Concat(Bytes head, const Bytes& tail) {
 const Bytes kLineWidth5 = Concat(kOneLine640x480, Tail().Text("ZRVX").Widths({5.0f}).Get());
 
 TEST_F(DocFixture, WidthsAreStoredOnlyWhenSomeShapeNeedsThem) {
-    doc.m_nWidth = 640;
-    doc.m_nHeight = 480;
+    doc.SetCanvas(640, 480);
     const ShapePtr line = MakeShape(SHAPE_LINE, {{10, 10}, {60, 70}});
-    doc.m_shapes.AddHead(line);
+    doc.InsertShapeAtFront(line);
     EXPECT_EQ(Store(doc), kOneLine640x480);
     line->m_fLineWidth = 5.0f;
     EXPECT_EQ(Store(doc), kLineWidth5);
@@ -623,16 +623,14 @@ class WidthRoundTrip : public DocFixture, public ::testing::WithParamInterface<W
 
 TEST_P(WidthRoundTrip, ComesBackForEveryShapeInItsPlace) {
     const WidthsCase c = GetParam();
-    doc.m_nWidth = 640;
-    doc.m_nHeight = 480;
+    doc.SetCanvas(640, 480);
     CZarvoDoc plain;
-    plain.m_nWidth = 640;
-    plain.m_nHeight = 480;
+    plain.SetCanvas(640, 480);
     for (std::size_t i = 0; i < c.backToFront.size(); ++i) {
         const float x = float(i) * 10;
-        doc.m_shapes.AddHead(MakeShape(SHAPE_POLYLINE, {{x, 0}, {x + 5, 5}, {x, 9}}));
+        doc.InsertShapeAtFront(MakeShape(SHAPE_POLYLINE, {{x, 0}, {x + 5, 5}, {x, 9}}));
         doc.m_shapes.GetHead()->m_fLineWidth = c.backToFront[i];
-        plain.m_shapes.AddHead(MakeShape(SHAPE_POLYLINE, {{x, 0}, {x + 5, 5}, {x, 9}}));
+        plain.InsertShapeAtFront(MakeShape(SHAPE_POLYLINE, {{x, 0}, {x + 5, 5}, {x, 9}}));
     }
     const Bytes bytes = Store(doc);
     const Bytes records = Store(plain);
@@ -664,13 +662,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DocFixture, WidthsTheReaderWouldRefuseAreStoredAsTheNearestItTakes) {
-    doc.m_nWidth = 640;
-    doc.m_nHeight = 480;
+    doc.SetCanvas(640, 480);
     const std::vector<std::pair<float, float>> widths = {
         {std::numeric_limits<float>::quiet_NaN(), 1.0f}, {std::numeric_limits<float>::infinity(), 1.0f},
         {0.25f, 1.0f}, {9.0f, 5.0f}, {3.0f, 3.0f}};
     for (const auto& [held, stored] : widths) {
-        doc.m_shapes.AddTail(MakeShape(SHAPE_LINE, {{0, 0}, {9, 9}}));
+        doc.InsertShapeAtBack(MakeShape(SHAPE_LINE, {{0, 0}, {9, 9}}));
         doc.m_shapes.GetTail()->m_fLineWidth = held;
     }
     CZarvoDoc loaded;
@@ -854,10 +851,10 @@ TEST_F(DocFixture, WidthsFollowTheRecordsPastAnUnknownKind) {
              {Tail().Text("ZRVX").Widths({2.0f}).Get(), "the line width chunk holds 4 bytes, not 8 (4 per shape record)"},
              {Tail().Text("ZRVX").Widths({kNaN, 2.0f}).Get(), "the line width of shape record 1 is nan, outside 1 to 5"}}) {
         SCOPED_TRACE(problem);
-        services.messageBox.answers = {IDYES};
         services.messageBox.shown.clear();
         ResetFrame();
         CZarvoDoc loaded;
+        loaded.SetGoOnQuestion([](const std::string&) { return true; });
         const bool opened = OpenBytes(loaded, Concat(bytes, widths), "skipped.zrv");
         if (problem.empty()) {
             ASSERT_TRUE(opened) << loaded.GetLastError();
@@ -871,14 +868,20 @@ TEST_F(DocFixture, WidthsFollowTheRecordsPastAnUnknownKind) {
     }
 }
 
-TEST_F(DocFixture, RemoveShapeCountsOnlyRealRemovals) {
+TEST_F(DocFixture, RemoveShapeTellsOnlyRealRemovals) {
     const ShapePtr line = MakeShape(SHAPE_LINE, {{0, 0}, {1, 1}});
-    doc.m_shapes.AddHead(line);
+    doc.InsertShapeAtFront(line);
+    std::vector<CDocNotice> heard;
+    doc.Changed().Connect([&heard](const CDocNotice& n) { heard.push_back(n); });
     EXPECT_TRUE(doc.RemoveShape(line.get()));
-    EXPECT_EQ(doc.GetRemovalCount(), 1u);
     EXPECT_FALSE(doc.RemoveShape(line.get()));
-    EXPECT_EQ(doc.GetRemovalCount(), 1u);
     EXPECT_TRUE(doc.m_shapes.IsEmpty());
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].what, unsigned(DOC_SHAPES_REMOVED));
+    ASSERT_EQ(heard[0].shapes.size(), 1u);
+    EXPECT_EQ(heard[0].shapes[0].shape, line.get());
+    EXPECT_TRUE(heard[0].shapes[0].hadBox);
+    EXPECT_FALSE(heard[0].shapes[0].hasBox);
 }
 
 }  // namespace
