@@ -315,23 +315,31 @@ void CZarvoDoc::SetOrder(const std::vector<ShapePtr>& order) {
     Notify({DOC_ORDER_CHANGED, {}});
 }
 
-void CZarvoDoc::SetShapeStates(const std::vector<ShapePtr>& shapes, const std::vector<CShapeState>& states) {
-    if (shapes.empty() || states.empty()) return;
+void CZarvoDoc::ReplaceStates(const std::vector<ShapePtr>& shapes,
+                              const std::function<void(std::size_t, CShape&)>& write) {
+    if (shapes.empty()) return;
     CDocNotice notice{DOC_SHAPES_CHANGED, {}};
     notice.shapes.reserve(shapes.size());
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         CShape& shape = *shapes[i];
-        const CShapeState& state = states.size() == 1 ? states.front() : states[i];
         CShapeBox box = BoxOf(shape, true, false);
-        // A shape already so (a drag's release) keeps its vertices; its region follows.
-        if (state.SameAs(shape)) shape.RebuildRegion();
-        else state.WriteTo(shape);
+        write(i, shape);
+        shape.RebuildRegion();
         box.hasBox = true;
         box.afterMin = shape.m_ptBoundsMin;
         box.afterMax = shape.m_ptBoundsMax;
         notice.shapes.push_back(box);
     }
     Notify(std::move(notice));
+}
+
+void CZarvoDoc::SetShapeStates(const std::vector<ShapePtr>& shapes, const std::vector<CShapeState>& states) {
+    if (states.empty() || (states.size() != 1 && states.size() != shapes.size())) return;
+    ReplaceStates(shapes, [&states](std::size_t i, CShape& shape) {
+        const CShapeState& state = states.size() == 1 ? states.front() : states[i];
+        // A shape already so (a drag's release) keeps its vertices; its region follows.
+        if (!state.SameAs(shape)) state.WriteTo(shape, false);
+    });
 }
 
 void CZarvoDoc::NoteShapesChanged(const std::vector<ShapePtr>& shapes) {

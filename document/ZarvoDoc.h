@@ -124,6 +124,10 @@ public:
     /// Writes each state into its shape (in the stack or not) and rebuilds its region.
     /// `states` holds one state per shape, or one that all of them take.
     void SetShapeStates(const std::vector<ShapePtr>& shapes, const std::vector<CShapeState>& states);
+    /// Replaces the state of each of `shapes` (in the stack or not) by what `write(i, shape)`
+    /// writes into it, then rebuilds its region. One notice names them all, with their
+    /// boxes before and after.
+    void ReplaceStates(const std::vector<ShapePtr>& shapes, const std::function<void(std::size_t, CShape&)>& write);
     /// Says that shapes changed outside the mutators, as a gesture's own shapes do while
     /// they follow the pointer, once they are put back: the notice reports them changed.
     void NoteShapesChanged(const std::vector<ShapePtr>& shapes);

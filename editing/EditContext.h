@@ -62,6 +62,10 @@ public:
     bool PushStates(EditKind kind, std::vector<ShapePtr> shapes, std::vector<CShapeState> before,
                     std::vector<CShapeState> after);
 
+    /// Pushes a move of `shapes` by (dx, dy) from their geometry `before` (one each); no
+    /// step when the offset is zero. False then.
+    bool PushMove(EditKind kind, std::vector<ShapePtr> shapes, CGeometryStates before, int dx, int dy);
+
     void OnEditUndo();
     void OnEditRedo();
     void OnEditDelete();

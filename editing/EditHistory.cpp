@@ -78,6 +78,41 @@ bool CShapeStatesRecord::Applies(const CZarvoDoc&, EditSide side) const {
     return true;
 }
 
+// --- Moves ----------------------------------------------------------------------------
+
+CMoveRecord::CMoveRecord(EditKind kind, std::vector<ShapePtr> shapes, CGeometryStates before, int dx, int dy)
+    : CEditRecord(kind), m_shapes(std::move(shapes)), m_before(std::move(before)), m_nDx(dx), m_nDy(dy) {}
+
+void CMoveRecord::Apply(CEditContext& edit, EditSide side) const {
+    const int dx = m_nDx;
+    const int dy = m_nDy;
+    auto write = [this, side, dx, dy](std::size_t i, CShape& shape) {
+        if (side == EditSide::before) {
+            m_before.WriteTo(i, shape);
+            return;
+        }
+        // A drag's release finds the shapes there already: only their regions follow.
+        if (!m_before.MovedSameAs(i, shape, dx, dy)) m_before.WriteMovedTo(i, shape, dx, dy);
+    };
+    if (CZarvoDoc* doc = edit.Document()) {
+        doc->ReplaceStates(m_shapes, write);
+        return;
+    }
+    for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+        write(i, *m_shapes[i]);
+        m_shapes[i]->RebuildRegion();
+    }
+}
+
+bool CMoveRecord::Applies(const CZarvoDoc&, EditSide side) const {
+    for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+        const bool left = side == EditSide::after ? m_before.SameAs(i, *m_shapes[i])
+                                                  : m_before.MovedSameAs(i, *m_shapes[i], m_nDx, m_nDy);
+        if (!left) return false;
+    }
+    return true;
+}
+
 // --- Membership ------------------------------------------------------------------------
 
 CMembershipRecord::CMembershipRecord(EditKind kind, Way afterWay, std::vector<ShapePtr> shapes,
@@ -183,6 +218,17 @@ bool CEditContext::PushStates(EditKind kind, std::vector<ShapePtr> shapes, std::
     // Nothing the user can see changed (a click, an untouched dialog): no step to undo.
     if (!record->Changes()) {
         // The regions still follow what a gesture left.
+        record->Apply(*this, EditSide::after);
+        return false;
+    }
+    Push(std::move(record));
+    return true;
+}
+
+bool CEditContext::PushMove(EditKind kind, std::vector<ShapePtr> shapes, CGeometryStates before, int dx, int dy) {
+    if (shapes.empty()) return false;
+    auto record = std::make_unique<CMoveRecord>(kind, std::move(shapes), std::move(before), dx, dy);
+    if (dx == 0 && dy == 0) {
         record->Apply(*this, EditSide::after);
         return false;
     }

@@ -95,6 +95,26 @@ private:
     std::vector<CShapeState> m_after;
 };
 
+/// Moves of whole shapes (a drag of the selection, the arrow keys): each shape's geometry
+/// before, taken once, and the offset. The "after" side is that geometry moved by the
+/// offset, the same sums the move itself made, so it is exact without a second copy.
+class CMoveRecord final : public CEditRecord {
+public:
+    CMoveRecord(EditKind kind, std::vector<ShapePtr> shapes, CGeometryStates before, int dx, int dy);
+    void Apply(CEditContext& edit, EditSide side) const override;
+    bool Applies(const CZarvoDoc& doc, EditSide side) const override;
+    const std::vector<ShapePtr>& Shapes() const override { return m_shapes; }
+    const CGeometryStates& Before() const { return m_before; }
+    int Dx() const { return m_nDx; }
+    int Dy() const { return m_nDy; }
+
+private:
+    std::vector<ShapePtr> m_shapes;
+    CGeometryStates m_before;
+    int m_nDx;
+    int m_nDy;
+};
+
 /// Edits that put shapes into the document or take them out: add and paste put in on
 /// the "after" side, delete and cut take out. Each shape keeps its place in the stack
 /// (0 = frontmost), so putting it back puts it exactly there.

@@ -199,8 +199,8 @@ private:
     /// Notes the pointer's canvas point for the status bar.
     void TrackPointer(POINT client);
     void LeftPressSelected(unsigned flags, int cx, int cy, int selectedBefore);
-    /// Pushes the step of a move or vertex drag: the shapes from where the press found
-    /// them to where the gesture left them.
+    /// Pushes the step of a vertex drag: the shape from where the press found it to
+    /// where the gesture left it.
     void PushGesture(EditKind kind);
     /// Moves the selection from band corner 2 to (cx, cy).
     void MoveSelectionTo(int cx, int cy);
@@ -228,7 +228,8 @@ private:
     /// Vertices added by right clicks to the shape being drawn.
     int m_nCreationClicks = 0;
     std::vector<ShapePtr> m_gestureShapes;
-    std::vector<CShapeState> m_gestureBefore;
+    /// The geometry of m_gestureShapes at the press, taken once for the gesture.
+    CGeometryStates m_gestureBefore;
     bool m_bNeedsFrame = true;
     std::uint64_t m_nFrames = 0;
 

@@ -48,34 +48,35 @@ POINT CZarvoView::Confined(POINT client) const {
 }
 
 void CZarvoView::BeginShapeGesture(const CShapeList& shapes) {
-    m_gestureBefore.clear();
-    m_gestureShapes.clear();
-    for (const ShapePtr& shape : shapes) {
-        m_gestureShapes.push_back(shape);
-        m_gestureBefore.push_back(CShapeState::Geometry(*shape));
-    }
+    m_gestureShapes.assign(shapes.begin(), shapes.end());
+    m_gestureBefore = CGeometryStates(m_gestureShapes);
 }
 
 void CZarvoView::RestoreGestureShapes(bool rebuildRegions) {
-    for (std::size_t i = 0; i < m_gestureShapes.size(); ++i)
-        m_gestureBefore[i].WriteTo(*m_gestureShapes[i], rebuildRegions);
+    for (std::size_t i = 0; i < m_gestureShapes.size(); ++i) {
+        m_gestureBefore.WriteTo(i, *m_gestureShapes[i]);
+        if (rebuildRegions) m_gestureShapes[i]->RebuildRegion();
+    }
 }
 
 void CZarvoView::PushGesture(EditKind kind) {
-    // The states were taken once, at the press, for the shapes the gesture touches; the
-    // step's "after" side is where the gesture left them.
+    // The states were taken at the press, for the shapes the gesture touches; the step's
+    // "after" side is where the gesture left them.
+    std::vector<CShapeState> before;
     std::vector<CShapeState> after;
-    after.reserve(m_gestureShapes.size());
-    for (const ShapePtr& shape : m_gestureShapes) after.push_back(CShapeState::Geometry(*shape));
-    m_edit.PushStates(kind, std::move(m_gestureShapes), std::move(m_gestureBefore), std::move(after));
+    for (std::size_t i = 0; i < m_gestureShapes.size(); ++i) {
+        before.push_back(m_gestureBefore.State(i));
+        after.push_back(CShapeState::Geometry(*m_gestureShapes[i]));
+    }
+    m_edit.PushStates(kind, std::move(m_gestureShapes), std::move(before), std::move(after));
 }
 
 void CZarvoView::MoveSelectionTo(int cx, int cy) {
     // From where the gesture began, in one step: the shapes do not drift by the float
     // rounding of many small moves, and a return to the press point is exact.
     const POINT from = ToInt(m_band[kPress]);
-    RestoreGestureShapes(false);
-    for (const ShapePtr& shape : m_gestureShapes) shape->Move(cx - from.x, cy - from.y);
+    for (std::size_t i = 0; i < m_gestureShapes.size(); ++i)
+        m_gestureBefore.WriteMovedTo(i, *m_gestureShapes[i], cx - from.x, cy - from.y);
     InvalidatePicture();
 }
 
@@ -278,11 +279,11 @@ void CZarvoView::ReleaseAt(int cx, int cy) {
             break;
         }
         {
-            // The shapes followed the pointer to its last motion point; they stand there
-            // unless the release is elsewhere.
-            const POINT last = ToInt(m_band[kPointer]);
-            if (cx != last.x || cy != last.y) MoveSelectionTo(cx, cy);
-            PushGesture(EDIT_MOVE);
+            // The step moves the shapes from where the press found them; where the
+            // pointer took them already, only their regions follow.
+            const POINT from = ToInt(m_band[kPress]);
+            m_edit.PushMove(EDIT_MOVE, std::move(m_gestureShapes), std::move(m_gestureBefore), cx - from.x,
+                            cy - from.y);
         }
         break;
     case STATE_RESIZING:

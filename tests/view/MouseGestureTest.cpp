@@ -171,11 +171,12 @@ TEST_F(MouseMove, FreshSelectionFollowsPointerAndUndoReturnsExactly) {
     LUp(130, 90);
 
     ASSERT_EQ(view->m_edit.m_undoStack.size(), 1u);
-    const auto& record = dynamic_cast<const CShapeStatesRecord&>(*view->m_edit.m_undoStack.front());
+    const auto& record = dynamic_cast<const CMoveRecord&>(*view->m_edit.m_undoStack.front());
     EXPECT_EQ(record.m_nKind, EDIT_MOVE);
     ASSERT_EQ(record.Shapes(), std::vector<ShapePtr>{a});
-    EXPECT_EQ(record.State(0, EditSide::before).vertices, before);
-    EXPECT_EQ(record.State(0, EditSide::after).vertices, Vertices());
+    EXPECT_EQ(record.Before().State(0).vertices, before);
+    EXPECT_EQ(record.Dx(), 30);
+    EXPECT_EQ(record.Dy(), -10);
     for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(Vertices()[i], before[i] + (CPointF{30, -10}));
     EXPECT_TRUE(a->HitTest(225, 95));
 
