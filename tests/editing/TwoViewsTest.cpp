@@ -2,6 +2,7 @@
 // history, and they share the application's clipboard; none may ever reach a destroyed shape, the document never holds
 // a shape twice, and every shape goes exactly when nothing holds it (the sanitizer build
 // checks the "never reach" and "goes" parts).
+#include <functional>
 #include <unordered_set>
 
 #include "view/CanvasFixture.h"
@@ -188,6 +189,156 @@ TEST_F(TwoViews, ClosingFreesWhatOnlyThatViewHeldAndTheClipboardKeepsItsShapes) 
     EXPECT_EQ(doc->m_shapes.GetCount(), 2);
     EXPECT_NE(doc->m_shapes.GetHead().get(), cut.lock().get());
     EXPECT_TRUE(cut.expired());  // the clipboard now holds the copy
+}
+
+/// Window 1 makes a step; window 2 changes what it names (or not); then window 1's Undo
+/// or Redo either applies or, when its shapes no longer stand as it left them, drops the
+/// step without touching the drawing and says so.
+struct StaleCase {
+    const char* name;
+    std::function<void(TwoViews&)> here;       ///< window 1's step (and its Undo, for a Redo case)
+    std::function<void(TwoViews&)> elsewhere;  ///< window 2's change
+    unsigned command;                          ///< window 1's Undo or Redo
+    bool applies;
+};
+
+class StaleSteps : public TwoViews, public ::testing::WithParamInterface<StaleCase> {
+public:
+    /// What the drawing shows: each shape's place and vertices, and the background.
+    struct Picture {
+        std::vector<std::pair<const CShape*, std::vector<CPointF>>> shapes;
+        COLORREF background;
+        bool transparent;
+        bool operator==(const Picture&) const = default;
+    };
+    Picture Now() const {
+        Picture p{{}, doc->m_crBackground, doc->m_bTransparent};
+        for (const ShapePtr& s : doc->m_shapes) p.shapes.emplace_back(s.get(), std::vector<CPointF>(s->m_vertices.begin(), s->m_vertices.end()));
+        return p;
+    }
+};
+
+TEST_P(StaleSteps, ApplyOnlyWhereTheyLeftTheShapes) {
+    const StaleCase& c = GetParam();
+    c.here(*this);
+    c.elsewhere(*this);
+    const Picture before = Now();
+    const std::size_t undo = view->m_edit.m_undoStack.size();
+    const std::size_t redo = view->m_edit.m_redoStack.size();
+    Cmd(c.command);
+    const bool wasUndo = c.command == ID_EDIT_UNDO;
+    if (c.applies) {
+        EXPECT_EQ(view->m_edit.EditNotice(), "");
+        EXPECT_NE(Now(), before);
+        EXPECT_EQ(view->m_edit.m_undoStack.size(), wasUndo ? undo - 1 : undo + 1);
+        return;
+    }
+    EXPECT_EQ(view->m_edit.EditNotice(), kChangedElsewhere);
+    EXPECT_EQ(Now(), before);
+    // The step is gone from both stacks: nothing can bring it back later.
+    EXPECT_EQ(view->m_edit.m_undoStack.size(), wasUndo ? undo - 1 : undo);
+    EXPECT_EQ(view->m_edit.m_redoStack.size(), wasUndo ? redo : redo - 1);
+    EXPECT_TRUE(Consistent());
+    // The drawing is another window's edit away from its file.
+    EXPECT_TRUE(doc->IsModified());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, StaleSteps,
+    ::testing::Values(
+        StaleCase{"DrawnHereDeletedThereUndo", [](TwoViews& f) { f.DrawRect(100, 100, 160, 160); },
+                  [](TwoViews& f) {
+                      f.Click(130, 100, MK_LBUTTON, f.other.get());
+                      f.Cmd(ID_EDIT_DELETE, f.other.get());
+                  },
+                  ID_EDIT_UNDO, false},
+        StaleCase{"DeletedHereDrawnBackThereIsAnotherShapeUndo",
+                  [](TwoViews& f) {
+                      f.DrawRect(100, 100, 160, 160);
+                      f.Cmd(ID_EDIT_DELETE);
+                  },
+                  [](TwoViews& f) { f.DrawRect(300, 300, 360, 360, f.other.get()); }, ID_EDIT_UNDO, true},
+        StaleCase{"MovedHereNudgedThereUndo",
+                  [](TwoViews& f) {
+                      f.DrawRect(100, 100, 160, 160);
+                      f.Drag(130, 100, 150, 90);
+                  },
+                  [](TwoViews& f) {
+                      f.Click(150, 90, MK_LBUTTON, f.other.get());
+                      f.Cmd(ID_NUDGE_LEFT, f.other.get());
+                  },
+                  ID_EDIT_UNDO, false},
+        StaleCase{"MovedHereUndoneNudgedThereRedo",
+                  [](TwoViews& f) {
+                      f.DrawRect(100, 100, 160, 160);
+                      f.Drag(130, 100, 150, 90);
+                      f.Cmd(ID_EDIT_UNDO);
+                  },
+                  [](TwoViews& f) {
+                      f.Click(130, 100, MK_LBUTTON, f.other.get());
+                      f.Cmd(ID_NUDGE_UP, f.other.get());
+                  },
+                  ID_EDIT_REDO, false},
+        StaleCase{"MovedHereAnotherShapeNudgedThereUndo",
+                  [](TwoViews& f) {
+                      f.DrawRect(300, 300, 360, 360, f.other.get());
+                      f.DrawRect(100, 100, 160, 160);
+                      f.Drag(130, 100, 150, 90);
+                  },
+                  [](TwoViews& f) {
+                      f.Click(330, 300, MK_LBUTTON, f.other.get());
+                      f.Cmd(ID_NUDGE_LEFT, f.other.get());
+                  },
+                  ID_EDIT_UNDO, true},
+        StaleCase{"CornerDraggedHereNudgedThereUndo",
+                  [](TwoViews& f) {
+                      f.DrawRect(100, 100, 160, 160);
+                      f.Drag(160, 160, 190, 180);
+                  },
+                  [](TwoViews& f) {
+                      f.Click(130, 100, MK_LBUTTON, f.other.get());
+                      f.Cmd(ID_NUDGE_RIGHT, f.other.get());
+                  },
+                  ID_EDIT_UNDO, false},
+        StaleCase{"BroughtForwardHereSentBackThereUndo",
+                  [](TwoViews& f) {
+                      f.DrawRect(100, 100, 160, 160);
+                      f.DrawRect(300, 300, 360, 360);
+                      f.Click(130, 100);
+                      f.Cmd(ID_BRING_TO_FRONT);
+                  },
+                  [](TwoViews& f) {
+                      f.Click(130, 100, MK_LBUTTON, f.other.get());
+                      f.Cmd(ID_SEND_TO_BACK, f.other.get());
+                  },
+                  ID_EDIT_UNDO, false},
+        StaleCase{"BroughtForwardHereNewShapeThereUndo",
+                  [](TwoViews& f) {
+                      f.DrawRect(100, 100, 160, 160);
+                      f.DrawRect(300, 300, 360, 360);
+                      f.Click(130, 100);
+                      f.Cmd(ID_BRING_TO_FRONT);
+                  },
+                  [](TwoViews& f) { f.DrawRect(400, 50, 450, 90, f.other.get()); }, ID_EDIT_UNDO, true},
+        StaleCase{"OpaqueHereTransparentAgainThereUndo", [](TwoViews& f) { f.Cmd(ID_TRANSPARENT_BACKGROUND); },
+                  [](TwoViews& f) { f.Cmd(ID_TRANSPARENT_BACKGROUND, f.other.get()); }, ID_EDIT_UNDO, false}),
+    [](const ::testing::TestParamInfo<StaleCase>& info) { return std::string(info.param.name); });
+
+// The fault as a user meets it: a shape drawn in one window and deleted in the other
+// never comes back through the first window's history.
+TEST_F(TwoViews, RedoNeverBringsBackWhatTheOtherWindowDeleted) {
+    const ShapePtr s = DrawRect(100, 100, 160, 160);
+    Click(130, 100, MK_LBUTTON, other.get());
+    Cmd(ID_EDIT_DELETE, other.get());
+    Cmd(ID_EDIT_UNDO);
+    EXPECT_EQ(view->m_edit.EditNotice(), kChangedElsewhere);
+    EXPECT_FALSE(view->m_edit.m_bCanRedo);
+    view->OnCmdMsg(ID_EDIT_REDO);
+    EXPECT_TRUE(doc->m_shapes.IsEmpty());
+    // The window that deleted it still can.
+    Cmd(ID_EDIT_UNDO, other.get());
+    EXPECT_EQ(Shapes(doc->m_shapes), std::vector<CShape*>{s.get()});
+    EXPECT_EQ(other->m_edit.EditNotice(), "");
 }
 
 }  // namespace
