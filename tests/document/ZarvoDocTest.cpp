@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -882,6 +884,103 @@ TEST_F(DocFixture, RemoveShapeTellsOnlyRealRemovals) {
     EXPECT_EQ(heard[0].shapes[0].shape, line.get());
     EXPECT_TRUE(heard[0].shapes[0].hadBox);
     EXPECT_FALSE(heard[0].shapes[0].hasBox);
+}
+
+}  // namespace
+
+namespace {
+
+// Each mutator changes the drawing and sends one notice that says what it changed; a
+// call that changes nothing says nothing.
+struct MutatorCase {
+    const char* name;
+    std::function<void(CZarvoDoc&, const std::vector<ShapePtr>&)> act;
+    unsigned what;          ///< 0: no notice at all
+    std::size_t shapes;     ///< shapes the notice names
+    bool hadBox, hasBox;    ///< boxes before and after, for each named shape
+    std::vector<int> order; ///< the stack afterwards, by index into the two placed shapes (2: a new one)
+};
+
+class Mutators : public ::testing::TestWithParam<MutatorCase> {};
+
+TEST_P(Mutators, SendOneNoticeOfWhatChanged) {
+    const MutatorCase& c = GetParam();
+    CZarvoDoc doc;
+    doc.SetCanvas(100, 100);
+    const std::vector<ShapePtr> placed{MakeShape(SHAPE_LINE, {{1, 1}, {5, 5}}), MakeShape(SHAPE_RECTANGLE, {{10, 10}, {20, 30}}),
+                                       MakeShape(SHAPE_LINE, {{40, 40}, {50, 60}})};
+    doc.InsertShapesAtFront({placed[0], placed[1]});
+    std::vector<CDocNotice> heard;
+    doc.Changed().Connect([&heard](const CDocNotice& n) { heard.push_back(n); });
+    c.act(doc, placed);
+    if (c.what == 0) {
+        EXPECT_TRUE(heard.empty());
+    } else {
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].what, c.what);
+        ASSERT_EQ(heard[0].shapes.size(), c.shapes);
+        for (const CShapeBox& box : heard[0].shapes) {
+            EXPECT_EQ(box.hadBox, c.hadBox);
+            EXPECT_EQ(box.hasBox, c.hasBox);
+            if (box.hasBox) {
+                EXPECT_EQ(box.afterMin, box.shape->m_ptBoundsMin);
+                EXPECT_EQ(box.afterMax, box.shape->m_ptBoundsMax);
+            }
+        }
+    }
+    std::vector<int> order;
+    for (const ShapePtr& s : doc.m_shapes)
+        order.push_back(int(std::find(placed.begin(), placed.end(), s) - placed.begin()));
+    EXPECT_EQ(order, c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Mutators,
+    ::testing::Values(
+        MutatorCase{"InsertAtFront", [](CZarvoDoc& d, const auto& p) { d.InsertShapeAtFront(p[2]); }, DOC_SHAPES_ADDED, 1,
+                    false, true, {2, 0, 1}},
+        MutatorCase{"InsertAtBack", [](CZarvoDoc& d, const auto& p) { d.InsertShapeAtBack(p[2]); }, DOC_SHAPES_ADDED, 1,
+                    false, true, {0, 1, 2}},
+        MutatorCase{"InsertAtAPlace", [](CZarvoDoc& d, const auto& p) { d.InsertShapes({{p[2], 1}}); },
+                    DOC_SHAPES_ADDED, 1, false, true, {0, 2, 1}},
+        MutatorCase{"InsertWhatIsThereAlready", [](CZarvoDoc& d, const auto& p) { d.InsertShapes({{p[1], 0}}); }, 0, 0,
+                    false, false, {0, 1}},
+        MutatorCase{"Remove", [](CZarvoDoc& d, const auto& p) { d.RemoveShapes({p[0], p[2]}); }, DOC_SHAPES_REMOVED, 1,
+                    true, false, {1}},
+        MutatorCase{"RemoveWhatIsNotThere", [](CZarvoDoc& d, const auto& p) { d.RemoveShapes({p[2]}); }, 0, 0, false,
+                    false, {0, 1}},
+        MutatorCase{"Reorder", [](CZarvoDoc& d, const auto& p) { d.SetOrder({p[1], p[0]}); }, DOC_ORDER_CHANGED, 0,
+                    false, false, {1, 0}},
+        MutatorCase{"ReorderAsItIs", [](CZarvoDoc& d, const auto& p) { d.SetOrder({p[0], p[1]}); }, 0, 0, false, false,
+                    {0, 1}},
+        MutatorCase{"ReplaceAState",
+                    [](CZarvoDoc& d, const auto& p) {
+                        CShapeState moved = CShapeState::Geometry(*p[2]);
+                        d.SetShapeStates({p[1]}, {moved});
+                    },
+                    DOC_SHAPES_CHANGED, 1, true, true, {0, 1}},
+        MutatorCase{"Background", [](CZarvoDoc& d, const auto&) { d.SetBackground(0x00123456, false); },
+                    DOC_BACKGROUND_CHANGED, 0, false, false, {0, 1}},
+        MutatorCase{"BackgroundAsItIs", [](CZarvoDoc& d, const auto&) { d.SetBackground(d.m_crBackground, d.m_bTransparent); },
+                    0, 0, false, false, {0, 1}},
+        MutatorCase{"Canvas", [](CZarvoDoc& d, const auto&) { d.SetCanvas(200, 50); }, DOC_CANVAS_CHANGED, 0, false,
+                    false, {0, 1}}),
+    [](const ::testing::TestParamInfo<MutatorCase>& info) { return std::string(info.param.name); });
+
+TEST(DocumentNotices, ReplacedStateReportsTheBoxBeforeAndAfter) {
+    CZarvoDoc doc;
+    const ShapePtr rect = MakeShape(SHAPE_RECTANGLE, {{10, 10}, {20, 30}});
+    doc.InsertShapeAtFront(rect);
+    CShapeState state = CShapeState::Geometry(*MakeShape(SHAPE_RECTANGLE, {{50, 60}, {70, 90}}));
+    std::vector<CDocNotice> heard;
+    doc.Changed().Connect([&heard](const CDocNotice& n) { heard.push_back(n); });
+    doc.SetShapeStates({rect}, {state});
+    ASSERT_EQ(heard.size(), 1u);
+    ASSERT_EQ(heard[0].shapes.size(), 1u);
+    EXPECT_EQ(heard[0].shapes[0].beforeMin, (CPointF{10, 10}));
+    EXPECT_EQ(heard[0].shapes[0].beforeMax, (CPointF{20, 30}));
+    EXPECT_EQ(heard[0].shapes[0].afterMin, (CPointF{50, 60}));
+    EXPECT_EQ(heard[0].shapes[0].afterMax, (CPointF{70, 90}));
 }
 
 }  // namespace
