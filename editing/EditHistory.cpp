@@ -91,8 +91,9 @@ void CMoveRecord::Apply(CEditContext& edit, EditSide side) const {
             m_before.WriteTo(i, shape);
             return;
         }
-        // A drag's release finds the shapes there already: only their regions follow.
-        if (!m_before.MovedSameAs(i, shape, dx, dy)) m_before.WriteMovedTo(i, shape, dx, dy);
+        // Written even where a drag's release finds them already: the same sums give the
+        // same bits, and one pass of writing costs less than one of comparing.
+        m_before.WriteMovedTo(i, shape, dx, dy);
     };
     if (CZarvoDoc* doc = edit.Document()) {
         doc->ReplaceStates(m_shapes, write);
