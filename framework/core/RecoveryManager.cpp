@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr unsigned kButtonMask = 0xF;
 constexpr std::size_t kTimeTextSize = 64;
 constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 constexpr const char* kUntitledName = "Untitled drawing";
