@@ -49,9 +49,25 @@ std::optional<CShapeState> StateAfter(const CShape& shape, Facets facets, const 
 
 // --- Shape states ----------------------------------------------------------------------
 
+namespace {
+
+/// One state for all when every shape has the same: a colour given to a whole selection.
+void ShareEqual(std::vector<CShapeState>& states) {
+    if (states.size() < 2) return;
+    for (const CShapeState& state : states)
+        if (!SameState(state, states.front())) return;
+    states.resize(1);
+    states.shrink_to_fit();
+}
+
+}  // namespace
+
 CShapeStatesRecord::CShapeStatesRecord(EditKind kind, std::vector<ShapePtr> shapes, std::vector<CShapeState> before,
                                        std::vector<CShapeState> after)
-    : CEditRecord(kind), m_shapes(std::move(shapes)), m_before(std::move(before)), m_after(std::move(after)) {}
+    : CEditRecord(kind), m_shapes(std::move(shapes)), m_before(std::move(before)), m_after(std::move(after)) {
+    ShareEqual(m_before);
+    ShareEqual(m_after);
+}
 
 const CShapeState& CShapeStatesRecord::State(std::size_t i, EditSide side) const {
     const std::vector<CShapeState>& states = side == EditSide::before ? m_before : m_after;
