@@ -359,9 +359,9 @@ TEST_P(PropertiesOfSeveral, OfferFillWhenAnyHasIt) {
         shapes.push_back(Place(kind, {{10 + offset, 10}, {60 + offset, 40}, {90 + offset, 10}}));
         offset += 100;
     }
-    for (const ShapePtr& s : shapes) view->m_selection.AddTail(s);
-    view->m_pCurShape = shapes.front();
-    view->m_nState = STATE_SELECTED;
+    for (const ShapePtr& s : shapes) view->m_edit.m_selection.AddTail(s);
+    view->m_edit.m_pCurShape = shapes.front();
+    view->m_edit.m_nState = STATE_SELECTED;
     Run({}, false);
     EXPECT_EQ(Opened(IDC_FILL_STYLE).enabled, GetParam().fill);
     EXPECT_EQ(Opened(IDC_FILL_COLOR).enabled, GetParam().fill);
