@@ -64,8 +64,9 @@ bool CZarvoApp::InitInstance() {
     // Each document it makes asks the user about records it cannot read, and the main
     // frame listens to it.
     auto docTemplate = std::make_unique<CMultiDocTemplate>(
-        IDR_ZARVOTYPE, [this] { return static_cast<CDocument*>(MakeDocument().release()); },
-        [] { return static_cast<CMDIChildWnd*>(new CChildFrame); }, [] { return static_cast<CView*>(new CZarvoView); });
+        IDR_ZARVOTYPE, [this]() -> std::unique_ptr<CDocument> { return MakeDocument(); },
+        []() -> std::unique_ptr<CMDIChildWnd> { return std::make_unique<CChildFrame>(); },
+        []() -> std::unique_ptr<CView> { return std::make_unique<CZarvoView>(); });
     m_pDocTemplate = docTemplate.get();
     AddDocTemplate(std::move(docTemplate));
     // 6, 7. The main frame, which documents post their notices to.
@@ -136,7 +137,7 @@ std::unique_ptr<CZarvoDoc> CZarvoApp::MakeDocument() {
     doc->SetGoOnQuestion([](const std::string&) {
         return AfxShowMessage(nullptr, kGoOnQuestion, kErrorCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
     });
-    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->Listen(*doc);
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd.get())) frame->Listen(*doc);
     return doc;
 }
 
