@@ -798,12 +798,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DocFixture, ShapesThatCannotBeDrawnAreCountedOnceAndKeptAsTheyAre) {
-    doc.m_nWidth = 640;
-    doc.m_nHeight = 480;
+    doc.SetCanvas(640, 480);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYGON, {{1, 1}, {nan, 5}, {9, 9}}));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{0, 0}, {10, 10}}));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{0, -std::numeric_limits<float>::infinity()}, {10, 10}}));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_POLYGON, {{1, 1}, {nan, 5}, {9, 9}}));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{0, 0}, {10, 10}}));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{0, -std::numeric_limits<float>::infinity()}, {10, 10}}));
     const Bytes bytes = Store(doc);
 
     CZarvoDoc loaded;

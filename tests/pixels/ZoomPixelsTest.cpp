@@ -193,10 +193,10 @@ TEST_F(ZoomPixels, OutlineWidthScalesButHandlesStaySixPixels) {
 }
 
 TEST_F(ZoomPixels, ZoomedInAFarRectangleStillCoversTheCanvasAndAWideLineKeepsItsWidth) {
-    doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{-1e10f, -1e10f}, {1e10f, -1e10f}, {1e10f, 1e10f}, {-1e10f, 1e10f}},
+    doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{-1e10f, -1e10f}, {1e10f, -1e10f}, {1e10f, 1e10f}, {-1e10f, 1e10f}},
                                    FILL_SOLID, RGB(255, 0, 0), RGB(255, 0, 0)));
     // A 2-unit blue line across the middle: 16 pixels at eight pixels a unit.
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{-1e9f, 5}, {1e9f, 5}}, FILL_EMPTY, 0, RGB(0, 0, 255), 2.0f));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{-1e9f, 5}, {1e9f, 5}}, FILL_EMPTY, 0, RGB(0, 0, 255), 2.0f));
     Open(20, 10, 200, 100);
     view.ZoomAbout(8.0, {100, 50});
     const std::vector<std::uint8_t> rgb = Render();
