@@ -16,39 +16,10 @@ constexpr const char* kExportSvgSwitch = "--export-svg";
 constexpr int kExportArgumentCount = 4;  // program, switch, OUT, FILE
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
-constexpr unsigned kButtonsMask = 0xF;
 
 bool IsExportSwitch(const char* arg) {
     return std::strcmp(arg, kExportPngSwitch) == 0 || std::strcmp(arg, kExportSvgSwitch) == 0;
 }
-
-/// Collects what the load would show and answers like a cautious user: No to the
-/// question whether to go on after an unknown kind, so such a file is not exported.
-class CollectingMessageBox : public IMessageBoxService {
-public:
-    int MessageBox(CWnd*, const std::string& text, const std::string&, unsigned type) override {
-        messages.push_back(text);
-        const unsigned buttons = type & kButtonsMask;
-        if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) return IDNO;
-        if (buttons == MB_OKCANCEL) return IDCANCEL;
-        return IDOK;
-    }
-    std::vector<std::string> messages;
-};
-
-/// Puts the collector in place for the export's lifetime.
-class MessageBoxScope {
-public:
-    explicit MessageBoxScope(IMessageBoxService* service) : m_previous(AfxServices().messageBox) {
-        AfxServices().messageBox = service;
-    }
-    ~MessageBoxScope() { AfxServices().messageBox = m_previous; }
-    MessageBoxScope(const MessageBoxScope&) = delete;
-    MessageBoxScope& operator=(const MessageBoxScope&) = delete;
-
-private:
-    IMessageBoxService* m_previous;
-};
 
 /// One line, whatever the message holds.
 std::string OneLine(std::string text) {
@@ -102,10 +73,11 @@ int RunExportCommand(int argc, char** argv) {
     const std::string out = argv[2];
     const char* file = argv[3];
 
-    CollectingMessageBox messages;
-    MessageBoxScope scope(&messages);
-
+    // Nobody is asked: a file with records that cannot be read is not exported, as a
+    // cautious user's No would have it. The document's report goes to stderr below.
     CZarvoDoc doc;
+    doc.SetGoOnQuestion([](const std::string&) { return false; });
+    doc.m_showError = nullptr;
     if (!doc.OnOpenDocument(file)) {
         // The document's one report names the file and the reason, for a file it refused
         // as for a load that was abandoned at the question.

@@ -55,10 +55,9 @@ bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::
     out.RemoveAll();
     CArchive ar{bytes};
     CDrawingContents contents;
-    bool abandoned = false;
     // Outside input: a kind we do not know makes the whole payload damaged, never a question.
     try {
-        CZarvoDoc::ReadDrawing(ar, contents, CZarvoDoc::UnknownKinds::refuse, abandoned);
+        CZarvoDoc::ReadDrawing(ar, contents, nullptr);
     } catch (const std::bad_alloc&) {
         ar.Fail("there is not enough memory to paste it");
     }

@@ -3,7 +3,6 @@
 #include <new>
 #include <typeinfo>
 
-#include "framework/core/Services.h"
 #include "shapes/EllipseShape.h"
 #include "shapes/LineShape.h"
 #include "shapes/PolygonShape.h"
@@ -41,10 +40,5 @@ std::shared_ptr<CShape> AllocateKind(int kind, const CShape* source) {
 }  // namespace
 
 std::shared_ptr<CShape> CreateShape(int kind, const CShape* source) {
-    std::shared_ptr<CShape> shape = AllocateKind(kind, source);
-    if (!shape) {
-        AfxShowMessage(nullptr, "Not enough memory to create the object", "Error", MB_OK | MB_ICONWARNING);
-        return nullptr;
-    }
-    return shape;
+    return AllocateKind(kind, source);
 }

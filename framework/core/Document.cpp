@@ -31,9 +31,14 @@ std::string SaveProblem(int error) { return DescribeWriteError(error); }
 
 }  // namespace
 
+CDocument::CDocument() : m_showError([](const std::string& message) { AfxMessageBox(message, MB_OK | MB_ICONERROR); }) {}
+
 CDocument::~CDocument() {
     // The views outlive nothing of ours; they must not call back into a dead document.
-    for (CView* view : m_views) view->m_pDocument = nullptr;
+    for (CView* view : m_views) {
+        view->m_pDocument = nullptr;
+        view->OnDocumentDetached(this);
+    }
 }
 
 bool CDocument::OnNewDocument() {
@@ -136,6 +141,7 @@ void CDocument::AddView(CView* view) {
     if (view->m_pDocument) view->m_pDocument->RemoveView(view);
     m_views.push_back(view);
     view->m_pDocument = this;
+    view->OnDocumentAttached();
 }
 
 void CDocument::RemoveView(CView* view) {
@@ -144,15 +150,10 @@ void CDocument::RemoveView(CView* view) {
     if (found == m_views.end()) return;
     m_views.erase(found);
     view->m_pDocument = nullptr;
-}
-
-void CDocument::NotifyViews(unsigned what) {
-    // A copy: a view that hears the notice may not change who listens, but be safe.
-    const std::vector<CView*> views = m_views;
-    for (CView* view : views) view->OnDocumentChanged(what);
+    view->OnDocumentDetached(this);
 }
 
 void CDocument::ReportError(const std::string& message) {
     m_strLastError = message;
-    AfxMessageBox(message, MB_OK | MB_ICONERROR);
+    if (m_showError) m_showError(message);
 }

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -11,12 +13,10 @@
 
 #include "framework/core/Archive.h"
 #include "framework/core/Document.h"
-#include "framework/core/FrameTarget.h"
 #include "framework/core/SafeFile.h"
 
 namespace {
 
-constexpr unsigned kButtonMask = 0xF;
 constexpr std::size_t kTimeTextSize = 64;
 constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 constexpr const char* kUntitledName = "Untitled drawing";
@@ -25,26 +25,6 @@ constexpr const char* kRecoveredTitle = "Recovered drawing";
 /// Said after the title of a copy that comes back untitled because a newer copy of the
 /// same file came back under its path.
 constexpr const char* kOlderCopySuffix = " (another recovered copy)";
-
-/// Holds back what a test load posts: it must not count as an open document.
-class CHeldNotices : public CFrameTarget {
-public:
-    void PostMessage(unsigned, std::uintptr_t, std::intptr_t) override {}
-};
-
-/// Answers every question of a test load with No and notes that one was asked.
-class CQuestionCatcher : public IMessageBoxService {
-public:
-    int MessageBox(CWnd*, const std::string&, const std::string&, unsigned type) override {
-        m_bAsked = true;
-        switch (type & kButtonMask) {
-        case MB_OK: return IDOK;
-        case MB_YESNO: return IDNO;
-        default: return IDCANCEL;
-        }
-    }
-    bool m_bAsked = false;
-};
 
 /// A copy is read only as the regular file it is: a link put in its place is not followed.
 bool ReadCopy(const std::string& path, std::vector<std::uint8_t>& bytes) {
@@ -144,7 +124,10 @@ CRecoveryManager::Tracked& CRecoveryManager::Track(CDocument* doc, Clock::time_p
     Tracked t;
     t.doc = doc;
     t.slot = ++m_nNextSlot;
-    t.seenStamp = t.copiedStamp = doc->GetChangeStamp();
+    t.edited = std::make_shared<bool>(false);
+    doc->ContentsChanged().Connect([edited = std::weak_ptr<bool>(t.edited)] {
+        if (const std::shared_ptr<bool> flag = edited.lock()) *flag = true;
+    });
     t.lastChange = now;
     t.saveCount = doc->GetSaveCount();
     t.path = doc->GetPathName();
@@ -172,19 +155,19 @@ void CRecoveryManager::Scan(Clock::time_point now, bool force) {
             t.path = doc->GetPathName();
             RecordOriginal(t.original, t.path);
         }
-        const std::uint64_t stamp = doc->GetChangeStamp();
+        const bool edited = std::exchange(*t.edited, false);
         if (!doc->IsModified()) {
             if (t.hasCopy) m_pWriter->Remove(t.slot);
             t.hasCopy = false;
             t.dirtySince.reset();
-            t.seenStamp = t.copiedStamp = stamp;
+            t.uncopied = false;
             continue;
         }
-        if (stamp != t.seenStamp) {
-            t.seenStamp = stamp;
+        if (edited) {
+            t.uncopied = true;
             t.lastChange = now;
         }
-        if (t.hasCopy && stamp == t.copiedStamp) continue;
+        if (t.hasCopy && !t.uncopied) continue;
         if (!t.dirtySince) t.dirtySince = t.lastChange;
         if (force || now - t.lastChange >= kQuietDelay || now - *t.dirtySince >= kLongestDelay) Copy(t);
     }
@@ -207,7 +190,8 @@ void CRecoveryManager::Copy(Tracked& t) {
     doc->Serialize(ar);
     if (doc->IsModified() != wasModified) doc->SetModifiedFlag(wasModified);
     // Putting the flag back is no edit.
-    t.seenStamp = t.copiedStamp = doc->GetChangeStamp();
+    *t.edited = false;
+    t.uncopied = false;
     t.dirtySince.reset();
     if (ar.Failed()) return;
     RecoveryCopyInfo info = t.original;
@@ -274,12 +258,6 @@ void CRecoveryManager::ReportProblems() {
 // --- Start-up ---------------------------------------------------------------------------
 
 bool LoadsCompletely(CDocument& scratch, std::span<const std::uint8_t> bytes) {
-    CFrameTarget& frame = AfxGetMainTarget();
-    CHeldNotices held;
-    CQuestionCatcher questions;
-    IMessageBoxService* const previousBox = AfxServices().messageBox;
-    AfxSetMainTarget(&held);
-    AfxServices().messageBox = &questions;
     CArchive ar{bytes};
     // A copy too large for the memory left is one that cannot be recovered now.
     try {
@@ -287,9 +265,7 @@ bool LoadsCompletely(CDocument& scratch, std::span<const std::uint8_t> bytes) {
     } catch (const std::bad_alloc&) {
         ar.Fail("there is not enough memory to open it");
     }
-    AfxServices().messageBox = previousBox;
-    AfxSetMainTarget(&frame);
-    return !ar.Failed() && !questions.m_bAsked;
+    return !ar.Failed();
 }
 
 namespace {

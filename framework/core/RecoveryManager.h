@@ -100,8 +100,11 @@ private:
     struct Tracked {
         CDocument* doc = nullptr;
         unsigned slot = 0;
-        std::uint64_t seenStamp = 0;
-        std::uint64_t copiedStamp = 0;
+        /// Set by the document's change notice, taken by the next scan. The notice holds
+        /// it weakly: a document outliving its tracking tells nobody.
+        std::shared_ptr<bool> edited;
+        /// Edits since the last copy.
+        bool uncopied = false;
         bool hasCopy = false;
         Clock::time_point lastChange;
         std::optional<Clock::time_point> dirtySince;
@@ -126,9 +129,9 @@ private:
     bool m_bWriteProblemShown = false;
 };
 
-/// Loads `bytes` into `scratch` all the way, with the load's notices kept from the main
-/// frame and its questions answered No. True only when the whole drawing loaded
-/// without a question: a copy the editor wrote itself never needs one.
+/// Loads `bytes` into `scratch` all the way. The scratch document is nobody's (no frame
+/// hears of it) and asks no question: a record it cannot read fails the load, as a copy
+/// the editor wrote itself never has one. True only when the whole drawing loaded.
 bool LoadsCompletely(CDocument& scratch, std::span<const std::uint8_t> bytes);
 
 struct RecoveryOutcome {

@@ -29,23 +29,23 @@ public:
 TEST_F(Clipboard, CopyPasteTwiceOffsetsEachTimeOneStepEach) {
     SelectAB();
     Cmd(ID_EDIT_COPY);
-    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
     Cmd(ID_EDIT_PASTE);
     ASSERT_EQ(doc->m_shapes.GetCount(), 5);
     const ShapePtr copyB = doc->m_shapes.GetAt(0);
     const ShapePtr copyA = doc->m_shapes.GetAt(1);
     EXPECT_EQ(Corner(copyB), Corner(b) + (CPointF{10, -10}));
     EXPECT_EQ(Corner(copyA), Corner(a) + (CPointF{10, -10}));
-    EXPECT_EQ(Shapes(view->m_selection), (std::vector<CShape*>{copyB.get(), copyA.get()}));
-    EXPECT_EQ(view->m_pCurShape, copyB);
-    EXPECT_EQ(view->m_nState, STATE_SELECTED);
+    EXPECT_EQ(Shapes(view->m_edit.m_selection), (std::vector<CShape*>{copyB.get(), copyA.get()}));
+    EXPECT_EQ(view->m_edit.m_pCurShape, copyB);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_SELECTED);
     EXPECT_TRUE(copyB->HitTest(215, 195));
 
     Cmd(ID_EDIT_PASTE);
     ASSERT_EQ(doc->m_shapes.GetCount(), 7);
     EXPECT_EQ(Corner(doc->m_shapes.GetAt(0)), Corner(b) + (CPointF{20, -20}));
     EXPECT_EQ(Corner(doc->m_shapes.GetAt(1)), Corner(a) + (CPointF{20, -20}));
-    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_ADD, EDIT_ADD}));
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), (std::vector<int>{EDIT_ADD, EDIT_ADD}));
     Cmd(ID_EDIT_UNDO);
     EXPECT_EQ(doc->m_shapes.GetCount(), 5);
 }
@@ -55,16 +55,16 @@ TEST_F(Clipboard, CutThenPasteBringsTheSameShapesBackThenCopies) {
     const CPointF where = Corner(b);
     Cmd(ID_EDIT_CUT);
     EXPECT_EQ(Shapes(doc->m_shapes), std::vector<CShape*>{c.get()});
-    EXPECT_TRUE(view->ClipboardCut());
-    EXPECT_EQ(view->m_nState, STATE_IDLE);
-    EXPECT_EQ(view->m_pCurShape, a);
+    EXPECT_TRUE(view->m_edit.ClipboardCut());
+    EXPECT_EQ(view->m_edit.m_nState, STATE_IDLE);
+    EXPECT_EQ(view->m_edit.m_pCurShape, a);
 
     Cmd(ID_EDIT_PASTE);
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{b.get(), a.get(), c.get()}));
     EXPECT_EQ(Corner(b), where);
-    EXPECT_FALSE(view->ClipboardCut());
-    EXPECT_EQ(view->m_pCurShape, b);
-    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_PASTE_CUT, EDIT_CUT}));
+    EXPECT_FALSE(view->m_edit.ClipboardCut());
+    EXPECT_EQ(view->m_edit.m_pCurShape, b);
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), (std::vector<int>{EDIT_PASTE_CUT, EDIT_CUT}));
 
     Cmd(ID_EDIT_PASTE);
     ASSERT_EQ(doc->m_shapes.GetCount(), 5);
@@ -84,12 +84,12 @@ TEST_F(Clipboard, CutPasteUndoUndoTakesOutThenPutsBack) {
 TEST_F(Clipboard, RedoOfCutRefillsTheClipboardForAPasteOfTheSameShapes) {
     SelectAB();
     Cmd(ID_EDIT_CUT);
-    view->m_clipboard.RemoveAll();
+    view->m_edit.m_clipboard.RemoveAll();
     Cmd(ID_EDIT_UNDO);
     Cmd(ID_EDIT_REDO);
-    EXPECT_EQ(Shapes(view->m_clipboard), (std::vector<CShape*>{b.get(), a.get()}));
-    EXPECT_TRUE(view->ClipboardCut());
-    EXPECT_EQ(view->m_nState, STATE_IDLE);
+    EXPECT_EQ(Shapes(view->m_edit.m_clipboard), (std::vector<CShape*>{b.get(), a.get()}));
+    EXPECT_TRUE(view->m_edit.ClipboardCut());
+    EXPECT_EQ(view->m_edit.m_nState, STATE_IDLE);
     Cmd(ID_EDIT_PASTE);
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{b.get(), a.get(), c.get()}));
 }
@@ -100,22 +100,22 @@ TEST_F(Clipboard, PasteOfCutShapesBackInTheDocumentPastesCopies) {
     SelectAB();
     Cmd(ID_EDIT_CUT);
     Cmd(ID_EDIT_UNDO);
-    EXPECT_TRUE(view->ClipboardCut());
+    EXPECT_TRUE(view->m_edit.ClipboardCut());
     Cmd(ID_EDIT_PASTE);
     ASSERT_EQ(doc->m_shapes.GetCount(), 5);
     EXPECT_NE(doc->m_shapes.GetHead(), b);
     EXPECT_EQ(Corner(doc->m_shapes.GetHead()), Corner(b) + (CPointF{10, -10}));
-    EXPECT_FALSE(view->ClipboardCut());
-    EXPECT_EQ(view->m_undoStack.front()->m_nKind, EDIT_ADD);
+    EXPECT_FALSE(view->m_edit.ClipboardCut());
+    EXPECT_EQ(view->m_edit.m_undoStack.front()->m_nKind, EDIT_ADD);
 }
 
 TEST_F(Clipboard, PasteOfEmptyClipboardOnlyEmptiesTheSelection) {
     SelectAB();
     Cmd(ID_EDIT_PASTE);
-    EXPECT_TRUE(view->m_selection.IsEmpty());
-    EXPECT_EQ(view->m_pCurShape, nullptr);
-    EXPECT_EQ(view->m_nState, STATE_SELECTED);
-    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_TRUE(view->m_edit.m_selection.IsEmpty());
+    EXPECT_EQ(view->m_edit.m_pCurShape, nullptr);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_SELECTED);
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
     EXPECT_EQ(doc->m_shapes.GetCount(), 3);
 }
 
@@ -127,9 +127,9 @@ TEST_F(Clipboard, CutCopyAndDeleteWithNothingSelectedChangeNothing) {
     Click(500, 50);
     for (unsigned id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_DELETE}) {
         Cmd(id);
-        EXPECT_EQ(Shapes(view->m_clipboard), (std::vector<CShape*>{b.get(), a.get()})) << id;
-        EXPECT_FALSE(view->ClipboardCut()) << id;
-        EXPECT_TRUE(view->m_undoStack.empty()) << id;
+        EXPECT_EQ(Shapes(view->m_edit.m_clipboard), (std::vector<CShape*>{b.get(), a.get()})) << id;
+        EXPECT_FALSE(view->m_edit.ClipboardCut()) << id;
+        EXPECT_TRUE(view->m_edit.m_undoStack.empty()) << id;
         EXPECT_FALSE(doc->IsModified()) << id;
         EXPECT_EQ(doc->m_shapes.GetCount(), 3) << id;
     }
@@ -137,30 +137,30 @@ TEST_F(Clipboard, CutCopyAndDeleteWithNothingSelectedChangeNothing) {
 
 TEST_F(Clipboard, SelectAllTakesEveryShapeFrontmostCurrent) {
     Cmd(ID_EDIT_SELECT_ALL);
-    EXPECT_EQ(Shapes(view->m_selection), (std::vector<CShape*>{a.get(), b.get(), c.get()}));
-    EXPECT_EQ(view->m_pCurShape, a);
-    EXPECT_EQ(view->m_nState, STATE_SELECTED);
+    EXPECT_EQ(Shapes(view->m_edit.m_selection), (std::vector<CShape*>{a.get(), b.get(), c.get()}));
+    EXPECT_EQ(view->m_edit.m_pCurShape, a);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_SELECTED);
 }
 
 TEST_F(Clipboard, SelectAllOnEmptyDocumentChangesNothing) {
-    doc->m_shapes.RemoveAll();
-    view->m_pCurShape = a;
+    doc->RemoveShapes(doc->Order());
+    view->m_edit.m_pCurShape = a;
     Cmd(ID_EDIT_SELECT_ALL);
-    EXPECT_EQ(view->m_nState, STATE_IDLE);
-    EXPECT_EQ(view->m_pCurShape, a);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_IDLE);
+    EXPECT_EQ(view->m_edit.m_pCurShape, a);
 }
 
 TEST_F(Clipboard, StackingFollowsSelectionOrder) {
-    view->m_selection.AddTail(a);
-    view->m_selection.AddTail(b);
-    view->m_nState = STATE_SELECTED;
+    view->m_edit.m_selection.AddTail(a);
+    view->m_edit.m_selection.AddTail(b);
+    view->m_edit.m_nState = STATE_SELECTED;
     Cmd(ID_BRING_TO_FRONT);
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{b.get(), a.get(), c.get()}));
     Cmd(ID_SEND_TO_BACK);
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{c.get(), a.get(), b.get()}));
-    EXPECT_EQ(Shapes(view->m_selection), (std::vector<CShape*>{a.get(), b.get()}));
+    EXPECT_EQ(Shapes(view->m_edit.m_selection), (std::vector<CShape*>{a.get(), b.get()}));
     // Each change of order is a step of its own, and marks the drawing changed.
-    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_SEND_TO_BACK, EDIT_BRING_TO_FRONT}));
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), (std::vector<int>{EDIT_SEND_TO_BACK, EDIT_BRING_TO_FRONT}));
     EXPECT_TRUE(doc->IsModified());
     Cmd(ID_EDIT_UNDO);
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{b.get(), a.get(), c.get()}));
@@ -168,14 +168,14 @@ TEST_F(Clipboard, StackingFollowsSelectionOrder) {
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{a.get(), b.get(), c.get()}));
     EXPECT_FALSE(doc->IsModified());
     // Already in front: nothing changes, nothing is recorded.
-    view->m_selection.RemoveAll();
-    view->m_selection.AddTail(a);
+    view->m_edit.m_selection.RemoveAll();
+    view->m_edit.m_selection.AddTail(a);
     Cmd(ID_BRING_TO_FRONT);
-    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{});
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), std::vector<int>{});
 }
 
 TEST_F(Clipboard, BackgroundColourFromTheChooserOnlyOnOk) {
-    doc->m_crBackground = 0x00FFFFFF;
+    doc->SetBackground(0x00FFFFFF, doc->m_bTransparent);
     services.colorDialog.answers = {{false, 0x000000FF}, {true, 0x000000FF}};
     Cmd(ID_BACKGROUND_COLOR);
     EXPECT_EQ(doc->m_crBackground, 0x00FFFFFFu);
@@ -186,7 +186,7 @@ TEST_F(Clipboard, BackgroundColourFromTheChooserOnlyOnOk) {
     Cmd(ID_TRANSPARENT_BACKGROUND);
     EXPECT_EQ(doc->m_bTransparent, !transparent);
     // Both are steps: Save is offered, and Undo takes them back in turn.
-    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_TRANSPARENT_BACKGROUND, EDIT_BACKGROUND_COLOR}));
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), (std::vector<int>{EDIT_TRANSPARENT_BACKGROUND, EDIT_BACKGROUND_COLOR}));
     EXPECT_TRUE(doc->IsModified());
     Cmd(ID_EDIT_UNDO);
     EXPECT_EQ(doc->m_bTransparent, transparent);
@@ -209,7 +209,7 @@ TEST_F(Clipboard, CopyOrCutInOneDocumentPastesCopiesInAnother) {
     for (unsigned take : {ID_EDIT_COPY, ID_EDIT_CUT}) {
         SelectAB();
         const CPointF corner = Corner(b);
-        const std::size_t records = view->m_undoStack.size();
+        const std::size_t records = view->m_edit.m_undoStack.size();
         Cmd(take);
         Cmd(ID_EDIT_PASTE, &secondView);
         ASSERT_GE(second.m_shapes.GetCount(), 2) << take;
@@ -219,8 +219,8 @@ TEST_F(Clipboard, CopyOrCutInOneDocumentPastesCopiesInAnother) {
         EXPECT_TRUE(std::any_of(second.m_shapes.begin(), second.m_shapes.end(),
                                 [&](const ShapePtr& s) { return Corner(s) == want; }))
             << take;
-        EXPECT_EQ(secondView.m_undoStack.front()->m_nKind, EDIT_ADD) << take;
-        EXPECT_EQ(view->m_undoStack.size(), records + (take == ID_EDIT_CUT ? 1 : 0)) << take;
+        EXPECT_EQ(secondView.m_edit.m_undoStack.front()->m_nKind, EDIT_ADD) << take;
+        EXPECT_EQ(view->m_edit.m_undoStack.size(), records + (take == ID_EDIT_CUT ? 1 : 0)) << take;
         if (take == ID_EDIT_CUT) {
             // The cut is the first window's own step, and its Undo puts the shapes back.
             Cmd(ID_EDIT_UNDO);
@@ -285,7 +285,7 @@ TEST_F(Clipboard, RecordsFromAnotherProcessPasteAsCopies) {
     Cmd(ID_EDIT_PASTE);
     ASSERT_EQ(doc->m_shapes.GetCount(), 5);
     EXPECT_EQ(Corner(doc->m_shapes.GetHead()), (Corner(b) + CPointF{kPasteOffsetX, kPasteOffsetY}));
-    EXPECT_EQ(Kinds(view->m_undoStack).front(), EDIT_ADD);
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack).front(), EDIT_ADD);
     Cmd(ID_EDIT_UNDO);
     EXPECT_EQ(doc->m_shapes.GetCount(), 3);
 }
@@ -306,10 +306,10 @@ TEST_F(Clipboard, DamagedRecordsFromAnotherProcessPasteNothing) {
     for (std::size_t i = 0; i < damaged.size(); ++i) {
         services.clipboard.FromElsewhere({{kShapesMimeType, damaged[i]}});
         services.messageBox.shown.clear();
-        const std::size_t records = view->m_undoStack.size();
+        const std::size_t records = view->m_edit.m_undoStack.size();
         Cmd(ID_EDIT_PASTE);
         EXPECT_EQ(doc->m_shapes.GetCount(), 3) << i;
-        EXPECT_EQ(view->m_undoStack.size(), records) << i;
+        EXPECT_EQ(view->m_edit.m_undoStack.size(), records) << i;
         ASSERT_EQ(services.messageBox.shown.size(), 1u) << i;
         EXPECT_NE(services.messageBox.shown[0].text.find("Nothing was pasted"), std::string::npos) << i;
     }
@@ -346,9 +346,9 @@ protected:
     /// named `reason`.
     bool PastesNothingSaying(const char* reason) {
         services.messageBox.shown.clear();
-        const std::size_t records = view->m_undoStack.size();
+        const std::size_t records = view->m_edit.m_undoStack.size();
         Cmd(ID_EDIT_PASTE);
-        return doc->m_shapes.GetCount() == 3 && view->m_undoStack.size() == records &&
+        return doc->m_shapes.GetCount() == 3 && view->m_edit.m_undoStack.size() == records &&
                services.messageBox.shown.size() == 1 &&
                services.messageBox.shown[0].text.rfind("Nothing was pasted: ", 0) == 0 &&
                services.messageBox.shown[0].text.find(reason) != std::string::npos;

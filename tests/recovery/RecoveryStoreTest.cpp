@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/core/Archive.h"
+#include "framework/core/FrameTarget.h"
 #include "framework/core/RecoveryManager.h"
 #include "framework/core/RecoveryStore.h"
 #include "framework/core/SafeFile.h"
@@ -109,7 +110,12 @@ public:
         return OfferRecovery(
             *store, *manager, [] { return std::unique_ptr<CDocument>(new CZarvoDoc); },
             [this](const RecoveryCopy& copy) -> CDocument* {
+                // As the editor makes a document: the frame listens, the user is asked.
                 auto recovered = std::make_unique<CZarvoDoc>();
+                ConnectToFrame(*recovered, m_notices);
+                recovered->SetGoOnQuestion([](const std::string& why) {
+                    return AfxShowMessage(nullptr, why, "Error", MB_YESNO | MB_ICONQUESTION) == IDYES;
+                });
                 if (!recovered->OnOpenDocument(copy.drawingPath)) return nullptr;
                 MakeRecovered(*recovered, copy);
                 m_recovered.push_back(std::move(recovered));
@@ -118,6 +124,7 @@ public:
     }
     const std::vector<RecoveryListItem>& LastList() const { return services.recovery.shown.back(); }
 
+    CNoticeQueue m_notices;
     CTempFolder m_temp{"zarvo-recovery-test"};
     const fs::path m_root = m_temp.Path();
     fs::path m_folder;

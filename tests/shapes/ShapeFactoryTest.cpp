@@ -37,13 +37,10 @@ constexpr const char* kNoMemory = "Not enough memory to create the object";
 
 class Factory : public ::testing::Test {
 protected:
-    void ExpectOneFailureMessage() {
-        ASSERT_EQ(services.messageBox.shown.size(), 1u);
-        const ShownMessage& m = services.messageBox.shown[0];
-        EXPECT_EQ(m.text, kNoMemory);
-        EXPECT_EQ(m.caption, "Error");
-        EXPECT_EQ(m.type, unsigned(MB_OK | MB_ICONWARNING));
-        EXPECT_FALSE(m.hadOwner);
+    /// The factory has no user to tell: its callers say kCreateShapeFailed.
+    void ExpectNoMessage() {
+        EXPECT_TRUE(services.messageBox.shown.empty());
+        EXPECT_STREQ(kCreateShapeFailed, kNoMemory);
     }
     ScriptedServices services;
 };
@@ -62,9 +59,9 @@ TEST_F(Factory, MakesTheClassOfEachKind) {
 
 class UnknownKind : public Factory, public ::testing::WithParamInterface<int> {};
 
-TEST_P(UnknownKind, ShowsTheMessageAndGivesNothing) {
+TEST_P(UnknownKind, GivesNothingAndTellsNobody) {
     EXPECT_EQ(CreateShape(GetParam()), nullptr);
-    ExpectOneFailureMessage();
+    ExpectNoMessage();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnknownKind,
@@ -73,20 +70,20 @@ INSTANTIATE_TEST_SUITE_P(Kinds, UnknownKind,
 TEST_F(Factory, SourceOfAnotherKindIsRefusedLikeAnUnknownKind) {
     CEllipseShape ellipse;
     EXPECT_EQ(CreateShape(SHAPE_RECTANGLE, &ellipse), nullptr);
-    ExpectOneFailureMessage();
+    ExpectNoMessage();
     CRectShape rect;
     EXPECT_EQ(CreateShape(SHAPE_ELLIPSE, &rect), nullptr);
     EXPECT_EQ(CreateShape(SHAPE_LINE, &rect), nullptr);
     EXPECT_EQ(CreateShape(SHAPE_NONE, &rect), nullptr);
-    EXPECT_EQ(services.messageBox.shown.size(), 4u);
+    ExpectNoMessage();
 }
 
-TEST_F(Factory, FailedAllocationShowsTheMessage) {
+TEST_F(Factory, FailedAllocationGivesNothingAndTellsNobody) {
     g_failNextNew = true;
     const auto shape = CreateShape(SHAPE_POLYGON);
     g_failNextNew = false;
     EXPECT_EQ(shape, nullptr);
-    ExpectOneFailureMessage();
+    ExpectNoMessage();
 }
 
 TEST_F(Factory, CopyIsIndependentWithItsOwnRegion) {
