@@ -34,10 +34,10 @@ void MakeSelectionDrawing(const CShapeList& shapes, CZarvoDoc& out) {
         }
         halfWidth = std::max(halfWidth, shape->m_fLineWidth / 2.0f);
     }
-    out.m_shapes.RemoveAll();
-    out.m_bTransparent = true;
+    out.RemoveShapes(out.Order());
+    out.SetBackground(out.m_crBackground, true);
     if (minX > maxX) {
-        out.m_nWidth = out.m_nHeight = 1;
+        out.SetCanvas(1, 1);
         return;
     }
     // Whole canvas units, so the copies move by whole pixels and draw as they did; the
@@ -46,16 +46,18 @@ void MakeSelectionDrawing(const CShapeList& shapes, CZarvoDoc& out) {
     const double bottom = std::floor(double(minY) - halfWidth) - 1;
     const double right = std::ceil(double(maxX) + halfWidth) + 1;
     const double top = std::ceil(double(maxY) + halfWidth) + 1;
-    out.m_nWidth = std::int32_t(std::clamp(right - left, 1.0, double(kMaxPictureSide)));
-    out.m_nHeight = std::int32_t(std::clamp(top - bottom, 1.0, double(kMaxPictureSide)));
+    out.SetCanvas(std::int32_t(std::clamp(right - left, 1.0, double(kMaxPictureSide))),
+                  std::int32_t(std::clamp(top - bottom, 1.0, double(kMaxPictureSide))));
     const int dx = int(std::clamp(-left, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
     const int dy = int(std::clamp(-bottom, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
+    std::vector<ShapePtr> copies;
     for (const ShapePtr& shape : shapes) {
         ShapePtr copy = CreateShape(shape->m_nKind, shape.get());
         if (!copy) continue;
         copy->Move(dx, dy);
-        out.m_shapes.AddTail(copy);
+        copies.push_back(std::move(copy));
     }
+    out.InsertShapesAtFront(copies);
 }
 
 std::vector<std::uint8_t> SelectionSvg(const CShapeList& shapes) {

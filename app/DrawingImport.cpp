@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "document/ZarvoDoc.h"
-#include "editing/EditAction.h"
+#include "editing/EditContext.h"
 #include "framework/core/FrameTarget.h"
 #include "framework/core/SafeFile.h"
 #include "framework/core/Services.h"
@@ -47,13 +47,11 @@ CDocument* OpenSvgDrawing(CMultiDocTemplate& docTemplate, const std::string& pat
     frame.m_nNewDocHeight = contents.height;
     auto* doc = dynamic_cast<CZarvoDoc*>(docTemplate.OpenDocumentFile(std::string()));
     if (!doc) return nullptr;
-    doc->m_crBackground = contents.background;
-    doc->m_bTransparent = contents.transparent;
-    doc->m_shapes.AddHeadKeepOrder(contents.frontToBack);
+    doc->SetBackground(contents.background, contents.transparent);
+    doc->InsertShapesAtFront(contents.frontToBack);
     doc->SetTitle(std::filesystem::path(path).stem().string());
     // Not yet a Zarvo file: closing asks to save it, and Save asks for a name.
     doc->SetModifiedFlag(true);
-    doc->NotifyChanged(DOC_SHAPES_ADDED | DOC_BACKGROUND_CHANGED);
     TellWhatWasLeftOut(nullptr, importer);
     return doc;
 }
@@ -72,10 +70,8 @@ bool ImportSvgFile(CWnd* owner, CZarvoView& view, const std::string& path) {
         TellWhatWasLeftOut(owner, importer);
         return false;
     }
-    // The add step of Paste: the selection joins the drawing at the front, as one record.
-    view.m_selection.RemoveAll();
-    for (const ShapePtr& shape : contents.frontToBack) view.m_selection.AddTail(shape);
-    view.RecordAction(EDIT_ADD, 0.0, 0.0, {}, {});
+    // The add step of Paste: the shapes join the drawing at the front, selected, as one step.
+    view.m_edit.AddShapes(contents.frontToBack);
     TellWhatWasLeftOut(owner, importer);
     return true;
 }

@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
-constexpr unsigned kButtonsMask = 0xF;
 constexpr double kBaseDpi = 96.0;
 /// Largest side of an image the command line renders: beyond it the offscreen
 /// framebuffer or the memory for its pixels gives out.
@@ -35,34 +34,6 @@ constexpr std::size_t kStdinChunk = std::size_t(1) << 16;
 /// As large as a drawing file may be.
 constexpr std::size_t kMaxInputBytes = std::size_t(1) << 30;
 const char* const kStdio = "-";
-
-/// Collects what the load would show and answers like a cautious user: No to the
-/// question whether to go on after an unknown kind, so such a file is not exported.
-class CollectingMessageBox : public IMessageBoxService {
-public:
-    int MessageBox(CWnd*, const std::string& text, const std::string&, unsigned type) override {
-        messages.push_back(text);
-        const unsigned buttons = type & kButtonsMask;
-        if (buttons == MB_YESNO || buttons == MB_YESNOCANCEL) return IDNO;
-        if (buttons == MB_OKCANCEL) return IDCANCEL;
-        return IDOK;
-    }
-    std::vector<std::string> messages;
-};
-
-/// Puts the collector in place for the export's lifetime.
-class MessageBoxScope {
-public:
-    explicit MessageBoxScope(IMessageBoxService* service) : m_previous(AfxServices().messageBox) {
-        AfxServices().messageBox = service;
-    }
-    ~MessageBoxScope() { AfxServices().messageBox = m_previous; }
-    MessageBoxScope(const MessageBoxScope&) = delete;
-    MessageBoxScope& operator=(const MessageBoxScope&) = delete;
-
-private:
-    IMessageBoxService* m_previous;
-};
 
 /// One line, whatever the message holds.
 std::string OneLine(std::string text) {
@@ -326,8 +297,9 @@ bool Load(const std::string& input, CZarvoDoc& doc) {
         contents = std::move(importer.Contents());
     } else {
         CArchive ar{std::span<const std::uint8_t>(bytes)};
-        bool abandoned = false;
-        CZarvoDoc::ReadDrawing(ar, contents, CZarvoDoc::UnknownKinds::ask, abandoned);
+        // Nobody is asked: a file with records that cannot be read is not exported, as a
+        // cautious user's No would have it.
+        CZarvoDoc::ReadDrawing(ar, contents, [](const std::string&) { return false; });
         if (ar.Failed()) {
             Fail("Cannot open " + shown + ": " + (ar.FailReason().empty() ? "the file is damaged" : ar.FailReason()) +
                  ".");
@@ -336,11 +308,9 @@ bool Load(const std::string& input, CZarvoDoc& doc) {
     }
     // Shapes that cannot be drawn and data a save would drop are told, and the export goes on.
     if (const std::string notice = CZarvoDoc::LoadNotice(contents); !notice.empty()) Fail(shown + ": " + notice);
-    doc.m_nWidth = contents.width;
-    doc.m_nHeight = contents.height;
-    doc.m_crBackground = contents.background;
-    doc.m_bTransparent = contents.transparent;
-    doc.m_shapes.AddHeadKeepOrder(contents.frontToBack);
+    doc.SetCanvas(contents.width, contents.height);
+    doc.SetBackground(contents.background, contents.transparent);
+    doc.InsertShapesAtFront(contents.frontToBack);
     return true;
 }
 
@@ -385,11 +355,12 @@ bool Render(const CCommandLine& line, CZarvoDoc& doc, ExportFormat format, std::
     const double opacity = line.opacity.value_or(1.0);
     if (format == ExportFormat::Png) {
         // The background is painted after the shapes, under them.
+        const COLORREF paper = doc.m_crBackground;
         const bool transparent = doc.m_bTransparent;
-        if (paints) doc.m_bTransparent = true;
+        if (paints) doc.SetBackground(paper, true);
         DrawingPixels pixels;
         const bool rendered = RenderDrawingOffscreen(doc, scale, pixels, problem);
-        doc.m_bTransparent = transparent;
+        doc.SetBackground(paper, transparent);
         if (!rendered) return false;
         if (paints) PaintBackground(pixels, colour, opacity);
         if (!EncodePng(pixels, bytes, problem)) return false;
@@ -405,10 +376,7 @@ bool Render(const CCommandLine& line, CZarvoDoc& doc, ExportFormat format, std::
         }
         return DrawingToPdf(doc, options, bytes, problem);
     }
-    if (paints) {
-        doc.m_bTransparent = opacity <= 0.0;
-        doc.m_crBackground = colour;
-    }
+    if (paints) doc.SetBackground(colour, opacity <= 0.0);
     const std::string svg = DrawingToSvg(doc);
     bytes.assign(svg.begin(), svg.end());
     return true;
@@ -436,8 +404,6 @@ int Run(const CCommandLine& line) {
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const CJob& job = jobs[i];
         // Several outputs of one input read it once.
-        CollectingMessageBox messages;
-        MessageBoxScope scope(&messages);
         CZarvoDoc doc;
         if (!Load(job.input, doc)) {
             status = kExitFailure;

@@ -36,6 +36,8 @@ CMainFrame::~CMainFrame() {
     if (&AfxGetMainTarget() == this) AfxSetMainTarget(nullptr);
 }
 
+void CMainFrame::Listen(CZarvoDoc& doc) { ConnectToFrame(doc, *this); }
+
 void CMainFrame::PostMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     QCoreApplication::postEvent(this, NewNoticeEvent(message, wParam, lParam));
 }
@@ -97,8 +99,11 @@ void CMainFrame::OnTimer(unsigned) {
 
 std::string CMainFrame::IdleMessage() const {
     // While a tool is armed the bar says how to use it.
-    if (const CZarvoView* view = ActiveZarvoView())
+    if (const CZarvoView* view = ActiveZarvoView()) {
+        // What the last Undo or Redo found (a step another window had overtaken).
+        if (!view->m_edit.EditNotice().empty()) return view->m_edit.EditNotice();
         if (const unsigned hint = view->ToolHint()) return LoadString(hint);
+    }
     return CMDIFrameWnd::IdleMessage();
 }
 
@@ -123,12 +128,12 @@ void CMainFrame::OnViewObjects() { ShowControlBar(&m_objectsBar, !m_objectsBar.I
 void CMainFrame::OnUpdateEditUndo(CCmdUI& ui) {
     const CZarvoView* view = ActiveZarvoView();
     // A drag under way becomes a step as soon as a command runs: Undo takes it back.
-    ui.Enable(m_nOpenDocs > 0 && view && (view->m_bCanUndo || view->GestureInProgress()));
+    ui.Enable(m_nOpenDocs > 0 && view && (view->m_edit.m_bCanUndo || view->GestureInProgress()));
 }
 
 void CMainFrame::OnUpdateEditRedo(CCmdUI& ui) {
     const CZarvoView* view = ActiveZarvoView();
-    ui.Enable(m_nOpenDocs > 0 && view && view->m_bCanRedo);
+    ui.Enable(m_nOpenDocs > 0 && view && view->m_edit.m_bCanRedo);
 }
 
 void CMainFrame::OnUpdateFileSave(CCmdUI& ui) {

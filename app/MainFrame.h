@@ -8,9 +8,10 @@
 
 class CCmdUI;
 class CRecoveryManager;
+class CZarvoDoc;
 class CZarvoView;
 
-/// The main window: counts the open documents from their notices and shows the Objects
+/// The main window: counts the open documents from the notices it listens to and shows the Objects
 /// bar while there are any, runs the frame timer that repaints the active view, decides
 /// Undo, Redo and Save, toggles the bars, and answers File New and File Open.
 class CMainFrame : public CMDIFrameWnd, public CFrameTarget {
@@ -24,6 +25,12 @@ public:
 
     /// Posted, never sent: the notice is handled after the current command has returned.
     void PostMessage(unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) override;
+
+    /// Listens to a document the template just made, and gives it the canvas size of the
+    /// next new drawing: its ready and closed notices are counted (posted to this frame,
+    /// so they are handled after the command that sent them), and a complete load's
+    /// canvas size becomes the next new drawing's.
+    void Listen(CZarvoDoc& doc);
 
     int OnCreate() override;
     bool OnWndMsg(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;

@@ -37,6 +37,8 @@ constexpr int kScreenPercent = 80;
 constexpr int kPercent = 100;
 constexpr int kNoApplication = 1;
 constexpr int kEndedBySignal = 0;
+constexpr const char* kGoOnQuestion = "Some objects couldn't be loaded, continue loading the document?";
+constexpr const char* kErrorCaption = "Error";
 
 }  // namespace
 
@@ -65,7 +67,12 @@ bool CZarvoApp::InitInstance() {
     // 4. No dialog embeds a control, but the step is the framework's.
     AfxEnableControlContainer();
     // 5. The one document template.
-    auto docTemplate = CMultiDocTemplate::Make<CZarvoDoc, CChildFrame, CZarvoView>(IDR_ZARVOTYPE);
+    // Each document it makes asks the user about records it cannot read, and the main
+    // frame listens to it.
+    auto docTemplate = std::make_unique<CMultiDocTemplate>(
+        IDR_ZARVOTYPE, [this]() -> std::unique_ptr<CDocument> { return MakeDocument(); },
+        []() -> std::unique_ptr<CMDIChildWnd> { return std::make_unique<CChildFrame>(); },
+        []() -> std::unique_ptr<CView> { return std::make_unique<CZarvoView>(); });
     m_pDocTemplate = docTemplate.get();
     AddDocTemplate(std::move(docTemplate));
     // Open reads SVG drawings of other programs too, as new untitled drawings.
@@ -135,6 +142,15 @@ void CZarvoApp::StartRecovery() {
         *m_pStore, *m_pRecovery, [] { return std::unique_ptr<CDocument>(new CZarvoDoc); },
         [this](const RecoveryCopy& copy) { return OpenRecoveredCopy(copy); });
     m_bCascadeAtShow = !outcome.recovered.empty();
+}
+
+std::unique_ptr<CZarvoDoc> CZarvoApp::MakeDocument() {
+    auto doc = std::make_unique<CZarvoDoc>();
+    doc->SetGoOnQuestion([](const std::string&) {
+        return AfxShowMessage(nullptr, kGoOnQuestion, kErrorCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    });
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd.get())) frame->Listen(*doc);
+    return doc;
 }
 
 CDocument* CZarvoApp::OpenRecoveredCopy(const RecoveryCopy& copy) {

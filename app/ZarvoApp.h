@@ -5,6 +5,7 @@
 
 #include "framework/qt/WinApp.h"
 
+class CZarvoDoc;
 class CDocument;
 class CMultiDocTemplate;
 class CRecoveryManager;
@@ -33,6 +34,9 @@ public:
 private:
     void StartRecovery();
     CDocument* OpenRecoveredCopy(const RecoveryCopy& copy);
+    /// A document of the editor: it asks the user whether to go on past records it
+    /// cannot read, and the main frame listens to it.
+    std::unique_ptr<CZarvoDoc> MakeDocument();
     void EndRecovery();
 
     std::unique_ptr<CSignalNotifier> m_pSignals;

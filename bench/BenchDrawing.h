@@ -57,14 +57,13 @@ inline ShapePtr MakeShape(int kind, CPlacement& place) {
 
 /// Fills `doc` with `count` shapes on the benchmark canvas.
 inline void FillDrawing(CZarvoDoc& doc, int count) {
-    doc.m_nWidth = kCanvasSize;
-    doc.m_nHeight = kCanvasSize;
+    doc.SetCanvas(kCanvasSize, kCanvasSize);
     CPlacement place;
-    for (int i = 0; i + 1 < count; ++i) doc.m_shapes.AddHead(MakeShape(SHAPE_LINE + i % kKinds, place));
+    for (int i = 0; i + 1 < count; ++i) doc.InsertShapeAtFront(MakeShape(SHAPE_LINE + i % kKinds, place));
     ShapePtr top = MakeShape(SHAPE_RECTANGLE, place);
     top->SetFillStyle(FILL_SOLID);
     top->RebuildRegion();
-    doc.m_shapes.AddHead(top);
+    doc.InsertShapeAtFront(top);
 }
 
 /// Attaches `view` to `doc` with a client area that holds the whole canvas, placed as

@@ -45,7 +45,7 @@ void RubberBand_WholeCanvasPressAndRelease(benchmark::State& state) {
         view.OnMouseMove(MK_LBUTTON, to);
         view.OnLButtonUp(0, to);
     }
-    if (view.m_selection.GetCount() != doc.m_shapes.GetCount()) state.SkipWithError("the band missed shapes");
+    if (view.m_edit.m_selection.GetCount() != doc.m_shapes.GetCount()) state.SkipWithError("the band missed shapes");
 }
 
 /// Select All, then press on the topmost shape, drag and release: every shape moves and
@@ -68,7 +68,7 @@ void SelectAllThenMoveDragOfEverything(benchmark::State& state) {
         view.OnLButtonUp(0, release);
         direction = -direction;
     }
-    if (view.m_nState != STATE_SELECTED) state.SkipWithError("the drag did not end in the selected state");
+    if (view.m_edit.m_nState != STATE_SELECTED) state.SkipWithError("the drag did not end in the selected state");
 }
 
 /// A zigzag polyline with `vertices` vertices across the canvas.

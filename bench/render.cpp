@@ -252,7 +252,7 @@ void BM_MotionFrame_MoveOfOneShape(benchmark::State& state, MovedShape which) {
         const float n = float(shape->m_vertices.GetCount());
         const POINT at = ClientPoint(int(x / n), int(y / n));
         rig.View().OnLButtonDown(MK_LBUTTON, at);
-        if (rig.View().m_pCurShape != shape) state.SkipWithError("the press missed the shape");
+        if (rig.View().m_edit.m_pCurShape != shape) state.SkipWithError("the press missed the shape");
         return at;
     });
 }

@@ -7,11 +7,12 @@
 #include <cstdio>
 #include <ranges>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/core/Archive.h"
 #include "framework/core/FrameTarget.h"
-#include "framework/core/Services.h"
 #include "shapes/ShapeFactory.h"
 
 namespace {
@@ -22,8 +23,6 @@ constexpr std::size_t kKindCodeBytes = 4;
 constexpr std::uint8_t kFlagOn = 1;
 constexpr std::uint8_t kFlagOff = 0;
 
-constexpr const char* kContinueQuestion = "Some objects couldn't be loaded, continue loading the document?";
-constexpr const char* kErrorCaption = "Error";
 
 // The extension block after the last record keeps what the records have no field for:
 // a mark, then chunks of a tag, a payload length and the payload. A chunk this version
@@ -46,6 +45,18 @@ constexpr std::uint8_t kLastPrintable = 0x7E;
 constexpr std::size_t kNumberText = 32;
 /// The letter of a tag that says whether a chunk is safe to copy.
 constexpr std::size_t kCopyLetter = 3;
+
+constexpr int kMebiShift = 20;
+
+std::string MebiText(std::uint64_t bytes) { return std::to_string(bytes >> kMebiShift) + " MiB"; }
+
+/// The reason a budget refusal gives: the limit, and where it comes from.
+std::string BudgetText(std::uint64_t inputBytes) {
+    return "the shapes would take more memory than the " + MebiText(LoadMemoryBudget(inputBytes)) +
+           " allowed for " + (inputBytes >> kMebiShift ? MebiText(inputBytes) : std::to_string(inputBytes) + " bytes") +
+           " of data (" + std::to_string(kLoadMemoryPerInputByte) + " times the size plus " +
+           MebiText(kLoadMemoryAllowance) + ", at most " + MebiText(kLoadMemoryCeiling) + ")";
+}
 
 bool IsCanvasSize(std::int32_t size) { return size >= kMinCanvasSize && size <= kMaxCanvasSize; }
 
@@ -192,31 +203,177 @@ std::string DescribeLoad(const CDrawingContents& contents) {
     return notice;
 }
 
+CShapeBox BoxOf(const CShape& shape, bool before, bool after) {
+    CShapeBox box;
+    box.shape = &shape;
+    box.hadBox = before;
+    box.hasBox = after;
+    if (before) box.beforeMin = shape.m_ptBoundsMin, box.beforeMax = shape.m_ptBoundsMax;
+    if (after) box.afterMin = shape.m_ptBoundsMin, box.afterMax = shape.m_ptBoundsMax;
+    return box;
+}
+
 }  // namespace
 
 std::string CZarvoDoc::LoadNotice(const CDrawingContents& contents) { return DescribeLoad(contents); }
 
-CZarvoDoc::CZarvoDoc() { m_shapes.EnableIndex(); }
+CZarvoDoc::CZarvoDoc() { m_list.EnableIndex(); }
 
-CZarvoDoc::~CZarvoDoc() { m_shapes.RemoveAll(); }
+CZarvoDoc::~CZarvoDoc() {
+    // While the notice is whole: each view lets go of its subscription.
+    while (!GetViews().empty()) RemoveView(GetViews().front());
+    m_list.RemoveAll();
+}
+
+void CZarvoDoc::Notify(CDocNotice notice) {
+    m_changed.Emit(notice);
+    // Only what the drawing holds counts as an edit for the base's watchers.
+    if (notice.what & ~(DOC_CLEAN_POINT | DOC_READY | DOC_LOADED | DOC_CLOSED)) NoteContentsChanged();
+}
 
 bool CZarvoDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument()) return false;
-    CFrameTarget& frame = AfxGetMainTarget();
-    m_nWidth = frame.m_nNewDocWidth;
-    m_nHeight = frame.m_nNewDocHeight;
-    frame.PostMessage(WM_DOC_CREATED);
-    m_bReadyNoticePosted = true;
+    m_width = m_nNewWidth;
+    m_height = m_nNewHeight;
+    m_bReadyNoticeSent = true;
+    Notify({DOC_READY | DOC_CANVAS_CHANGED, {}});
     return true;
 }
 
 void CZarvoDoc::OnCloseDocument() {
     // Only a document that was counted as open may be counted as closed, and only once.
-    if (m_bReadyNoticePosted) {
-        m_bReadyNoticePosted = false;
-        AfxGetMainTarget().PostMessage(WM_DOC_CLOSED);
+    if (m_bReadyNoticeSent) {
+        m_bReadyNoticeSent = false;
+        Notify({DOC_CLOSED, {}});
     }
     CDocument::OnCloseDocument();
+}
+
+void CZarvoDoc::Relink(const std::vector<ShapePtr>& order) {
+    m_list.RemoveAll();
+    // In one run, so the index takes the whole drawing at once.
+    m_list.AddHeadKeepOrder(order);
+}
+
+void CZarvoDoc::InsertShapesAtFront(const std::vector<ShapePtr>& shapes) {
+    CDocNotice notice{DOC_SHAPES_ADDED, {}};
+    std::vector<ShapePtr> fresh;
+    fresh.reserve(shapes.size());
+    for (const ShapePtr& shape : shapes)
+        if (shape && !m_list.Contains(shape.get())) fresh.push_back(shape);
+    if (fresh.empty()) return;
+    m_list.AddHeadKeepOrder(fresh);
+    notice.shapes.reserve(fresh.size());
+    for (const ShapePtr& shape : fresh) notice.shapes.push_back(BoxOf(*shape, false, true));
+    Notify(std::move(notice));
+}
+
+void CZarvoDoc::InsertShapes(const std::vector<std::pair<ShapePtr, std::int32_t>>& placed) {
+    std::vector<std::pair<std::int32_t, ShapePtr>> fresh;
+    std::unordered_set<const CShape*> moving;
+    for (const auto& [shape, place] : placed)
+        if (shape && !m_list.Contains(shape.get()) && moving.insert(shape.get()).second)
+            fresh.emplace_back(std::max(place, 0), shape);
+    if (fresh.empty()) return;
+    std::stable_sort(fresh.begin(), fresh.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ShapePtr> order;
+    order.reserve(std::size_t(m_list.GetCount()) + fresh.size());
+    // One merge: each shape lands at its place, the others fill the gaps in order.
+    auto next = fresh.begin();
+    for (const ShapePtr& shape : m_list) {
+        while (next != fresh.end() && next->first <= std::int32_t(order.size())) order.push_back((next++)->second);
+        order.push_back(shape);
+    }
+    for (; next != fresh.end(); ++next) order.push_back(next->second);
+    Relink(order);
+    CDocNotice notice{DOC_SHAPES_ADDED, {}};
+    notice.shapes.reserve(fresh.size());
+    for (const auto& item : fresh) notice.shapes.push_back(BoxOf(*item.second, false, true));
+    Notify(std::move(notice));
+}
+
+bool CZarvoDoc::RemoveShapes(const std::vector<ShapePtr>& shapes) {
+    CDocNotice notice{DOC_SHAPES_REMOVED, {}};
+    for (const ShapePtr& shape : shapes) {
+        if (!shape || !m_list.Contains(shape.get())) continue;
+        notice.shapes.push_back(BoxOf(*shape, true, false));
+        m_list.Remove(shape.get());
+    }
+    if (notice.shapes.empty()) return false;
+    Notify(std::move(notice));
+    return true;
+}
+
+bool CZarvoDoc::RemoveShape(const CShape* shape) {
+    if (!shape || !m_list.Contains(shape)) return false;
+    CDocNotice notice{DOC_SHAPES_REMOVED, {BoxOf(*shape, true, false)}};
+    m_list.Remove(shape);
+    Notify(std::move(notice));
+    return true;
+}
+
+void CZarvoDoc::SetOrder(const std::vector<ShapePtr>& order) {
+    // Already so: a large drawing is not relinked for nothing.
+    if (std::equal(order.begin(), order.end(), m_list.begin(), m_list.end())) return;
+    std::unordered_set<const CShape*> named;
+    named.reserve(order.size());
+    for (const ShapePtr& shape : order) named.insert(shape.get());
+    std::vector<ShapePtr> next;
+    next.reserve(std::size_t(m_list.GetCount()));
+    for (const ShapePtr& shape : m_list)
+        if (!named.contains(shape.get())) next.push_back(shape);
+    for (const ShapePtr& shape : order)
+        if (m_list.Contains(shape.get())) next.push_back(shape);
+    if (std::equal(next.begin(), next.end(), m_list.begin(), m_list.end())) return;
+    Relink(next);
+    Notify({DOC_ORDER_CHANGED, {}});
+}
+
+void CZarvoDoc::ReplaceStates(const std::vector<ShapePtr>& shapes,
+                              const std::function<void(std::size_t, CShape&)>& write) {
+    if (shapes.empty()) return;
+    CDocNotice notice{DOC_SHAPES_CHANGED, {}};
+    notice.shapes.reserve(shapes.size());
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        CShape& shape = *shapes[i];
+        CShapeBox box = BoxOf(shape, true, false);
+        write(i, shape);
+        shape.RebuildRegion();
+        box.hasBox = true;
+        box.afterMin = shape.m_ptBoundsMin;
+        box.afterMax = shape.m_ptBoundsMax;
+        notice.shapes.push_back(box);
+    }
+    Notify(std::move(notice));
+}
+
+void CZarvoDoc::SetShapeStates(const std::vector<ShapePtr>& shapes, const std::vector<CShapeState>& states) {
+    if (states.empty() || (states.size() != 1 && states.size() != shapes.size())) return;
+    ReplaceStates(shapes, [&states](std::size_t i, CShape& shape) {
+        const CShapeState& state = states.size() == 1 ? states.front() : states[i];
+        // A shape already so (a drag's release) keeps its vertices; its region follows.
+        if (!state.SameAs(shape)) state.WriteTo(shape, false);
+    });
+}
+
+void CZarvoDoc::NoteShapesChanged(const std::vector<ShapePtr>& shapes) {
+    CDocNotice notice{DOC_SHAPES_CHANGED, {}};
+    for (const ShapePtr& shape : shapes) notice.shapes.push_back(BoxOf(*shape, false, true));
+    Notify(std::move(notice));
+}
+
+void CZarvoDoc::SetBackground(COLORREF color, bool transparent) {
+    if (color == m_background && transparent == m_transparent) return;
+    m_background = color;
+    m_transparent = transparent;
+    Notify({DOC_BACKGROUND_CHANGED, {}});
+}
+
+void CZarvoDoc::SetCanvas(std::int32_t width, std::int32_t height) {
+    if (width == m_width && height == m_height) return;
+    m_width = width;
+    m_height = height;
+    Notify({DOC_CANVAS_CHANGED, {}});
 }
 
 void CZarvoDoc::WriteDrawing(CArchive& ar, std::int32_t width, std::int32_t height, COLORREF background,
@@ -240,28 +397,30 @@ void CZarvoDoc::Serialize(CArchive& ar) {
     }
 
     CDrawingContents contents;
-    ReadDrawing(ar, contents, UnknownKinds::ask, m_bLoadAbandoned);
+    ReadDrawing(ar, contents, m_goOn);
     if (ar.Failed()) return;
-    m_nWidth = contents.width;
-    m_nHeight = contents.height;
-    m_crBackground = contents.background;
-    m_bTransparent = contents.transparent;
-    m_shapes.AddHeadKeepOrder(contents.frontToBack);
+    m_width = contents.width;
+    m_height = contents.height;
+    m_background = contents.background;
+    m_transparent = contents.transparent;
+    m_list.AddHeadKeepOrder(contents.frontToBack);
     m_keptChunks = std::move(contents.keptChunks);
     m_strLoadNotice = DescribeLoad(contents);
-    // The size goes to the frame only with a complete load: a refused file must not
-    // change the size the next new drawing gets.
-    CFrameTarget& frame = AfxGetMainTarget();
-    frame.m_nNewDocWidth = contents.width;
-    frame.m_nNewDocHeight = contents.height;
-    frame.PostMessage(WM_DOC_LOADED);
-    m_bReadyNoticePosted = true;
+    // Ready only with a complete load: a refused file must not change the size the next
+    // new drawing gets.
+    m_bReadyNoticeSent = true;
+    CDocNotice notice{DOC_READY | DOC_LOADED | DOC_CANVAS_CHANGED | DOC_BACKGROUND_CHANGED, {}};
+    if (!m_list.IsEmpty()) notice.what |= DOC_SHAPES_ADDED;
+    notice.shapes.reserve(std::size_t(m_list.GetCount()));
+    for (const ShapePtr& shape : m_list) notice.shapes.push_back(BoxOf(*shape, false, true));
+    Notify(std::move(notice));
 }
 
-void CZarvoDoc::ReadDrawing(CArchive& ar, CDrawingContents& out, UnknownKinds unknownKinds, bool& abandoned) {
-    abandoned = false;
+void CZarvoDoc::ReadDrawing(CArchive& ar, CDrawingContents& out, const GoOnQuestion& goOn) {
     out.keptChunks.clear();
     out.droppedChunks = false;
+    const std::uint64_t inputBytes = ar.Position() + ar.Remaining();
+    ar.SetMemoryBudget(LoadMemoryBudget(inputBytes), BudgetText(inputBytes));
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t count = 0;
@@ -279,10 +438,14 @@ void CZarvoDoc::ReadDrawing(CArchive& ar, CDrawingContents& out, UnknownKinds un
     if (!ar.Failed() && static_cast<std::size_t>(count) > ar.Remaining() / kKindCodeBytes)
         ar.Fail("the file announces " + std::to_string(count) + " shapes but holds only " +
                 std::to_string(ar.Remaining()) + " more bytes");
+    // Every record makes a shape at least as large as an empty one: a count that cannot
+    // fit is refused before the first shape is made. Vertices are charged as they come.
+    if (!ar.Failed()) ar.ChargeMemory(static_cast<std::uint64_t>(count) * kShapeMemoryBytes);
 
     // The shapes are gathered apart and only join the drawing once the whole file was
     // read, so a failed or abandoned load keeps nothing and changes nothing.
     std::vector<LoadedShape> loaded;
+    if (!ar.Failed()) loaded.reserve(static_cast<std::size_t>(count));
     bool asked = false;
     for (std::int32_t record = 0; record < count && !ar.Failed(); ++record) {
         std::int32_t kind = SHAPE_NONE;
@@ -294,7 +457,7 @@ void CZarvoDoc::ReadDrawing(CArchive& ar, CDrawingContents& out, UnknownKinds un
             const std::string which = "shape record " + std::to_string(record + 1);
             const std::string why = IsKnownKind(kind) ? which + " of kind " + std::to_string(kind) + " could not be created"
                                                       : which + " has the unknown kind code " + std::to_string(kind);
-            if (unknownKinds == UnknownKinds::refuse) {
+            if (!goOn) {
                 ar.Fail(why);
                 break;
             }
@@ -302,9 +465,7 @@ void CZarvoDoc::ReadDrawing(CArchive& ar, CDrawingContents& out, UnknownKinds un
             // four bytes as the next kind code.
             if (asked) continue;
             asked = true;
-            if (AfxShowMessage(nullptr, kContinueQuestion, kErrorCaption, MB_YESNO | MB_ICONQUESTION) == IDYES)
-                continue;
-            abandoned = true;
+            if (goOn(why)) continue;
             ar.Abandon(why);
             return;
         }
@@ -329,18 +490,12 @@ void CZarvoDoc::ReadDrawing(CArchive& ar, CDrawingContents& out, UnknownKinds un
     out.transparent = flag != kFlagOff;
 }
 
-bool CZarvoDoc::RemoveShape(const CShape* shape) {
-    if (!m_shapes.Remove(shape)) return false;
-    NoteRemoval();
-    return true;
-}
-
 void CZarvoDoc::SetModifiedFlag(bool modified) {
     if (!modified) {
         m_awayHistories.clear();
         m_bBeyondHistory = false;
         CDocument::SetModifiedFlag(false);
-        NotifyChanged(DOC_CLEAN_POINT);
+        Notify({DOC_CLEAN_POINT, {}});
         return;
     }
     // Restoring a flag that is already set (a failed save) says nothing new.
@@ -372,4 +527,21 @@ void CZarvoDoc::ForgetHistory(const void* history) {
 
 void CZarvoDoc::UpdateModifiedFlag() {
     CDocument::SetModifiedFlag(m_bBeyondHistory || !m_awayHistories.empty());
+}
+
+void ConnectToFrame(CZarvoDoc& doc, CFrameTarget& frame) {
+    doc.SetNewCanvas(frame.m_nNewDocWidth, frame.m_nNewDocHeight);
+    CZarvoDoc* const from = &doc;
+    CFrameTarget* const to = &frame;
+    doc.Changed().Connect([from, to, listening = std::weak_ptr<const bool>(frame.m_pListening)](const CDocNotice& n) {
+        if (listening.expired()) return;
+        if (n.what & DOC_READY) {
+            if (n.what & DOC_LOADED) {
+                to->m_nNewDocWidth = from->m_nWidth;
+                to->m_nNewDocHeight = from->m_nHeight;
+            }
+            to->PostMessage(n.what & DOC_LOADED ? WM_DOC_LOADED : WM_DOC_CREATED);
+        }
+        if (n.what & DOC_CLOSED) to->PostMessage(WM_DOC_CLOSED);
+    });
 }

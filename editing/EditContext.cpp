@@ -4,8 +4,8 @@
 // Ownership (see shapes/ShapeList.h): the document's stack, the selection, the clipboard,
 // the history records and m_pCurShape all hold std::shared_ptr<CShape>. Each view of a
 // document has its own lists; a shape is destroyed once, when the last of them lets go,
-// so no view ever refers to a destroyed shape whatever another view does. Only
-// CZarvoDoc::RemoveShape takes a shape out of the document.
+// so no view ever refers to a destroyed shape whatever another view does. Only the
+// document's mutators take a shape out of it.
 #include "editing/EditContext.h"
 
 #include "document/ZarvoDoc.h"
@@ -13,7 +13,7 @@
 CEditContext::~CEditContext() = default;
 
 void CEditContext::DropRemovedShapes() {
-    const CZarvoDoc* doc = EditDocument();
+    const CZarvoDoc* doc = Document();
     if (!doc) return;
     for (auto it = m_selection.begin(); it != m_selection.end();) {
         const ShapePtr shape = *it++;
@@ -21,17 +21,17 @@ void CEditContext::DropRemovedShapes() {
     }
 }
 
-void CEditContext::OnEditDocumentChanged(unsigned what) {
-    if (what & DOC_SHAPES_REMOVED) DropRemovedShapes();
+void CEditContext::OnDocumentNotice(const CDocNotice& notice) {
+    if (notice.what & DOC_SHAPES_REMOVED) DropRemovedShapes();
     // The document equals its file now: this history's present is its clean point.
-    if (what & DOC_CLEAN_POINT) m_nCleanIndex = static_cast<int>(m_undoStack.size());
+    if (notice.what & DOC_CLEAN_POINT) m_nCleanIndex = static_cast<int>(m_undoStack.size());
     InvalidatePicture();
 }
 
 void CEditContext::DestroyHistory() {
     // The edits this view leaves behind can no longer be undone by anyone: the document
     // stays modified until it is saved.
-    if (m_pReportedTo && m_pReportedTo == EditDocument()) m_pReportedTo->ForgetHistory(this);
+    if (m_pReportedTo && m_pReportedTo == Document()) m_pReportedTo->ForgetHistory(this);
     m_pReportedTo = nullptr;
     // Dropping the references is all the teardown does: a shape still in the document,
     // or held by another view, lives on; one that only this view held goes now.

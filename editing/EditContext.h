@@ -1,17 +1,20 @@
 #pragma once
-// The editing state of one view and the edits that work on it: the history (record,
-// undo, redo, teardown), the edit commands and the Properties command. CZarvoView
-// derives from it and supplies the document and the owner window.
+// The editing state of one view: its selection, its history (record, undo, redo,
+// teardown), the edit commands and the Properties command. A view owns one as a member
+// and gives it the document and the owner window through IEditHost.
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "editing/EditAction.h"
+#include "editing/EditRecord.h"
 #include "editing/ShapeClipboard.h"
 #include "shapes/ShapeList.h"
 
 class CZarvoDoc;
 class CWnd;
+struct CDocNotice;
 
 enum ViewState : std::int32_t {
     STATE_IDLE = 0,
@@ -27,24 +30,45 @@ inline constexpr int kHistoryLimit = 20;
 /// Where Paste puts copies relative to their originals, in canvas units.
 inline constexpr int kPasteOffsetX = 10;
 inline constexpr int kPasteOffsetY = -10;
+/// What the status bar says when Undo or Redo finds its step's shapes changed by another
+/// window of the same document, and drops the step.
+inline constexpr const char* kChangedElsewhere = "changed in another window";
 
-using ActionStack = std::list<std::unique_ptr<CEditAction>>;
+using ActionStack = std::list<std::unique_ptr<CEditRecord>>;
+
+/// What the editing state needs of the view that owns it.
+class IEditHost {
+public:
+    virtual ~IEditHost() = default;
+    virtual CZarvoDoc* EditDocument() const = 0;
+    /// Owner window of the dialogs the edits open; may be null.
+    virtual CWnd* EditOwner() = 0;
+    /// The picture of the view needs a new frame.
+    virtual void InvalidatePicture() = 0;
+};
 
 class CEditContext {
 public:
-    CEditContext() = default;
-    virtual ~CEditContext();
+    explicit CEditContext(IEditHost& host) : m_host(host) {}
+    ~CEditContext();
     CEditContext(const CEditContext&) = delete;
     CEditContext& operator=(const CEditContext&) = delete;
 
-    /// Records an edit that has been made: the shapes are taken from the lists by kind,
-    /// and for the shape-valued kinds the "after" states are read from the shapes now and
-    /// the "before" states from `before` (one per target, in the targets' order; when it
-    /// is empty the targets are taken as unchanged and the record says only what the
-    /// values say). Pushing runs the record's apply step, as Redo will.
-    virtual void RecordAction(int kind, double oldValue, double newValue, CPointF ptOld, CPointF ptNew);
-    /// Pushes a complete record: applies its "after" side and puts it on the undo stack.
-    void PushRecord(std::unique_ptr<CEditAction> record);
+    /// Makes an edit: applies the record's "after" side and puts it on the undo stack,
+    /// as Redo will apply it again.
+    void Push(std::unique_ptr<CEditRecord> record);
+    /// Pushes a shape-valued edit of `shapes` from `before` to `after` (one state each,
+    /// or one for all); an edit that changes nothing makes no step. False then.
+    bool PushStates(EditKind kind, std::vector<ShapePtr> shapes, std::vector<CShapeState> before,
+                    std::vector<CShapeState> after);
+
+    /// Pushes a move of `shapes` by (dx, dy) from their geometry `before` (one each); no
+    /// step when the offset is zero. False then.
+    bool PushMove(EditKind kind, std::vector<ShapePtr> shapes, CGeometryStates before, int dx, int dy);
+
+    /// Puts shapes that are in no document yet in at the front, the first frontmost, as one
+    /// add step; they become the selection. Nothing happens for none.
+    void AddShapes(std::vector<ShapePtr> shapes);
 
     void OnEditUndo();
     void OnEditRedo();
@@ -71,7 +95,13 @@ public:
     /// stays valid.
     void DropRemovedShapes();
     /// Hears what changed in the document (the view forwards its notices here).
-    void OnEditDocumentChanged(unsigned what);
+    void OnDocumentNotice(const CDocNotice& notice);
+
+    /// What the last Undo or Redo has to tell (kChangedElsewhere), else empty; the next
+    /// step clears it.
+    const std::string& EditNotice() const { return m_strNotice; }
+
+    CZarvoDoc* Document() const { return m_host.EditDocument(); }
 
     bool m_bCanUndo = false;
     bool m_bCanRedo = false;
@@ -79,7 +109,7 @@ public:
     bool ClipboardCut() const { return AppClipboard().m_pCutBy == this; }
     ViewState m_nState = STATE_IDLE;
     std::int32_t m_nShapeKind = 1;  ///< ShapeKind of the next creation press
-    // Ownership: these, like the document's m_shapes and every record's m_targets, hold
+    // Ownership: these, like the document's m_shapes and every record's shapes, hold
     // shared references (ShapeList.h). A shape is destroyed once, when the last of them
     // lets go; none of them can refer to a destroyed shape, whatever another view of the
     // document does. The selection only names shapes of the document (DropRemovedShapes);
@@ -91,28 +121,20 @@ public:
     ActionStack m_undoStack;  ///< newest first, at most kHistoryLimit after a recording
     ActionStack m_redoStack;  ///< most recently undone first
 
-protected:
-    virtual CZarvoDoc* EditDocument() const = 0;
-    /// Owner window of the dialogs the edits open; may be null.
-    virtual CWnd* EditOwner() = 0;
-    /// The picture of the view needs a new frame; views that draw override it.
-    virtual void InvalidatePicture() {}
-    /// Before-states captured for the shape-valued record the next RecordAction makes.
-    std::vector<CShapeState> m_pendingBefore;
-
 private:
-    /// Writes one side of a record into the document and the view's lists: the one apply
-    /// step of every kind, used by the edit itself, Undo and Redo.
-    void ApplyRecord(const CEditAction& record, EditSide side);
     /// Says the histories' position to the document, which keeps the modified flag.
     void ReportCleanState();
-    /// Records the current stacking order change or background change, when there is one.
-    void RecordOrder(int kind, std::vector<ShapePtr> before);
-    void RecordBackground(int kind, CBackgroundState before, CBackgroundState after);
+    /// Takes one step from `from` to `to`, applying `side`; a record that no longer
+    /// applies is dropped instead.
+    void Step(ActionStack& from, ActionStack& to, EditSide side);
+    void InvalidatePicture() { m_host.InvalidatePicture(); }
+    CWnd* EditOwner() { return m_host.EditOwner(); }
 
+    IEditHost& m_host;
     /// Records on the undo stack at this view's clean point (the last open or save); -1
-    /// when that point can no longer be reached (it fell off the history, or its redo
-    /// side was discarded).
+    /// when that point can no longer be reached (it fell off the history, its redo side
+    /// was discarded, or a step was dropped).
     int m_nCleanIndex = 0;
     CZarvoDoc* m_pReportedTo = nullptr;
+    std::string m_strNotice;
 };

@@ -1,227 +1,261 @@
-// The per-view edit history. A record holds both sides of its edit (each shape's state,
-// the stacking order, the background, which shapes are in the document), and one apply
-// step per kind writes a side back: the edit itself and its Redo write the "after" side,
-// Undo the "before" side. Records share ownership of their shapes, so discarding a
-// record (a cleared redo stack, the back of a full undo stack) only drops references.
-#include <algorithm>
+// The per-view edit history and the apply steps of its records. Pushing a record, Redo
+// and Undo all go through the record's own Apply; the history knows no kinds. Records
+// share ownership of their shapes, so discarding one (a cleared redo stack, the back of
+// a full undo stack) only drops references.
 #include <cstring>
 #include <memory>
-#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "document/ZarvoDoc.h"
 #include "editing/EditContext.h"
+#include "shapes/ShapeFactory.h"
 
 namespace {
 
-bool IsGeometryKind(int kind) {
-    switch (kind) {
-    case EDIT_VERTEX:
-    case EDIT_MOVE:
-    case EDIT_RESIZE:
-    case EDIT_LENGTH:
-    case EDIT_ANGLE: return true;
-    default: return false;
-    }
-}
-
-CShapeState Capture(int kind, const CShape& shape) {
-    return IsGeometryKind(kind) ? CShapeState::Geometry(shape) : CShapeState::Style(shape);
-}
-
-/// Puts the document in `order` (front first). Shapes of the document that the order does
-/// not name (another view added them since) stay in front, in their own order; shapes the
-/// order names that are no longer in the document stay out.
-void SetOrder(CZarvoDoc& doc, const std::vector<ShapePtr>& order) {
-    // Already so: a large drawing is not relinked for nothing.
-    if (std::equal(order.begin(), order.end(), doc.m_shapes.begin(), doc.m_shapes.end())) return;
-    std::vector<ShapePtr> front;
-    std::vector<ShapePtr> ordered;
-    CShapeList named;
-    for (const ShapePtr& shape : order) named.AddTail(shape);
-    for (const ShapePtr& shape : doc.m_shapes)
-        if (!named.Contains(shape.get())) front.push_back(shape);
-    for (const ShapePtr& shape : order)
-        if (doc.m_shapes.Contains(shape.get())) ordered.push_back(shape);
-    front.insert(front.end(), ordered.begin(), ordered.end());
-    doc.m_shapes.RemoveAll();
-    // In one run, so the index takes the whole drawing at once.
-    doc.m_shapes.AddHeadKeepOrder(front);
-}
-
-/// Where each of `targets` stands in the document, 0 being the frontmost; -1 if not there.
-std::vector<std::int32_t> PlacesOf(const CZarvoDoc* doc, const std::vector<ShapePtr>& targets) {
-    std::unordered_map<const CShape*, std::int32_t> found;
-    for (const ShapePtr& shape : targets) found.emplace(shape.get(), -1);
-    if (doc) {
-        std::int32_t place = 0;
-        for (const ShapePtr& shape : doc->m_shapes) {
-            if (const auto it = found.find(shape.get()); it != found.end()) it->second = place;
-            ++place;
-        }
-    }
-    std::vector<std::int32_t> places;
-    places.reserve(targets.size());
-    for (const ShapePtr& shape : targets) places.push_back(found[shape.get()]);
-    return places;
-}
-
-/// Puts `targets`, just put back at the front, where `places` says they stood, the others
-/// keeping their order around them: the exact stacking before the removal, when nothing
-/// else changed since.
-void RestorePlaces(CZarvoDoc& doc, const std::vector<ShapePtr>& targets, const std::vector<std::int32_t>& places) {
-    if (places.size() != targets.size()) return;
-    std::vector<std::pair<std::int32_t, ShapePtr>> placed;
-    CShapeList moving;
-    for (std::size_t i = 0; i < targets.size(); ++i)
-        if (places[i] >= 0 && doc.m_shapes.Contains(targets[i].get())) {
-            placed.emplace_back(places[i], targets[i]);
-            moving.AddTail(targets[i]);
-        }
-    if (placed.empty()) return;
-    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<ShapePtr> order;
-    order.reserve(std::size_t(doc.m_shapes.GetCount()));
-    // One merge: each target lands at its old index, the others fill the gaps in order.
-    auto next = placed.begin();
-    for (const ShapePtr& shape : doc.m_shapes) {
-        if (moving.Contains(shape.get())) continue;
-        while (next != placed.end() && next->first <= std::int32_t(order.size())) order.push_back((next++)->second);
-        order.push_back(shape);
-    }
-    for (; next != placed.end(); ++next) order.push_back(next->second);
-    SetOrder(doc, order);
-}
-
-}  // namespace
-
-bool IsShapeStateKind(int kind) { return kind >= EDIT_VERTEX && kind <= EDIT_ANGLE; }
-
-CShapeState CShapeState::Geometry(const CShape& shape) {
-    CShapeState state;
-    state.hasGeometry = true;
-    state.vertices.assign(shape.m_vertices.begin(), shape.m_vertices.end());
-    state.angle = shape.m_dAngle;
-    state.boundsMin = shape.m_ptBoundsMin;
-    state.boundsMax = shape.m_ptBoundsMax;
-    return state;
-}
-
-CShapeState CShapeState::Style(const CShape& shape) {
-    CShapeState state;
-    state.hasStyle = true;
-    state.lineWidth = shape.m_fLineWidth;
-    state.border = shape.m_crBorder;
-    state.fill = shape.m_crFill;
-    state.fillStyle = shape.m_nFillStyle;
-    return state;
-}
-
-void CShapeState::WriteTo(CShape& shape, bool rebuildRegion) const {
-    if (hasGeometry) {
-        shape.m_vertices.RemoveAll();
-        shape.m_vertices.Reserve(vertices.size());
-        for (const CPointF& v : vertices) shape.m_vertices.AddTail(v);
-        shape.m_nVertexCount = shape.m_vertices.GetCount();
-        shape.m_dAngle = angle;
-        shape.m_ptBoundsMin = boundsMin;
-        shape.m_ptBoundsMax = boundsMax;
-    }
-    if (hasStyle) {
-        shape.m_fLineWidth = lineWidth;
-        shape.m_crBorder = border;
-        shape.m_crFill = fill;
-        shape.m_nFillStyle = fillStyle;
-    }
-    if (rebuildRegion) shape.RebuildRegion();
-}
-
-bool CShapeState::SameAs(const CShape& shape) const {
-    // Bitwise, so that a NaN that stays a NaN counts as unchanged.
-    auto same = [](auto a, auto b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    if (hasGeometry) {
-        if (!same(angle, shape.m_dAngle) || !same(boundsMin, shape.m_ptBoundsMin) ||
-            !same(boundsMax, shape.m_ptBoundsMax) || vertices.size() != std::size_t(shape.m_vertices.GetCount()))
+/// Bitwise, as CShapeState::SameAs compares a state with a shape.
+bool SameState(const CShapeState& a, const CShapeState& b) {
+    auto same = [](auto x, auto y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    if (a.hasGeometry != b.hasGeometry || a.hasStyle != b.hasStyle) return false;
+    if (a.hasGeometry) {
+        if (!same(a.angle, b.angle) || !same(a.boundsMin, b.boundsMin) || !same(a.boundsMax, b.boundsMax) ||
+            a.vertices.size() != b.vertices.size())
             return false;
-        if (!vertices.empty() && std::memcmp(vertices.data(), shape.m_vertices.data(), vertices.size() * sizeof(CPointF)))
+        if (!a.vertices.empty() && std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(CPointF)))
             return false;
     }
-    if (hasStyle) {
-        if (!same(lineWidth, shape.m_fLineWidth) || border != shape.m_crBorder || fill != shape.m_crFill ||
-            fillStyle != shape.m_nFillStyle)
+    if (a.hasStyle) {
+        if (!same(a.lineWidth, b.lineWidth) || a.border != b.border || a.fill != b.fill || a.fillStyle != b.fillStyle)
             return false;
     }
     return true;
 }
 
-void CEditContext::RecordAction(int kind, double oldValue, double newValue, CPointF ptOld, CPointF ptNew) {
-    auto record = std::make_unique<CEditAction>();
-    record->m_dOldValue = oldValue;
-    record->m_dNewValue = newValue;
-    record->m_ptOld = ptOld;
-    record->m_ptNew = ptNew;
-    record->m_nKind = kind;
-    switch (kind) {
-    case EDIT_CUT:
-    case EDIT_PASTE_CUT: record->m_targets.assign(m_clipboard.begin(), m_clipboard.end()); break;
-    case EDIT_VERTEX:
-    case EDIT_RESIZE:
-    case EDIT_LENGTH:
-        if (m_pCurShape) record->m_targets.push_back(m_pCurShape);
-        break;
-    default: record->m_targets.assign(m_selection.begin(), m_selection.end()); break;
-    }
-    record->m_nTargets = static_cast<std::int32_t>(record->m_targets.size());
-    if (kind == EDIT_DELETE || kind == EDIT_CUT) record->m_places = PlacesOf(EditDocument(), record->m_targets);
+}  // namespace
 
-    if (IsShapeStateKind(kind)) {
-        std::vector<CShapeState> before = std::move(m_pendingBefore);
-        m_pendingBefore.clear();
-        bool changed = false;
-        for (std::size_t i = 0; i < record->m_targets.size(); ++i) {
-            const ShapePtr& shape = record->m_targets[i];
-            CShapeChange change{shape, i < before.size() ? std::move(before[i]) : Capture(kind, *shape),
-                                Capture(kind, *shape)};
-            changed = changed || !change.before.SameAs(*shape);
-            record->m_changes.push_back(std::move(change));
-        }
-        // Nothing the user can see changed (a click, an untouched dialog): no step to undo.
-        if (!changed) {
-            for (const CShapeChange& change : record->m_changes) change.after.WriteTo(*change.shape);
+CShapeState StateOf(const CShape& shape, Facets facets) {
+    return facets == Facets::geometry ? CShapeState::Geometry(shape) : CShapeState::Style(shape);
+}
+
+std::optional<CShapeState> StateAfter(const CShape& shape, Facets facets, const std::function<void(CShape&)>& change) {
+    const ShapePtr scratch = CreateShape(shape.m_nKind);
+    if (!scratch) return std::nullopt;
+    CShapeState::Geometry(shape).WriteTo(*scratch, false);
+    CShapeState::Style(shape).WriteTo(*scratch, false);
+    change(*scratch);
+    return StateOf(*scratch, facets);
+}
+
+// --- Shape states ----------------------------------------------------------------------
+
+namespace {
+
+/// One state for all when every shape has the same: a colour given to a whole selection.
+void ShareEqual(std::vector<CShapeState>& states) {
+    if (states.size() < 2) return;
+    for (const CShapeState& state : states)
+        if (!SameState(state, states.front())) return;
+    states.resize(1);
+    states.shrink_to_fit();
+}
+
+}  // namespace
+
+CShapeStatesRecord::CShapeStatesRecord(EditKind kind, std::vector<ShapePtr> shapes, std::vector<CShapeState> before,
+                                       std::vector<CShapeState> after)
+    : CEditRecord(kind), m_shapes(std::move(shapes)), m_before(std::move(before)), m_after(std::move(after)) {
+    ShareEqual(m_before);
+    ShareEqual(m_after);
+}
+
+const CShapeState& CShapeStatesRecord::State(std::size_t i, EditSide side) const {
+    const std::vector<CShapeState>& states = side == EditSide::before ? m_before : m_after;
+    return states.size() == 1 ? states.front() : states[i];
+}
+
+bool CShapeStatesRecord::Changes() const {
+    for (std::size_t i = 0; i < m_shapes.size(); ++i)
+        if (!SameState(State(i, EditSide::before), State(i, EditSide::after))) return true;
+    return false;
+}
+
+void CShapeStatesRecord::Apply(CEditContext& edit, EditSide side) const {
+    if (CZarvoDoc* doc = edit.Document()) doc->SetShapeStates(m_shapes, side == EditSide::before ? m_before : m_after);
+    else
+        for (std::size_t i = 0; i < m_shapes.size(); ++i) State(i, side).WriteTo(*m_shapes[i]);
+}
+
+bool CShapeStatesRecord::Applies(const CZarvoDoc&, EditSide side) const {
+    // A shape outside the document still takes its state: it may come back (a cut
+    // shape on the clipboard).
+    for (std::size_t i = 0; i < m_shapes.size(); ++i)
+        if (!State(i, Opposite(side)).SameAs(*m_shapes[i])) return false;
+    return true;
+}
+
+// --- Moves ----------------------------------------------------------------------------
+
+CMoveRecord::CMoveRecord(EditKind kind, std::vector<ShapePtr> shapes, CGeometryStates before, int dx, int dy)
+    : CEditRecord(kind), m_shapes(std::move(shapes)), m_before(std::move(before)), m_nDx(dx), m_nDy(dy) {}
+
+void CMoveRecord::Apply(CEditContext& edit, EditSide side) const {
+    const int dx = m_nDx;
+    const int dy = m_nDy;
+    auto write = [this, side, dx, dy](std::size_t i, CShape& shape) {
+        if (side == EditSide::before) {
+            m_before.WriteTo(i, shape);
             return;
         }
+        // Written even where a drag's release finds them already: the same sums give the
+        // same bits, and one pass of writing costs less than one of comparing.
+        m_before.WriteMovedTo(i, shape, dx, dy);
+    };
+    if (CZarvoDoc* doc = edit.Document()) {
+        doc->ReplaceStates(m_shapes, write);
+        return;
     }
-    PushRecord(std::move(record));
+    for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+        write(i, *m_shapes[i]);
+        m_shapes[i]->RebuildRegion();
+    }
 }
 
-void CEditContext::RecordOrder(int kind, std::vector<ShapePtr> before) {
-    CZarvoDoc* doc = EditDocument();
-    if (!doc) return;
-    std::vector<ShapePtr> after(doc->m_shapes.begin(), doc->m_shapes.end());
-    if (after == before) return;
-    auto record = std::make_unique<CEditAction>();
-    record->m_nKind = kind;
-    record->m_targets.assign(m_selection.begin(), m_selection.end());
-    record->m_nTargets = static_cast<std::int32_t>(record->m_targets.size());
-    record->m_orderBefore = std::move(before);
-    record->m_orderAfter = std::move(after);
-    PushRecord(std::move(record));
+bool CMoveRecord::Applies(const CZarvoDoc&, EditSide side) const {
+    for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+        const bool left = side == EditSide::after ? m_before.SameAs(i, *m_shapes[i])
+                                                  : m_before.MovedSameAs(i, *m_shapes[i], m_nDx, m_nDy);
+        if (!left) return false;
+    }
+    return true;
 }
 
-void CEditContext::RecordBackground(int kind, CBackgroundState before, CBackgroundState after) {
-    if (before == after) return;
-    auto record = std::make_unique<CEditAction>();
-    record->m_nKind = kind;
-    record->m_dOldValue = kind == EDIT_BACKGROUND_COLOR ? double(before.color) : double(before.transparent);
-    record->m_dNewValue = kind == EDIT_BACKGROUND_COLOR ? double(after.color) : double(after.transparent);
-    record->m_backgroundBefore = before;
-    record->m_backgroundAfter = after;
-    PushRecord(std::move(record));
+// --- Membership ------------------------------------------------------------------------
+
+CMembershipRecord::CMembershipRecord(EditKind kind, Way afterWay, std::vector<ShapePtr> shapes,
+                                     std::vector<std::int32_t> places, bool toClipboard)
+    : CEditRecord(kind), m_afterWay(afterWay), m_shapes(std::move(shapes)), m_places(std::move(places)),
+      m_bToClipboard(toClipboard) {}
+
+CMembershipRecord::Way CMembershipRecord::WayOf(EditSide side) const {
+    if (side == EditSide::after) return m_afterWay;
+    return m_afterWay == Way::putIn ? Way::takeOut : Way::putIn;
 }
 
-void CEditContext::PushRecord(std::unique_ptr<CEditAction> record) {
-    ApplyRecord(*record, EditSide::after);
+void CMembershipRecord::Apply(CEditContext& edit, EditSide side) const {
+    CZarvoDoc* doc = edit.Document();
+    if (WayOf(side) == Way::takeOut) {
+        if (side == EditSide::after && m_bToClipboard) {
+            edit.m_clipboard.RemoveAll();
+            for (const ShapePtr& shape : m_shapes) edit.m_clipboard.AddTail(shape);
+            AppClipboard().m_pCutBy = &edit;
+        }
+        if (doc) doc->RemoveShapes(m_shapes);
+        edit.m_selection.RemoveAll();
+        edit.m_nState = STATE_IDLE;
+        return;
+    }
+    if (side == EditSide::after) {
+        // An add or a paste: the new shapes, and only they, are selected.
+        edit.m_selection.RemoveAll();
+        if (doc) doc->InsertShapesAtFront(m_shapes);
+        edit.m_selection.AddHeadKeepOrder(m_shapes);
+        edit.m_pCurShape = edit.m_selection.GetHead();
+    } else {
+        // A removal undone: back where they stood, added to what is still selected.
+        if (doc) {
+            std::vector<std::pair<ShapePtr, std::int32_t>> placed;
+            placed.reserve(m_shapes.size());
+            for (std::size_t i = 0; i < m_shapes.size(); ++i)
+                placed.emplace_back(m_shapes[i], i < m_places.size() ? m_places[i] : std::int32_t(i));
+            doc->InsertShapes(placed);
+        }
+        edit.m_selection.AddHeadKeepOrder(m_shapes);
+    }
+    edit.m_nState = edit.m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
+}
+
+bool CMembershipRecord::Applies(const CZarvoDoc& doc, EditSide side) const {
+    // Putting in wants every shape out, as this record left them, and taking out every
+    // shape in.
+    const bool wantIn = WayOf(side) == Way::takeOut;
+    for (const ShapePtr& shape : m_shapes)
+        if (doc.m_shapes.Contains(shape.get()) != wantIn) return false;
+    return true;
+}
+
+// --- Stacking order --------------------------------------------------------------------
+
+COrderRecord::COrderRecord(EditKind kind, std::vector<ShapePtr> moved, std::vector<ShapePtr> before,
+                           std::vector<ShapePtr> after)
+    : CEditRecord(kind), m_moved(std::move(moved)), m_before(std::move(before)), m_after(std::move(after)) {}
+
+void COrderRecord::Apply(CEditContext& edit, EditSide side) const {
+    if (CZarvoDoc* doc = edit.Document()) doc->SetOrder(side == EditSide::before ? m_before : m_after);
+}
+
+bool COrderRecord::Applies(const CZarvoDoc& doc, EditSide side) const {
+    // The shapes both know stand in the order the other side left: shapes another window
+    // added or took out since do not count.
+    const std::vector<ShapePtr>& left = side == EditSide::before ? m_after : m_before;
+    std::unordered_set<const CShape*> known;
+    known.reserve(left.size());
+    for (const ShapePtr& shape : left) known.insert(shape.get());
+    auto next = left.begin();
+    for (const ShapePtr& shape : doc.m_shapes) {
+        if (!known.contains(shape.get())) continue;
+        while (next != left.end() && !doc.m_shapes.Contains(next->get())) ++next;
+        if (next == left.end() || next->get() != shape.get()) return false;
+        ++next;
+    }
+    return true;
+}
+
+// --- Background ------------------------------------------------------------------------
+
+CBackgroundRecord::CBackgroundRecord(EditKind kind, CBackgroundState before, CBackgroundState after)
+    : CEditRecord(kind), m_before(before), m_after(after) {}
+
+void CBackgroundRecord::Apply(CEditContext& edit, EditSide side) const {
+    const CBackgroundState& state = State(side);
+    if (CZarvoDoc* doc = edit.Document()) doc->SetBackground(state.color, state.transparent);
+}
+
+bool CBackgroundRecord::Applies(const CZarvoDoc& doc, EditSide side) const {
+    const CBackgroundState& left = State(Opposite(side));
+    return doc.m_crBackground == left.color && doc.m_bTransparent == left.transparent;
+}
+
+// --- The history -----------------------------------------------------------------------
+
+bool CEditContext::PushStates(EditKind kind, std::vector<ShapePtr> shapes, std::vector<CShapeState> before,
+                              std::vector<CShapeState> after) {
+    if (shapes.empty()) return false;
+    auto record = std::make_unique<CShapeStatesRecord>(kind, std::move(shapes), std::move(before), std::move(after));
+    // Nothing the user can see changed (a click, an untouched dialog): no step to undo.
+    if (!record->Changes()) {
+        // The regions still follow what a gesture left.
+        record->Apply(*this, EditSide::after);
+        return false;
+    }
+    Push(std::move(record));
+    return true;
+}
+
+bool CEditContext::PushMove(EditKind kind, std::vector<ShapePtr> shapes, CGeometryStates before, int dx, int dy) {
+    if (shapes.empty()) return false;
+    auto record = std::make_unique<CMoveRecord>(kind, std::move(shapes), std::move(before), dx, dy);
+    if (dx == 0 && dy == 0) {
+        record->Apply(*this, EditSide::after);
+        return false;
+    }
+    Push(std::move(record));
+    return true;
+}
+
+void CEditContext::Push(std::unique_ptr<CEditRecord> record) {
+    m_strNotice.clear();
+    record->Apply(*this, EditSide::after);
     // The clean point lay among the records a new edit discards: it cannot come back.
     if (m_nCleanIndex > static_cast<int>(m_undoStack.size())) m_nCleanIndex = -1;
     m_undoStack.push_front(std::move(record));
@@ -237,101 +271,34 @@ void CEditContext::PushRecord(std::unique_ptr<CEditAction> record) {
     ReportCleanState();
 }
 
-void CEditContext::ApplyRecord(const CEditAction& record, EditSide side) {
-    CZarvoDoc* doc = EditDocument();
-    const bool after = side == EditSide::after;
-    unsigned what = 0;
-    // Which way a membership record goes: in (add, paste) or out (cut, delete).
-    auto putIn = [&] {
-        m_selection.RemoveAll();
-        if (doc) doc->m_shapes.AddHeadKeepOrder(record.m_targets);
-        m_selection.AddHeadKeepOrder(record.m_targets);
-        m_pCurShape = m_selection.GetHead();
-        m_nState = m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
-        what |= DOC_SHAPES_ADDED;
-    };
-    auto takeOut = [&] {
-        if (doc)
-            for (const ShapePtr& shape : record.m_targets) doc->RemoveShape(shape.get());
-        m_selection.RemoveAll();
-        m_nState = STATE_IDLE;
-        what |= DOC_SHAPES_REMOVED;
-    };
-    switch (record.m_nKind) {
-    case EDIT_CUT:
-        if (after) {
-            m_clipboard.RemoveAll();
-            for (const ShapePtr& shape : record.m_targets) m_clipboard.AddTail(shape);
-            AppClipboard().m_pCutBy = this;
-            takeOut();
-            break;
-        }
-        [[fallthrough]];
-    case EDIT_DELETE:
-        if (after) {
-            takeOut();
-        } else {
-            // Back where they stood, added to what is still selected.
-            if (doc) {
-                doc->m_shapes.AddHeadKeepOrder(record.m_targets);
-                RestorePlaces(*doc, record.m_targets, record.m_places);
-            }
-            m_selection.AddHeadKeepOrder(record.m_targets);
-            m_nState = m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
-            what |= DOC_SHAPES_ADDED;
-        }
-        break;
-    case EDIT_PASTE_CUT:
-    case EDIT_ADD:
-        if (after) putIn();
-        else takeOut();
-        break;
-    case EDIT_BRING_TO_FRONT:
-    case EDIT_SEND_TO_BACK:
-        if (doc) SetOrder(*doc, after ? record.m_orderAfter : record.m_orderBefore);
-        what |= DOC_ORDER_CHANGED;
-        break;
-    case EDIT_BACKGROUND_COLOR:
-    case EDIT_TRANSPARENT_BACKGROUND:
-        if (doc) {
-            const CBackgroundState& state = after ? record.m_backgroundAfter : record.m_backgroundBefore;
-            doc->m_crBackground = state.color;
-            doc->m_bTransparent = state.transparent;
-        }
-        what |= DOC_BACKGROUND_CHANGED;
-        break;
-    default:
-        for (const CShapeChange& change : record.m_changes) (after ? change.after : change.before).WriteTo(*change.shape);
-        what |= DOC_SHAPES_CHANGED;
-        break;
+void CEditContext::Step(ActionStack& from, ActionStack& to, EditSide side) {
+    if (from.empty()) return;
+    std::unique_ptr<CEditRecord> record = std::move(from.front());
+    from.pop_front();
+    m_strNotice.clear();
+    const CZarvoDoc* doc = Document();
+    if (doc && !record->Applies(*doc, side)) {
+        // Another window changed what the step names: writing it would bring back a
+        // state nobody has now. The step goes, and with it the way back to the clean point.
+        m_strNotice = kChangedElsewhere;
+        m_nCleanIndex = -1;
+        DropRemovedShapes();
+        InvalidatePicture();
+    } else {
+        record->Apply(*this, side);
+        to.push_front(std::move(record));
     }
-    if (doc) doc->NotifyChanged(what);
-}
-
-void CEditContext::OnEditUndo() {
-    if (m_undoStack.empty()) return;
-    std::unique_ptr<CEditAction> record = std::move(m_undoStack.front());
-    m_undoStack.pop_front();
-    ApplyRecord(*record, EditSide::before);
-    m_redoStack.push_front(std::move(record));
     m_bCanUndo = !m_undoStack.empty();
-    m_bCanRedo = true;
+    m_bCanRedo = !m_redoStack.empty();
     ReportCleanState();
 }
 
-void CEditContext::OnEditRedo() {
-    if (m_redoStack.empty()) return;
-    std::unique_ptr<CEditAction> record = std::move(m_redoStack.front());
-    m_redoStack.pop_front();
-    ApplyRecord(*record, EditSide::after);
-    m_undoStack.push_front(std::move(record));
-    m_bCanRedo = !m_redoStack.empty();
-    m_bCanUndo = true;
-    ReportCleanState();
-}
+void CEditContext::OnEditUndo() { Step(m_undoStack, m_redoStack, EditSide::before); }
+
+void CEditContext::OnEditRedo() { Step(m_redoStack, m_undoStack, EditSide::after); }
 
 void CEditContext::ReportCleanState() {
-    CZarvoDoc* doc = EditDocument();
+    CZarvoDoc* doc = Document();
     if (!doc) return;
     m_pReportedTo = doc;
     doc->SetHistoryAway(this, m_nCleanIndex != static_cast<int>(m_undoStack.size()));

@@ -4,11 +4,7 @@
 void CEditContext::OnNudge(int dx, int dy) {
     // A drag in progress has ended before any command runs; only a selection at rest moves.
     if (m_nState != STATE_SELECTED || m_selection.IsEmpty()) return;
-    m_pendingBefore.clear();
-    for (const ShapePtr& shape : m_selection) {
-        m_pendingBefore.push_back(CShapeState::Geometry(*shape));
-        shape->Move(dx, dy);
-    }
-    // The record's apply step brings the regions along.
-    RecordAction(EDIT_MOVE, 0.0, 0.0, CPointF{0, 0}, CPointF{float(dx), float(dy)});
+    std::vector<ShapePtr> shapes(m_selection.begin(), m_selection.end());
+    CGeometryStates before(shapes);
+    PushMove(EDIT_MOVE, std::move(shapes), std::move(before), dx, dy);
 }

@@ -1,7 +1,9 @@
 // The Properties command: fills CPropDlg from the current shape (or with the fixed
-// values when several shapes are selected), runs it, and applies and records each value
+// values when several shapes are selected), runs it, and makes one step of each value
 // that changed.
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "document/ZarvoDoc.h"
 #include "editing/EditContext.h"
@@ -86,46 +88,54 @@ void CEditContext::OnProperties() {
 
     if (dialog.DoModal() != IDOK) return;
 
+    // Each changed field is one step: its record is built from what the field gives each
+    // shape, worked out apart, and the push applies it.
+    auto change = [this](EditKind kind, const std::vector<ShapePtr>& shapes, Facets facets, auto&& apply) {
+        std::vector<ShapePtr> changed;
+        std::vector<CShapeState> before;
+        std::vector<CShapeState> after;
+        for (const ShapePtr& shape : shapes) {
+            std::optional<CShapeState> state = StateAfter(*shape, facets, apply);
+            if (!state) continue;
+            changed.push_back(shape);
+            before.push_back(StateOf(*shape, facets));
+            after.push_back(std::move(*state));
+        }
+        PushStates(kind, std::move(changed), std::move(before), std::move(after));
+    };
     if (count == 1) {
         if (line) {
             if (dialog.m_nWidthBox != shown.m_nWidthBox) {
-                m_pendingBefore = {CShapeState::Geometry(*line)};
-                line->SetLength(static_cast<float>(dialog.m_nWidthBox));
-                RecordAction(EDIT_LENGTH, was.length, dialog.m_nWidthBox, {}, {});
+                const float length = static_cast<float>(dialog.m_nWidthBox);
+                change(EDIT_LENGTH, {current}, Facets::geometry, [length](CShape& s) {
+                    if (auto* l = dynamic_cast<CLineShape*>(&s)) l->SetLength(length);
+                });
             }
         } else if (dialog.m_nWidthBox != shown.m_nWidthBox || dialog.m_nHeightBox != shown.m_nHeightBox) {
             // An unchanged dimension keeps its exact value.
             CPointF size{was.width, was.height};
             if (dialog.m_nWidthBox != shown.m_nWidthBox) size.x = static_cast<float>(dialog.m_nWidthBox);
             if (dialog.m_nHeightBox != shown.m_nHeightBox) size.y = static_cast<float>(dialog.m_nHeightBox);
-            m_pendingBefore = {CShapeState::Geometry(*current)};
-            current->Resize(size.x, size.y);
-            RecordAction(EDIT_RESIZE, 0.0, 0.0, {was.width, was.height}, size);
+            change(EDIT_RESIZE, {current}, Facets::geometry, [size](CShape& s) { s.Resize(size.x, size.y); });
         }
     }
 
     if (m_selection.IsEmpty()) return;
     // One record per changed field; each selected shape keeps its own old value in it.
-    auto change = [this](int kind, double oldValue, double newValue, auto&& apply) {
-        m_pendingBefore.clear();
-        for (const ShapePtr& shape : m_selection)
-            m_pendingBefore.push_back(kind == EDIT_ANGLE ? CShapeState::Geometry(*shape) : CShapeState::Style(*shape));
-        for (const ShapePtr& shape : m_selection) apply(*shape);
-        RecordAction(kind, oldValue, newValue, {}, {});
-    };
+    const std::vector<ShapePtr> selected(m_selection.begin(), m_selection.end());
     const double angle = dialog.m_nAngle;
     if (dialog.m_nAngle != shown.m_nAngle)
-        change(EDIT_ANGLE, current->m_dAngle, angle, [angle](CShape& s) { s.Rotate(angle); });
+        change(EDIT_ANGLE, selected, Facets::geometry, [angle](CShape& s) { s.Rotate(angle); });
     const std::int32_t style = dialog.m_nFillStyle;
     if (style != shown.m_nFillStyle)
-        change(EDIT_FILL_STYLE, current->m_nFillStyle, style, [style](CShape& s) { s.SetFillStyle(style); });
+        change(EDIT_FILL_STYLE, selected, Facets::style, [style](CShape& s) { s.SetFillStyle(style); });
     const COLORREF border = dialog.m_crBorder;
     if (border != shown.m_crBorder || (count > 1 && dialog.m_bBorderColorChosen))
-        change(EDIT_BORDER_COLOR, current->m_crBorder, border, [border](CShape& s) { s.SetBorderColor(border); });
+        change(EDIT_BORDER_COLOR, selected, Facets::style, [border](CShape& s) { s.SetBorderColor(border); });
     const COLORREF fill = dialog.m_crFill;
     if (fill != shown.m_crFill || (count > 1 && dialog.m_bFillColorChosen))
-        change(EDIT_FILL_COLOR, current->m_crFill, fill, [fill](CShape& s) { s.SetFillColor(fill); });
+        change(EDIT_FILL_COLOR, selected, Facets::style, [fill](CShape& s) { s.SetFillColor(fill); });
     const float width = dialog.m_fLineWidth;
     if (width != shown.m_fLineWidth)
-        change(EDIT_LINE_WIDTH, current->m_fLineWidth, width, [width](CShape& s) { s.SetLineWidth(width); });
+        change(EDIT_LINE_WIDTH, selected, Facets::style, [width](CShape& s) { s.SetLineWidth(width); });
 }

@@ -1,11 +1,18 @@
 #include "editing/ShapeClipboard.h"
 
+#include <new>
+#include <string>
+
 #include "import/SvgImporter.h"
+
 #include "document/ZarvoDoc.h"
 #include "framework/core/Archive.h"
 #include "framework/core/Services.h"
 
 namespace {
+
+constexpr int kMebiShift = 20;
+
 
 std::vector<std::pair<std::string, ClipboardPictureWriter>>& PictureForms() {
     static std::vector<std::pair<std::string, ClipboardPictureWriter>> forms;
@@ -50,11 +57,15 @@ bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::
     out.RemoveAll();
     CArchive ar{bytes};
     CDrawingContents contents;
-    bool abandoned = false;
     // Outside input: a kind we do not know makes the whole payload damaged, never a question.
-    CZarvoDoc::ReadDrawing(ar, contents, CZarvoDoc::UnknownKinds::refuse, abandoned);
+    try {
+        CZarvoDoc::ReadDrawing(ar, contents, nullptr);
+    } catch (const std::bad_alloc&) {
+        ar.Fail("there is not enough memory to paste it");
+    }
     if (ar.Failed()) {
-        problem = ar.FailReason().empty() ? "the data is damaged" : ar.FailReason();
+        const std::string reason = ar.FailReason().empty() ? "the data is damaged" : ar.FailReason();
+        problem = ar.OverBudget() ? reason : "the shapes on the clipboard are damaged, " + reason;
         return false;
     }
     for (const ShapePtr& shape : contents.frontToBack) out.AddTail(shape);
@@ -76,14 +87,30 @@ bool TakeShapesFromDesktop(std::string& problem) {
     IClipboardService& desktop = *AfxServices().clipboard;
     if (desktop.OwnsData()) return true;
     std::vector<std::uint8_t> bytes;
-    CShapeList shapes;
-    if (desktop.GetData(kShapesMimeType, bytes)) {
-        if (!ShapesFromBytes(bytes, shapes, problem)) return false;
-    } else if (desktop.GetData(kSvgMimeType, bytes)) {
+    bool svg = false;
+    switch (desktop.GetData(kShapesMimeType, bytes, kMaxPasteBytes)) {
+    case ClipboardRead::tooLarge:
+        problem = "the shapes on the clipboard take more than " + std::to_string(kMaxPasteBytes >> kMebiShift) +
+                  " MiB, the most Zarvo pastes";
+        return false;
+    case ClipboardRead::taken: break;
+    case ClipboardRead::none:
         // A copy in another drawing program: its shapes, as File > Import reads them.
+        switch (desktop.GetData(kSvgMimeType, bytes, kMaxSvgBytes)) {
+        case ClipboardRead::none: return true;
+        case ClipboardRead::tooLarge:
+            problem = "the picture on the clipboard takes more than " + std::to_string(kMaxSvgBytes >> kMebiShift) +
+                      " MiB, the most Zarvo imports";
+            return false;
+        case ClipboardRead::taken: svg = true; break;
+        }
+        break;
+    }
+    CShapeList shapes;
+    if (svg) {
         if (!ShapesFromSvg(bytes, shapes, problem)) return false;
-    } else {
-        return true;
+    } else if (!ShapesFromBytes(bytes, shapes, problem)) {
+        return false;
     }
     CShapeClipboard& clipboard = AppClipboard();
     clipboard.m_shapes = shapes;

@@ -5,6 +5,7 @@
 //
 // Copy also puts the shapes on the desktop's clipboard: as our own records (a drawing in
 // the file format), so another Zarvo can paste them, and as pictures other programs take.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -19,6 +20,9 @@ class CZarvoDoc;
 inline constexpr const char* kShapesMimeType = "application/x-zarvo-shapes";
 /// Other drawing programs' copies, which Paste reads when no shapes of ours are offered.
 inline constexpr const char* kSvgMimeType = "image/svg+xml";
+/// The most bytes of records a paste takes from another program, checked before they are
+/// copied: a paste is a handful of shapes, and any program may offer the form.
+inline constexpr std::size_t kMaxPasteBytes = std::size_t(256) << 20;
 
 class CShapeClipboard {
 public:
@@ -48,10 +52,12 @@ void PublishShapes(const CShapeList& shapes, const CZarvoDoc& from);
 /// Our records as bytes: a drawing of `from`'s size holding just `shapes`.
 std::vector<std::uint8_t> ShapesToBytes(const CShapeList& shapes, const CZarvoDoc& from);
 /// Reads records another process put on the clipboard, with every check of a file
-/// open; false with `problem` when they are damaged (then `out` is empty).
+/// open; false with `problem`, a phrase for the user, when they are damaged or would
+/// outgrow the memory budget (then `out` is empty).
 bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem);
 /// Reads the shapes of an SVG another program copied; false with `problem` set.
 bool ShapesFromSvg(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem);
 /// When the desktop clipboard holds records another process put there, they become the
-/// application clipboard's content. False with `problem` when they were damaged.
+/// application clipboard's content. False with `problem` when they were damaged, too
+/// large to take (kMaxPasteBytes) or past the memory budget.
 bool TakeShapesFromDesktop(std::string& problem);

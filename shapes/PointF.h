@@ -31,6 +31,8 @@ public:
     void RemoveAll() { m_v.clear(); }
     /// Takes over `vertices` as the whole list, without copying them.
     void Assign(std::vector<CPointF>&& vertices) { m_v = std::move(vertices); }
+    /// Copies `vertices` as the whole list, into the room the list already has.
+    void Assign(const std::vector<CPointF>& vertices) { m_v.assign(vertices.begin(), vertices.end()); }
     int GetCount() const { return static_cast<int>(m_v.size()); }
     /// The vertex at `i`, or null when `i` is outside 0..count-1.
     CPointF* GetAt(int i) { return i >= 0 && i < GetCount() ? &m_v[std::size_t(i)] : nullptr; }

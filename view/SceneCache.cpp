@@ -46,8 +46,6 @@ bool HasAnySizeTextures() {
 CSceneKey CSceneKey::Of(const CZarvoDoc& doc) {
     CSceneKey key;
     key.doc = &doc;
-    key.shapes = doc.m_shapes.GetCount();
-    key.removals = doc.GetRemovalCount();
     key.background = doc.m_crBackground;
     key.transparent = doc.m_bTransparent;
     key.width = doc.m_nWidth;

@@ -19,10 +19,10 @@ class CShapeList;
 class CZarvoDoc;
 
 /// What the pictures show: any difference from the present state means they are stale.
+/// Changes of the drawing's shapes are not in it: the view drops the pictures at each of
+/// the document's notices.
 struct CSceneKey {
     const CZarvoDoc* doc = nullptr;
-    int shapes = 0;
-    std::uint64_t removals = 0;
     COLORREF background = 0;
     bool transparent = false;
     std::int32_t width = 0;

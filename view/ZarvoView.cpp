@@ -41,22 +41,22 @@ CZarvoView::CZarvoView() {
     MapCommand(ID_TOOL_POLYGON, [this] { OnToolPolygon(); });
     MapCommand(ID_TOOL_ELLIPSE, [this] { OnToolEllipse(); });
     MapCommand(ID_FILE_SAVE_SCREENSHOT, [this] { OnSaveScreenshot(); });
-    MapCommand(ID_PROPERTIES, [this] { OnProperties(); });
-    MapCommand(ID_BRING_TO_FRONT, [this] { OnBringToFront(); });
-    MapCommand(ID_SEND_TO_BACK, [this] { OnSendToBack(); });
-    MapCommand(ID_EDIT_DELETE, [this] { OnEditDelete(); });
-    MapCommand(ID_EDIT_SELECT_ALL, [this] { OnEditSelectAll(); });
-    MapCommand(ID_EDIT_COPY, [this] { OnEditCopy(); });
-    MapCommand(ID_EDIT_CUT, [this] { OnEditCut(); });
-    MapCommand(ID_EDIT_PASTE, [this] { OnEditPaste(); });
-    MapCommand(ID_TRANSPARENT_BACKGROUND, [this] { OnTransparentBackground(); });
-    MapCommand(ID_BACKGROUND_COLOR, [this] { OnBackgroundColor(); });
-    MapCommand(ID_EDIT_UNDO, [this] { OnEditUndo(); });
-    MapCommand(ID_EDIT_REDO, [this] { OnEditRedo(); });
+    MapCommand(ID_PROPERTIES, [this] { m_edit.OnProperties(); });
+    MapCommand(ID_BRING_TO_FRONT, [this] { m_edit.OnBringToFront(); });
+    MapCommand(ID_SEND_TO_BACK, [this] { m_edit.OnSendToBack(); });
+    MapCommand(ID_EDIT_DELETE, [this] { m_edit.OnEditDelete(); });
+    MapCommand(ID_EDIT_SELECT_ALL, [this] { m_edit.OnEditSelectAll(); });
+    MapCommand(ID_EDIT_COPY, [this] { m_edit.OnEditCopy(); });
+    MapCommand(ID_EDIT_CUT, [this] { m_edit.OnEditCut(); });
+    MapCommand(ID_EDIT_PASTE, [this] { m_edit.OnEditPaste(); });
+    MapCommand(ID_TRANSPARENT_BACKGROUND, [this] { m_edit.OnTransparentBackground(); });
+    MapCommand(ID_BACKGROUND_COLOR, [this] { m_edit.OnBackgroundColor(); });
+    MapCommand(ID_EDIT_UNDO, [this] { m_edit.OnEditUndo(); });
+    MapCommand(ID_EDIT_REDO, [this] { m_edit.OnEditRedo(); });
     MapCommand(ID_CANCEL_GESTURE, [this] { OnCancelGesture(); });
     // What takes the selection has nothing to take without one.
     for (unsigned id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_DELETE})
-        MapUpdate(id, [this](CCmdUI& ui) { ui.Enable(!m_selection.IsEmpty()); });
+        MapUpdate(id, [this](CCmdUI& ui) { ui.Enable(!m_edit.m_selection.IsEmpty()); });
     MapCommand(ID_VIEW_ZOOM_IN, [this] { OnZoomIn(); });
     MapCommand(ID_VIEW_ZOOM_OUT, [this] { OnZoomOut(); });
     MapCommand(ID_VIEW_ZOOM_ACTUAL, [this] { OnZoomActualSize(); });
@@ -72,7 +72,7 @@ CZarvoView::CZarvoView() {
                            Nudge{ID_NUDGE_UP, 0, kNudgeStep}, Nudge{ID_NUDGE_DOWN, 0, -kNudgeStep},
                            Nudge{ID_NUDGE_LEFT_FAR, -kNudgeFarStep, 0}, Nudge{ID_NUDGE_RIGHT_FAR, kNudgeFarStep, 0},
                            Nudge{ID_NUDGE_UP_FAR, 0, kNudgeFarStep}, Nudge{ID_NUDGE_DOWN_FAR, 0, -kNudgeFarStep}})
-        MapCommand(n.id, [this, n] { OnNudge(n.dx, n.dy); });
+        MapCommand(n.id, [this, n] { m_edit.OnNudge(n.dx, n.dy); });
     // The armed tool's button stays down until its shape is made.
     struct Tool {
         unsigned id;
@@ -81,7 +81,7 @@ CZarvoView::CZarvoView() {
     for (const Tool& t : {Tool{ID_TOOL_LINE, SHAPE_LINE}, Tool{ID_TOOL_POLYLINE, SHAPE_POLYLINE},
                           Tool{ID_TOOL_RECTANGLE, SHAPE_RECTANGLE}, Tool{ID_TOOL_POLYGON, SHAPE_POLYGON},
                           Tool{ID_TOOL_ELLIPSE, SHAPE_ELLIPSE}})
-        MapUpdate(t.id, [this, t](CCmdUI& ui) { ui.SetCheck(m_nState == STATE_CREATING && m_nShapeKind == t.kind); });
+        MapUpdate(t.id, [this, t](CCmdUI& ui) { ui.SetCheck(m_edit.m_nState == STATE_CREATING && m_edit.m_nShapeKind == t.kind); });
     MapUpdate(ID_INDICATOR_ZOOM, [this](CCmdUI& ui) { ui.SetText(ZoomText()); });
     MapUpdate(ID_INDICATOR_POSITION, [this](CCmdUI& ui) { ui.SetText(PointerText()); });
 }
@@ -91,16 +91,33 @@ bool CZarvoView::OnCmdMsg(unsigned id) {
     return CView::OnCmdMsg(id);
 }
 
-void CZarvoView::OnDocumentChanged(unsigned what) {
+void CZarvoView::OnDocumentNotice(const CDocNotice& notice) {
     // The gesture's own shapes change without a notice; any notice is some other change.
     InvalidateSceneCache();
-    OnEditDocumentChanged(what);
+    m_edit.OnDocumentNotice(notice);
+}
+
+void CZarvoView::OnDocumentAttached() {
+    CZarvoDoc* doc = GetDocument();
+    if (doc == m_pSubscribedTo) return;
+    OnDocumentDetached(m_pSubscribedTo);
+    if (!doc) return;
+    m_pSubscribedTo = doc;
+    m_nSubscription = doc->Changed().Connect([this](const CDocNotice& notice) { OnDocumentNotice(notice); });
+}
+
+void CZarvoView::OnDocumentDetached(CDocument* doc) {
+    if (!m_pSubscribedTo || doc != m_pSubscribedTo) return;
+    m_pSubscribedTo->Changed().Disconnect(m_nSubscription);
+    m_pSubscribedTo = nullptr;
+    m_nSubscription = 0;
 }
 
 CZarvoView::~CZarvoView() {
     ReleaseGL();
     // While the document is still attached: the teardown tells the other views of it.
-    DestroyHistory();
+    m_edit.DestroyHistory();
+    OnDocumentDetached(m_pSubscribedTo);
 }
 
 CZarvoDoc* CZarvoView::GetDocument() const { return dynamic_cast<CZarvoDoc*>(CView::GetDocument()); }
@@ -118,21 +135,17 @@ void CZarvoView::OnInitialUpdate() {
     InitGL();
 }
 
-void CZarvoView::RecordAction(int kind, double oldValue, double newValue, CPointF ptOld, CPointF ptNew) {
-    CEditContext::RecordAction(kind, oldValue, newValue, ptOld, ptNew);
-}
-
 void CZarvoView::OnToolSelect() {
     InvalidatePicture();
     m_bShapeUnderConstruction = false;
-    m_nState = m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
+    m_edit.m_nState = m_edit.m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
 }
 
 void CZarvoView::ChooseTool(ShapeKind kind) {
     InvalidatePicture();
     m_bShapeUnderConstruction = false;
-    m_nState = STATE_CREATING;
-    m_nShapeKind = kind;
+    m_edit.m_nState = STATE_CREATING;
+    m_edit.m_nShapeKind = kind;
 }
 
 void CZarvoView::OnToolLine() { ChooseTool(SHAPE_LINE); }
@@ -368,8 +381,8 @@ std::string CZarvoView::PointerText() const {
 }
 
 unsigned CZarvoView::ToolHint() const {
-    if (m_nState != STATE_CREATING) return 0;
-    switch (m_nShapeKind) {
+    if (m_edit.m_nState != STATE_CREATING) return 0;
+    switch (m_edit.m_nShapeKind) {
     case SHAPE_LINE: return IDS_HINT_LINE;
     case SHAPE_POLYLINE: return IDS_HINT_POLYLINE;
     case SHAPE_RECTANGLE: return IDS_HINT_RECTANGLE;

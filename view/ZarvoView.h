@@ -27,7 +27,7 @@ struct CanvasRect {
 /// The drawing view of one document window. Its logic needs no window: the handlers take
 /// button flags and client points, commands arrive by number through OnCmdMsg, and
 /// everything it asks of the desktop goes through the framework's services.
-class CZarvoView : public CView, public CEditContext {
+class CZarvoView : public CView, private IEditHost {
 public:
     CZarvoView();
     ~CZarvoView() override;
@@ -48,7 +48,10 @@ public:
     /// Every command ends a gesture in progress first, as its release would; Escape
     /// cancels it instead.
     bool OnCmdMsg(unsigned id) override;
-    void OnDocumentChanged(unsigned what) override;
+    void OnDocumentAttached() override;
+    void OnDocumentDetached(CDocument* doc) override;
+    /// Hears every change of the document, the ones this view made included.
+    void OnDocumentNotice(const CDocNotice& notice);
     void FinishGesture() override;
     /// Escape: a shape being drawn goes, a move or vertex drag returns to where it began,
     /// a band closes; nothing is recorded. Without a gesture it puts an armed tool down.
@@ -63,6 +66,9 @@ public:
     std::uint64_t FrameCount() const { return m_nFrames; }
     /// A resize or expose: the next tick draws.
     void InvalidatePicture() override { m_bNeedsFrame = true; }
+
+    /// The view's selection, history and edit commands (EditContext.h).
+    CEditContext m_edit{*this};
     /// During a gesture, frames take what does not move from pictures kept since the
     /// gesture's first frame; off, every frame is drawn in full (a reference picture)
     /// and the pictures are kept for when it is on again.
@@ -93,7 +99,6 @@ public:
     virtual bool ReleaseGL();
     virtual void SetupProjection(int width, int height);
     virtual void DrawBackground();
-    void RecordAction(int kind, double oldValue, double newValue, CPointF ptOld, CPointF ptNew) override;
 
     // Tool commands.
     void OnToolSelect();
@@ -147,7 +152,7 @@ public:
     /// `scale`: screen pixels per canvas unit, for the shapes' pixel tolerances.
     static ShapePtr ShapeAt(int x, int y, const CShapeList& list, float scale = 1.0f);
 
-    // Members of the design not held by CEditContext.
+    // Members of the design not held by m_edit.
     RECT m_rcClient;
     CanvasRect m_rcCanvas;
     std::int32_t m_nHandle = -1;
@@ -159,7 +164,7 @@ public:
     std::int32_t m_nTexHeight = 0;
     std::uint32_t m_nTexture = 0;
 
-protected:
+private:
     CZarvoDoc* EditDocument() const override { return GetDocument(); }
     CWnd* EditOwner() override { return this; }
 
@@ -194,6 +199,9 @@ private:
     /// Notes the pointer's canvas point for the status bar.
     void TrackPointer(POINT client);
     void LeftPressSelected(unsigned flags, int cx, int cy, int selectedBefore);
+    /// Pushes the step of a vertex drag: the shape from where the press found it to
+    /// where the gesture left it.
+    void PushGesture(EditKind kind);
     /// Moves the selection from band corner 2 to (cx, cy).
     void MoveSelectionTo(int cx, int cy);
 
@@ -214,16 +222,14 @@ private:
     /// A creation press made the shape in m_pCurShape and its release is still to come.
     /// Choosing a tool clears it: until the next press nothing is under construction.
     bool m_bShapeUnderConstruction = false;
-    /// Where the dragged vertex was at the press (truncated): what its Undo restores. The
-    /// press point itself lies anywhere in the handle square, up to 3 pixels off.
-    CPointF m_ptVertexAtPress;
     /// The left button went down in this view and its release has not been handled.
     bool m_bLeftDown = false;
     bool m_bPointerConfined = false;
     /// Vertices added by right clicks to the shape being drawn.
     int m_nCreationClicks = 0;
     std::vector<ShapePtr> m_gestureShapes;
-    std::vector<CShapeState> m_gestureBefore;
+    /// The geometry of m_gestureShapes at the press, taken once for the gesture.
+    CGeometryStates m_gestureBefore;
     bool m_bNeedsFrame = true;
     std::uint64_t m_nFrames = 0;
 
@@ -232,6 +238,9 @@ private:
     bool m_bCullingEnabled = true;
     bool m_bLastFrameCached = false;
     std::uint64_t m_nSceneCacheBuilds = 0;
+    /// The subscription to the document's notices, and to which document.
+    CZarvoDoc* m_pSubscribedTo = nullptr;
+    std::uint64_t m_nSubscription = 0;
 
     CCanvasTransform m_transform;
     /// The canvas stays centred across resizes until the user scrolls or zooms at a point.

@@ -2,6 +2,8 @@
 // drags, the two popups, and the records the gestures leave. Every handler works in
 // canvas coordinates and never draws; the next render pass shows what changed.
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "document/ZarvoDoc.h"
 #include "framework/core/Services.h"
@@ -20,8 +22,7 @@ constexpr unsigned kCtrlClick = MK_LBUTTON | MK_CONTROL;
 
 CPointF ToFloat(int x, int y) { return {static_cast<float>(x), static_cast<float>(y)}; }
 
-/// Truncated to whole canvas units, then back to float, as the records keep it.
-CPointF Truncated(CPointF p) { return ToFloat(TruncToInt(p.x), TruncToInt(p.y)); }
+constexpr const char* kErrorCaption = "Error";
 
 }  // namespace
 
@@ -47,32 +48,42 @@ POINT CZarvoView::Confined(POINT client) const {
 }
 
 void CZarvoView::BeginShapeGesture(const CShapeList& shapes) {
-    m_gestureBefore.clear();
-    m_gestureShapes.clear();
-    for (const ShapePtr& shape : shapes) {
-        m_gestureShapes.push_back(shape);
-        m_gestureBefore.push_back(CShapeState::Geometry(*shape));
-    }
+    m_gestureShapes.assign(shapes.begin(), shapes.end());
+    m_gestureBefore = CGeometryStates(m_gestureShapes);
 }
 
 void CZarvoView::RestoreGestureShapes(bool rebuildRegions) {
-    for (std::size_t i = 0; i < m_gestureShapes.size(); ++i)
-        m_gestureBefore[i].WriteTo(*m_gestureShapes[i], rebuildRegions);
+    for (std::size_t i = 0; i < m_gestureShapes.size(); ++i) {
+        m_gestureBefore.WriteTo(i, *m_gestureShapes[i]);
+        if (rebuildRegions) m_gestureShapes[i]->RebuildRegion();
+    }
+}
+
+void CZarvoView::PushGesture(EditKind kind) {
+    // The states were taken at the press, for the shapes the gesture touches; the step's
+    // "after" side is where the gesture left them.
+    std::vector<CShapeState> before;
+    std::vector<CShapeState> after;
+    for (std::size_t i = 0; i < m_gestureShapes.size(); ++i) {
+        before.push_back(m_gestureBefore.State(i));
+        after.push_back(CShapeState::Geometry(*m_gestureShapes[i]));
+    }
+    m_edit.PushStates(kind, std::move(m_gestureShapes), std::move(before), std::move(after));
 }
 
 void CZarvoView::MoveSelectionTo(int cx, int cy) {
     // From where the gesture began, in one step: the shapes do not drift by the float
     // rounding of many small moves, and a return to the press point is exact.
     const POINT from = ToInt(m_band[kPress]);
-    RestoreGestureShapes(false);
-    for (const ShapePtr& shape : m_gestureShapes) shape->Move(cx - from.x, cy - from.y);
+    for (std::size_t i = 0; i < m_gestureShapes.size(); ++i)
+        m_gestureBefore.WriteMovedTo(i, *m_gestureShapes[i], cx - from.x, cy - from.y);
     InvalidatePicture();
 }
 
 void CZarvoView::OnLButtonDown(unsigned flags, POINT point) {
     // A press while a gesture is still open (its release was lost) ends that one first.
     FinishGesture();
-    const int selectedBefore = m_selection.GetCount();
+    const int selectedBefore = m_edit.m_selection.GetCount();
     ConfinePointer();
     m_bLeftDown = true;
     InvalidatePicture();
@@ -84,31 +95,33 @@ void CZarvoView::OnLButtonDown(unsigned flags, POINT point) {
 
     CZarvoDoc* doc = GetDocument();
     if (!doc) return;
-    switch (m_nState) {
+    switch (m_edit.m_nState) {
     case STATE_IDLE:
         if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes, HitScale())) {
-            m_pCurShape = shape;
-            m_selection.AddHead(shape);
-            m_nState = STATE_SELECTED;
+            m_edit.m_pCurShape = shape;
+            m_edit.m_selection.AddHead(shape);
+            m_edit.m_nState = STATE_SELECTED;
         } else {
-            m_nState = STATE_RUBBER_BAND;
+            m_edit.m_nState = STATE_RUBBER_BAND;
         }
         break;
     case STATE_SELECTED: LeftPressSelected(flags, cx, cy, selectedBefore); break;
     case STATE_CREATING: {
-        ShapePtr shape = CreateShape(m_nShapeKind);
-        m_pCurShape = shape;
-        // The factory has told the user; the next press tries again.
-        if (!shape) break;
+        ShapePtr shape = CreateShape(m_edit.m_nShapeKind);
+        m_edit.m_pCurShape = shape;
+        if (!shape) {
+            // The next press tries again.
+            AfxShowMessage(this, kCreateShapeFailed, kErrorCaption, MB_OK | MB_ICONWARNING);
+            break;
+        }
         shape->AddPoint(cx, cy);
-        m_selection.RemoveAll();
+        m_edit.m_selection.RemoveAll();
         // In the drawing while it is made, so that it shows; its record comes with the
         // release, when it is known to be a shape at all.
-        doc->m_shapes.AddHead(shape);
-        m_selection.AddHead(shape);
         m_bShapeUnderConstruction = true;
         m_nCreationClicks = 0;
-        doc->NotifyChanged(DOC_SHAPES_ADDED);
+        doc->InsertShapeAtFront(shape);
+        m_edit.m_selection.AddHead(shape);
         break;
     }
     case STATE_RUBBER_BAND:
@@ -120,46 +133,45 @@ void CZarvoView::OnLButtonDown(unsigned flags, POINT point) {
 void CZarvoView::LeftPressSelected(unsigned flags, int cx, int cy, int selectedBefore) {
     const CZarvoDoc* doc = GetDocument();
     if (flags == kCtrlClick) {
-        if (ShapePtr shape = ShapeAt(cx, cy, m_selection, HitScale())) {
-            m_selection.Remove(shape.get());
+        if (ShapePtr shape = ShapeAt(cx, cy, m_edit.m_selection, HitScale())) {
+            m_edit.m_selection.Remove(shape.get());
             return;
         }
         if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes, HitScale())) {
-            m_selection.AddHead(shape);
+            m_edit.m_selection.AddHead(shape);
             return;
         }
     }
     const ShapePtr top = ShapeAt(cx, cy, doc->m_shapes, HitScale());
     if (selectedBefore == 1) {
-        const ShapePtr only = m_selection.GetHead();
-        m_pCurShape = only;
+        const ShapePtr only = m_edit.m_selection.GetHead();
+        m_edit.m_pCurShape = only;
         m_nHandle = only->HitTestHandle(cx, cy, HitScale());
         if (m_nHandle >= 0) {
-            if (const CPointF* vertex = only->m_vertices.GetAt(m_nHandle)) m_ptVertexAtPress = Truncated(*vertex);
-            BeginShapeGesture(m_selection);
-            m_nState = STATE_RESIZING;
+            BeginShapeGesture(m_edit.m_selection);
+            m_edit.m_nState = STATE_RESIZING;
             return;
         }
         if (only->HitTest(cx, cy, HitScale()) && only == top) {
-            BeginShapeGesture(m_selection);
-            m_nState = STATE_MOVING;
+            BeginShapeGesture(m_edit.m_selection);
+            m_edit.m_nState = STATE_MOVING;
             return;
         }
     } else {
-        const ShapePtr hit = ShapeAt(cx, cy, m_selection, HitScale());
+        const ShapePtr hit = ShapeAt(cx, cy, m_edit.m_selection, HitScale());
         if (hit && hit == top) {
-            BeginShapeGesture(m_selection);
-            m_nState = STATE_MOVING;
+            BeginShapeGesture(m_edit.m_selection);
+            m_edit.m_nState = STATE_MOVING;
             return;
         }
     }
-    m_selection.RemoveAll();
+    m_edit.m_selection.RemoveAll();
     if (top) {
-        m_pCurShape = top;
-        m_selection.AddHead(top);
-        m_nState = STATE_SELECTED;
+        m_edit.m_pCurShape = top;
+        m_edit.m_selection.AddHead(top);
+        m_edit.m_nState = STATE_SELECTED;
     } else {
-        m_nState = STATE_RUBBER_BAND;
+        m_edit.m_nState = STATE_RUBBER_BAND;
     }
 }
 
@@ -171,22 +183,22 @@ void CZarvoView::OnMouseMove(unsigned flags, POINT point) {
     if (!(flags & MK_LBUTTON) || !m_bLeftDown) return;
     InvalidatePicture();
 
-    switch (m_nState) {
+    switch (m_edit.m_nState) {
     case STATE_SELECTED: {
         const POINT press = ToInt(m_band[kPress]);
         if (cx == press.x && cy == press.y) break;
         // The selection follows the pointer from the press point on, this event included.
-        BeginShapeGesture(m_selection);
-        m_nState = STATE_MOVING;
+        BeginShapeGesture(m_edit.m_selection);
+        m_edit.m_nState = STATE_MOVING;
         MoveSelectionTo(cx, cy);
         break;
     }
     case STATE_CREATING:
-        if (m_bShapeUnderConstruction && m_pCurShape) m_pCurShape->TrackPoint(cx, cy);
+        if (m_bShapeUnderConstruction && m_edit.m_pCurShape) m_edit.m_pCurShape->TrackPoint(cx, cy);
         break;
     case STATE_MOVING: MoveSelectionTo(cx, cy); break;
     case STATE_RESIZING:
-        if (m_pCurShape) m_pCurShape->SetVertex(m_nHandle, cx, cy);
+        if (m_edit.m_pCurShape) m_edit.m_pCurShape->SetVertex(m_nHandle, cx, cy);
         break;
     case STATE_IDLE:
     case STATE_RUBBER_BAND: break;
@@ -221,7 +233,7 @@ void CZarvoView::ReleaseAt(int cx, int cy) {
     const POINT press = ToInt(m_band[kPress]);
     const bool atPress = cx == press.x && cy == press.y;
 
-    switch (m_nState) {
+    switch (m_edit.m_nState) {
     case STATE_RUBBER_BAND: {
         RECT box;
         box.left = press.x < cx ? press.x : cx;
@@ -231,15 +243,15 @@ void CZarvoView::ReleaseAt(int cx, int cy) {
         if (doc) {
             for (const ShapePtr& shape : doc->m_shapes.Candidates(box)) {
                 if (!shape->HitTestRect(box)) continue;
-                m_selection.AddTail(shape);
-                m_pCurShape = shape;
+                m_edit.m_selection.AddTail(shape);
+                m_edit.m_pCurShape = shape;
             }
         }
-        m_nState = m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
+        m_edit.m_nState = m_edit.m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
         break;
     }
     case STATE_CREATING:
-        if (m_bShapeUnderConstruction && m_pCurShape) {
+        if (m_bShapeUnderConstruction && m_edit.m_pCurShape) {
             m_bShapeUnderConstruction = false;
             // A click alone, with no vertex added, draws nothing: no invisible shape of
             // no size is left in the drawing. The tool stays armed.
@@ -247,28 +259,36 @@ void CZarvoView::ReleaseAt(int cx, int cy) {
                 DropShapeUnderConstruction();
                 break;
             }
-            m_pCurShape->AddPoint(cx, cy);
-            m_pCurShape->RecalcBounds();
-            m_pCurShape->RebuildRegion();
-            m_selection.RemoveAll();
-            m_selection.AddHead(m_pCurShape);
-            RecordAction(EDIT_ADD, 0.0, 0.0, {}, {});
+            const ShapePtr made = m_edit.m_pCurShape;
+            made->AddPoint(cx, cy);
+            made->RecalcBounds();
+            made->RebuildRegion();
+            // The press put the shape in the drawing so that it shows; the step that adds
+            // it finds it there and leaves it in place.
+            if (doc) doc->NoteShapesChanged({made});
+            m_edit.Push(std::make_unique<CMembershipRecord>(EDIT_ADD, CMembershipRecord::Way::putIn,
+                                                            std::vector<ShapePtr>{made}, std::vector<std::int32_t>{0},
+                                                            false));
         }
         break;
     case STATE_MOVING:
-        m_nState = STATE_SELECTED;
+        m_edit.m_nState = STATE_SELECTED;
         if (atPress) {
             // Back where it began: nothing moved, nothing to record.
             RestoreGestureShapes(true);
             break;
         }
-        MoveSelectionTo(cx, cy);
-        m_pendingBefore = std::move(m_gestureBefore);
-        RecordAction(EDIT_MOVE, 0.0, 0.0, Truncated(m_band[kPress]), ToFloat(cx, cy));
+        {
+            // The step moves the shapes from where the press found them; where the
+            // pointer took them already, only their regions follow.
+            const POINT from = ToInt(m_band[kPress]);
+            m_edit.PushMove(EDIT_MOVE, std::move(m_gestureShapes), std::move(m_gestureBefore), cx - from.x,
+                            cy - from.y);
+        }
         break;
     case STATE_RESIZING:
-        m_nState = STATE_SELECTED;
-        if (!m_pCurShape) break;
+        m_edit.m_nState = STATE_SELECTED;
+        if (!m_edit.m_pCurShape) break;
         if (atPress) {
             RestoreGestureShapes(true);
             break;
@@ -276,10 +296,9 @@ void CZarvoView::ReleaseAt(int cx, int cy) {
         {
             // A release away from the last motion takes the vertex there.
             const POINT last = ToInt(m_band[kPointer]);
-            if (cx != last.x || cy != last.y) m_pCurShape->SetVertex(m_nHandle, cx, cy);
-            m_pCurShape->RecalcBounds();
-            m_pendingBefore = std::move(m_gestureBefore);
-            RecordAction(EDIT_VERTEX, m_nHandle, 0.0, m_ptVertexAtPress, ToFloat(cx, cy));
+            if (cx != last.x || cy != last.y) m_edit.m_pCurShape->SetVertex(m_nHandle, cx, cy);
+            m_edit.m_pCurShape->RecalcBounds();
+            PushGesture(EDIT_VERTEX);
         }
         break;
     case STATE_IDLE:
@@ -291,12 +310,12 @@ void CZarvoView::ReleaseAt(int cx, int cy) {
 
 void CZarvoView::DropShapeUnderConstruction() {
     CZarvoDoc* doc = GetDocument();
-    const ShapePtr shape = m_pCurShape;
+    const ShapePtr shape = m_edit.m_pCurShape;
     m_bShapeUnderConstruction = false;
-    m_selection.RemoveAll();
-    m_pCurShape.reset();
-    m_nState = STATE_CREATING;
-    if (doc && shape && doc->RemoveShape(shape.get())) doc->NotifyChanged(DOC_SHAPES_REMOVED);
+    m_edit.m_selection.RemoveAll();
+    m_edit.m_pCurShape.reset();
+    m_edit.m_nState = STATE_CREATING;
+    if (doc && shape) doc->RemoveShape(shape.get());
 }
 
 void CZarvoView::OnCancelGesture() {
@@ -304,12 +323,12 @@ void CZarvoView::OnCancelGesture() {
     InvalidateSceneCache();
     if (!m_bLeftDown) {
         // No gesture: Escape puts an armed tool down.
-        if (m_nState == STATE_CREATING) m_nState = m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
+        if (m_edit.m_nState == STATE_CREATING) m_edit.m_nState = m_edit.m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
         return;
     }
     m_bLeftDown = false;
     ReleasePointer();
-    switch (m_nState) {
+    switch (m_edit.m_nState) {
     case STATE_CREATING:
         if (m_bShapeUnderConstruction) DropShapeUnderConstruction();
         break;
@@ -317,10 +336,10 @@ void CZarvoView::OnCancelGesture() {
     case STATE_RESIZING:
         // Everything back where the press found it; nothing is recorded.
         RestoreGestureShapes(true);
-        if (CZarvoDoc* doc = GetDocument()) doc->NotifyChanged(DOC_SHAPES_CHANGED);
-        m_nState = STATE_SELECTED;
+        if (CZarvoDoc* doc = GetDocument()) doc->NoteShapesChanged(m_gestureShapes);
+        m_edit.m_nState = STATE_SELECTED;
         break;
-    case STATE_RUBBER_BAND: m_nState = m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED; break;
+    case STATE_RUBBER_BAND: m_edit.m_nState = m_edit.m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED; break;
     case STATE_IDLE:
     case STATE_SELECTED: break;
     }
@@ -335,29 +354,29 @@ void CZarvoView::OnRButtonDown(unsigned /*flags*/, POINT point) {
     const CZarvoDoc* doc = GetDocument();
     if (!doc) return;
 
-    switch (m_nState) {
+    switch (m_edit.m_nState) {
     case STATE_IDLE:
         if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes, HitScale())) {
-            m_selection.AddHead(shape);
-            m_nState = STATE_SELECTED;
-            m_pCurShape = shape;
+            m_edit.m_selection.AddHead(shape);
+            m_edit.m_nState = STATE_SELECTED;
+            m_edit.m_pCurShape = shape;
             ShowPopup(kObjectPopup, point);
         } else {
             ShowPopup(kBackgroundPopup, point);
         }
         break;
     case STATE_SELECTED:
-        if (ShapeAt(cx, cy, m_selection, HitScale())) {
+        if (ShapeAt(cx, cy, m_edit.m_selection, HitScale())) {
             ShowPopup(kObjectPopup, point);
             break;
         }
-        m_selection.RemoveAll();
+        m_edit.m_selection.RemoveAll();
         if (ShapePtr shape = ShapeAt(cx, cy, doc->m_shapes, HitScale())) {
-            m_selection.AddHead(shape);
-            m_pCurShape = shape;
+            m_edit.m_selection.AddHead(shape);
+            m_edit.m_pCurShape = shape;
             ShowPopup(kObjectPopup, point);
         } else {
-            m_nState = STATE_IDLE;
+            m_edit.m_nState = STATE_IDLE;
             ShowPopup(kBackgroundPopup, point);
         }
         break;
@@ -370,14 +389,14 @@ void CZarvoView::OnRButtonDown(unsigned /*flags*/, POINT point) {
 
 void CZarvoView::OnRButtonUp(unsigned /*flags*/, POINT point) {
     const POINT canvas = WindowToCanvas(Confined(point));
-    if (m_nState != STATE_CREATING || !m_bShapeUnderConstruction || !m_pCurShape) return;
-    if (m_nShapeKind == SHAPE_POLYLINE || m_nShapeKind == SHAPE_POLYGON) {
-        m_pCurShape->AddPoint(canvas.x, canvas.y);
+    if (m_edit.m_nState != STATE_CREATING || !m_bShapeUnderConstruction || !m_edit.m_pCurShape) return;
+    if (m_edit.m_nShapeKind == SHAPE_POLYLINE || m_edit.m_nShapeKind == SHAPE_POLYGON) {
+        m_edit.m_pCurShape->AddPoint(canvas.x, canvas.y);
         ++m_nCreationClicks;
         InvalidatePicture();
     }
 }
 
 void CZarvoView::OnLButtonDblClk(unsigned /*flags*/, POINT /*point*/) {
-    if (m_selection.GetCount() == 1) OnProperties();
+    if (m_edit.m_selection.GetCount() == 1) m_edit.OnProperties();
 }

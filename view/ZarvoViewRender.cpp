@@ -189,7 +189,7 @@ bool CZarvoView::RenderScene() {
         pass.DrawShown(doc->m_shapes, moving);
     }
 
-    switch (m_nState) {
+    switch (m_edit.m_nState) {
     case STATE_RUBBER_BAND:
         // The band keeps the colour the last drawing left.
         glEnable(GL_LINE_STIPPLE);
@@ -205,11 +205,11 @@ bool CZarvoView::RenderScene() {
     case STATE_SELECTED:
     case STATE_MOVING:
         // Only shapes of the drawing show handles, however the selection came to be.
-        for (const ShapePtr& shape : m_selection)
+        for (const ShapePtr& shape : m_edit.m_selection)
             if (doc->m_shapes.Contains(shape.get())) shape->DrawHandles(scale);
         break;
     case STATE_RESIZING:
-        if (m_pCurShape && doc->m_shapes.Contains(m_pCurShape.get())) m_pCurShape->DrawHandles(scale);
+        if (m_edit.m_pCurShape && doc->m_shapes.Contains(m_edit.m_pCurShape.get())) m_edit.m_pCurShape->DrawHandles(scale);
         break;
     case STATE_IDLE:
     case STATE_CREATING:
@@ -239,18 +239,18 @@ void CZarvoView::ForEachLiveShape(Visit visit) const {
     // What each gesture changes: the shapes that move, the vertex dragged, the shape
     // being drawn. A press on the selection counts it live before it starts to move,
     // so that the move's first motion finds the pictures it needs.
-    switch (m_nState) {
+    switch (m_edit.m_nState) {
     case STATE_MOVING:
         for (const ShapePtr& shape : m_gestureShapes) visit(shape.get());
         break;
     case STATE_SELECTED:
-        for (const ShapePtr& shape : m_selection) visit(shape.get());
+        for (const ShapePtr& shape : m_edit.m_selection) visit(shape.get());
         break;
     case STATE_RESIZING:
-        if (m_pCurShape) visit(m_pCurShape.get());
+        if (m_edit.m_pCurShape) visit(m_edit.m_pCurShape.get());
         break;
     case STATE_CREATING:
-        if (m_bShapeUnderConstruction && m_pCurShape) visit(m_pCurShape.get());
+        if (m_bShapeUnderConstruction && m_edit.m_pCurShape) visit(m_edit.m_pCurShape.get());
         break;
     case STATE_IDLE:
     case STATE_RUBBER_BAND: break;

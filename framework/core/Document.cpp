@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "framework/core/Archive.h"
@@ -24,25 +25,20 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string SaveProblem(int error) {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT: return "the disk is full";
-    case EFBIG: return "the file is larger than the disk allows";
-    case ENOENT:
-    case ENOTDIR: return "the folder does not exist";
-    case EACCES:
-    case EPERM: return "you are not allowed to write to that folder";
-    case EROFS: return "the folder is read-only";
-    default: return DescribeError(error);
-    }
-}
+constexpr const char* kNoMemoryProblem = "there is not enough memory to open it";
+
+std::string SaveProblem(int error) { return DescribeWriteError(error); }
 
 }  // namespace
 
+CDocument::CDocument() : m_showError([](const std::string& message) { AfxMessageBox(message, MB_OK | MB_ICONERROR); }) {}
+
 CDocument::~CDocument() {
     // The views outlive nothing of ours; they must not call back into a dead document.
-    for (CView* view : m_views) view->m_pDocument = nullptr;
+    for (CView* view : m_views) {
+        view->m_pDocument = nullptr;
+        view->OnDocumentDetached(this);
+    }
 }
 
 bool CDocument::OnNewDocument() {
@@ -55,13 +51,25 @@ bool CDocument::OnOpenDocument(const std::string& path) {
     m_strLastError.clear();
     std::vector<std::uint8_t> bytes;
     std::string problem;
-    if (!ReadFileWhole(path, bytes, problem)) {
+    bool read = false;
+    // Memory running out is a refused file like any other, never the end of the program;
+    // a load gathers its shapes apart, so what it made goes with the exception.
+    try {
+        read = ReadFileWhole(path, bytes, problem);
+    } catch (const std::bad_alloc&) {
+        problem = kNoMemoryProblem;
+    }
+    if (!read) {
         ReportError("Cannot open \"" + FileNameOf(path) + "\": " + problem + ".");
         return false;
     }
     DeleteContents();
     CArchive ar{std::span<const std::uint8_t>(bytes)};
-    Serialize(ar);
+    try {
+        Serialize(ar);
+    } catch (const std::bad_alloc&) {
+        ar.Fail(kNoMemoryProblem);
+    }
     if (ar.Failed()) {
         const std::string reason = ar.FailReason().empty() ? "the file is damaged" : ar.FailReason();
         const std::string message = "Cannot open \"" + FileNameOf(path) + "\": " + reason + ".";
@@ -133,6 +141,7 @@ void CDocument::AddView(CView* view) {
     if (view->m_pDocument) view->m_pDocument->RemoveView(view);
     m_views.push_back(view);
     view->m_pDocument = this;
+    view->OnDocumentAttached();
 }
 
 void CDocument::RemoveView(CView* view) {
@@ -141,15 +150,10 @@ void CDocument::RemoveView(CView* view) {
     if (found == m_views.end()) return;
     m_views.erase(found);
     view->m_pDocument = nullptr;
-}
-
-void CDocument::NotifyViews(unsigned what) {
-    // A copy: a view that hears the notice may not change who listens, but be safe.
-    const std::vector<CView*> views = m_views;
-    for (CView* view : views) view->OnDocumentChanged(what);
+    view->OnDocumentDetached(this);
 }
 
 void CDocument::ReportError(const std::string& message) {
     m_strLastError = message;
-    AfxMessageBox(message, MB_OK | MB_ICONERROR);
+    if (m_showError) m_showError(message);
 }

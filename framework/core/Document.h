@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "framework/core/CmdTarget.h"
+#include "framework/core/Signal.h"
 
 class CArchive;
 class CView;
 
 class CDocument : public CCmdTarget {
 public:
-    CDocument() = default;
+    CDocument();
     ~CDocument() override;
     CDocument(const CDocument&) = delete;
     CDocument& operator=(const CDocument&) = delete;
@@ -42,11 +43,11 @@ public:
     bool IsModified() const { return m_bModified; }
     virtual void SetModifiedFlag(bool modified = true) {
         m_bModified = modified;
-        if (modified) ++m_nChangeStamp;
+        if (modified) NoteContentsChanged();
     }
-    /// Grows at every SetModifiedFlag(true), so a watcher can tell that an edit happened
-    /// even while the flag stays set.
-    std::uint64_t GetChangeStamp() const { return m_nChangeStamp; }
+    /// Told at every change of the contents and every SetModifiedFlag(true), so a
+    /// watcher (the recovery copies) hears of an edit even while the flag stays set.
+    CSignal<>& ContentsChanged() { return m_contentsChanged; }
 
     const std::string& GetTitle() const { return m_strTitle; }
     virtual void SetTitle(const std::string& title) { m_strTitle = title; }
@@ -57,11 +58,14 @@ public:
     void AddView(CView* view);
     void RemoveView(CView* view);
     const std::vector<CView*>& GetViews() const { return m_views; }
-    /// Tells every view of the document what changed (see CView::OnDocumentChanged).
-    void NotifyViews(unsigned what);
 
     /// Counts successful saves; lets views tell whether something happened since.
     unsigned GetSaveCount() const { return m_nSaveCount; }
+
+    /// Shows a failed open's or save's report to the user; empty, the report is only
+    /// kept (GetLastError), for a caller without a user (the headless export). Set to a
+    /// message box titled "Zarvo" at first.
+    std::function<void(const std::string&)> m_showError;
 
     /// Who destroys the document on close (the document manager); may be empty.
     std::function<void(CDocument*)> m_onClose;
@@ -74,6 +78,7 @@ public:
 protected:
     /// Reports a read or write problem titled "Zarvo" and keeps it as the last error.
     void ReportError(const std::string& message);
+    void NoteContentsChanged() { m_contentsChanged.Emit(); }
 
 private:
     std::string m_strTitle;
@@ -81,6 +86,6 @@ private:
     bool m_bModified = false;
     std::vector<CView*> m_views;
     unsigned m_nSaveCount = 0;
-    std::uint64_t m_nChangeStamp = 0;
+    CSignal<> m_contentsChanged;
     std::string m_strLastError;
 };

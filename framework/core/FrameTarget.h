@@ -4,6 +4,7 @@
 // tests use CNoticeQueue, which only collects.
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 enum : unsigned {
     WM_USER = 0x0400,
@@ -26,6 +27,10 @@ public:
 
     std::int32_t m_nNewDocWidth = 640;
     std::int32_t m_nNewDocHeight = 480;
+
+    /// Held weakly by the notices of documents the frame listens to: it goes with the
+    /// frame, so a document that outlives it tells nobody.
+    const std::shared_ptr<const bool> m_pListening = std::make_shared<const bool>(true);
 };
 
 /// A frame target that only keeps what was posted, for tests and headless runs.

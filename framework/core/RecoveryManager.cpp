@@ -3,19 +3,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <new>
 
 #include "framework/core/Archive.h"
 #include "framework/core/Document.h"
-#include "framework/core/FrameTarget.h"
 #include "framework/core/SafeFile.h"
 
 namespace {
 
-constexpr unsigned kButtonMask = 0xF;
 constexpr std::size_t kTimeTextSize = 64;
 constexpr const char* kTimeFormat = "%Y-%m-%d %H:%M:%S";
 constexpr const char* kUntitledName = "Untitled drawing";
@@ -24,26 +25,6 @@ constexpr const char* kRecoveredTitle = "Recovered drawing";
 /// Said after the title of a copy that comes back untitled because a newer copy of the
 /// same file came back under its path.
 constexpr const char* kOlderCopySuffix = " (another recovered copy)";
-
-/// Holds back what a test load posts: it must not count as an open document.
-class CHeldNotices : public CFrameTarget {
-public:
-    void PostMessage(unsigned, std::uintptr_t, std::intptr_t) override {}
-};
-
-/// Answers every question of a test load with No and notes that one was asked.
-class CQuestionCatcher : public IMessageBoxService {
-public:
-    int MessageBox(CWnd*, const std::string&, const std::string&, unsigned type) override {
-        m_bAsked = true;
-        switch (type & kButtonMask) {
-        case MB_OK: return IDOK;
-        case MB_YESNO: return IDNO;
-        default: return IDCANCEL;
-        }
-    }
-    bool m_bAsked = false;
-};
 
 /// A copy is read only as the regular file it is: a link put in its place is not followed.
 bool ReadCopy(const std::string& path, std::vector<std::uint8_t>& bytes) {
@@ -143,7 +124,10 @@ CRecoveryManager::Tracked& CRecoveryManager::Track(CDocument* doc, Clock::time_p
     Tracked t;
     t.doc = doc;
     t.slot = ++m_nNextSlot;
-    t.seenStamp = t.copiedStamp = doc->GetChangeStamp();
+    t.edited = std::make_shared<bool>(false);
+    doc->ContentsChanged().Connect([edited = std::weak_ptr<bool>(t.edited)] {
+        if (const std::shared_ptr<bool> flag = edited.lock()) *flag = true;
+    });
     t.lastChange = now;
     t.saveCount = doc->GetSaveCount();
     t.path = doc->GetPathName();
@@ -171,19 +155,19 @@ void CRecoveryManager::Scan(Clock::time_point now, bool force) {
             t.path = doc->GetPathName();
             RecordOriginal(t.original, t.path);
         }
-        const std::uint64_t stamp = doc->GetChangeStamp();
+        const bool edited = std::exchange(*t.edited, false);
         if (!doc->IsModified()) {
             if (t.hasCopy) m_pWriter->Remove(t.slot);
             t.hasCopy = false;
             t.dirtySince.reset();
-            t.seenStamp = t.copiedStamp = stamp;
+            t.uncopied = false;
             continue;
         }
-        if (stamp != t.seenStamp) {
-            t.seenStamp = stamp;
+        if (edited) {
+            t.uncopied = true;
             t.lastChange = now;
         }
-        if (t.hasCopy && stamp == t.copiedStamp) continue;
+        if (t.hasCopy && !t.uncopied) continue;
         if (!t.dirtySince) t.dirtySince = t.lastChange;
         if (force || now - t.lastChange >= kQuietDelay || now - *t.dirtySince >= kLongestDelay) Copy(t);
     }
@@ -206,7 +190,8 @@ void CRecoveryManager::Copy(Tracked& t) {
     doc->Serialize(ar);
     if (doc->IsModified() != wasModified) doc->SetModifiedFlag(wasModified);
     // Putting the flag back is no edit.
-    t.seenStamp = t.copiedStamp = doc->GetChangeStamp();
+    *t.edited = false;
+    t.uncopied = false;
     t.dirtySince.reset();
     if (ar.Failed()) return;
     RecoveryCopyInfo info = t.original;
@@ -266,24 +251,21 @@ void CRecoveryManager::ReportProblems() {
     }
     if (m_bWriteProblemShown) return;
     m_bWriteProblemShown = true;
-    m_onProblem(std::string("A recovery copy could not be written (") + std::strerror(failure) +
+    m_onProblem("A recovery copy could not be written (" + DescribeError(failure) +
                 "); unsaved work is not protected.");
 }
 
 // --- Start-up ---------------------------------------------------------------------------
 
 bool LoadsCompletely(CDocument& scratch, std::span<const std::uint8_t> bytes) {
-    CFrameTarget& frame = AfxGetMainTarget();
-    CHeldNotices held;
-    CQuestionCatcher questions;
-    IMessageBoxService* const previousBox = AfxServices().messageBox;
-    AfxSetMainTarget(&held);
-    AfxServices().messageBox = &questions;
     CArchive ar{bytes};
-    scratch.Serialize(ar);
-    AfxServices().messageBox = previousBox;
-    AfxSetMainTarget(&frame);
-    return !ar.Failed() && !questions.m_bAsked;
+    // A copy too large for the memory left is one that cannot be recovered now.
+    try {
+        scratch.Serialize(ar);
+    } catch (const std::bad_alloc&) {
+        ar.Fail("there is not enough memory to open it");
+    }
+    return !ar.Failed();
 }
 
 namespace {
@@ -309,17 +291,22 @@ RecoveryOutcome OfferRecovery(CRecoveryStore& store, CRecoveryManager& manager,
                               const std::function<std::unique_ptr<CDocument>()>& scratch,
                               const std::function<CDocument*(const RecoveryCopy&)>& open) {
     RecoveryOutcome outcome;
-    const std::vector<RecoveryCopy> copies = store.ClaimEndedCopies();
+    std::vector<RecoveryCopy> copies = store.ClaimEndedCopies();
     if (copies.empty()) {
         store.ReleaseClaims();
         return outcome;
     }
     std::vector<RecoveryListItem> items;
     std::vector<bool> damaged;
-    for (const RecoveryCopy& copy : copies) {
+    for (RecoveryCopy& copy : copies) {
         std::vector<std::uint8_t> bytes;
         std::unique_ptr<CDocument> test = scratch();
-        const bool sound = test && ReadCopy(copy.drawingPath, bytes) && LoadsCompletely(*test, bytes);
+        const bool read = ReadCopy(copy.drawingPath, bytes);
+        // An info that does not name this drawing was written for another one (the write
+        // after it failed, or a crash came between): the drawing's own file time is then
+        // the time of what it holds.
+        if (read && copy.hasInfo && !InfoNamesContent(copy.info, bytes)) copy.info.copyTime = copy.fileTime;
+        const bool sound = test && read && LoadsCompletely(*test, bytes);
         RecoveryListItem item;
         item.name = RecoveryDisplayName(copy.info);
         item.path = copy.info.originalPath;
@@ -330,21 +317,26 @@ RecoveryOutcome OfferRecovery(CRecoveryStore& store, CRecoveryManager& manager,
         damaged.push_back(!sound);
     }
     outcome.offered = copies.size();
-    outcome.choice = AfxServices().recovery->AskRecovery(items);
-    // Two ended editors may both have changed one file. Only the newest sound copy comes
-    // back under its path; the others come back untitled, so that saving one can never
-    // overwrite another without a question.
+    outcome.choices = AfxServices().recovery->AskRecovery(items);
+    if (outcome.choices.size() != copies.size()) outcome.choices.assign(copies.size(), RecoveryChoice::Later);
+    // Two ended editors may both have changed one file. Only the newest sound copy that
+    // comes back comes back under its path; the others come back untitled, so that
+    // saving one can never overwrite another without a question.
     std::map<std::string, std::size_t> newestOf;
     for (std::size_t i = 0; i < copies.size(); ++i) {
         const std::string& path = copies[i].info.originalPath;
-        if (path.empty() || damaged[i]) continue;
+        if (path.empty() || damaged[i] || outcome.choices[i] != RecoveryChoice::Recover) continue;
         const auto it = newestOf.find(path);
         if (it == newestOf.end() || CopyTime(copies[i]) >= CopyTime(copies[it->second])) newestOf[path] = i;
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
-        if (outcome.choice == RecoveryChoice::Discard) {
+        if (outcome.choices[i] == RecoveryChoice::Discard) {
             store.RemoveClaimed(copies[i]);
-        } else if (outcome.choice == RecoveryChoice::Recover && !damaged[i]) {
+            continue;
+        }
+        if (outcome.choices[i] != RecoveryChoice::Recover) continue;
+        CDocument* doc = nullptr;
+        if (!damaged[i]) {
             RecoveryCopy copy = copies[i];
             const std::string& path = copy.info.originalPath;
             if (!path.empty() && newestOf[path] != i) {
@@ -352,13 +344,25 @@ RecoveryOutcome OfferRecovery(CRecoveryStore& store, CRecoveryManager& manager,
                 copy.info.originalPath.clear();
                 copy.info.hasOriginalStat = false;
             }
-            CDocument* doc = open(copy);
-            if (!doc) continue;
-            outcome.recovered.push_back(doc);
-            // The old copy goes only once the drawing has a copy of its own.
-            if (manager.Adopt(doc, copy.info)) store.RemoveClaimed(copies[i]);
+            doc = open(copy);
         }
+        if (!doc) {
+            outcome.unopened.push_back(items[i].name + " (" + items[i].time + ")");
+            continue;
+        }
+        outcome.recovered.push_back(doc);
+        // The old copy goes only once the drawing has a copy of its own.
+        if (manager.Adopt(doc, copies[i].info)) store.RemoveClaimed(copies[i]);
     }
     store.ReleaseClaims();
+    if (!outcome.unopened.empty()) {
+        std::string names;
+        for (const std::string& name : outcome.unopened) names += "\n" + name;
+        const bool one = outcome.unopened.size() == 1;
+        AfxShowMessage(nullptr,
+                       std::string(one ? "This recovery copy cannot be opened:" : "These recovery copies cannot be opened:") +
+                           names + (one ? "\n\nIt is kept until you discard it." : "\n\nThey are kept until you discard them."),
+                       kAppTitle, MB_OK | MB_ICONWARNING);
+    }
     return outcome;
 }

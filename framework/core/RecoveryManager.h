@@ -100,8 +100,11 @@ private:
     struct Tracked {
         CDocument* doc = nullptr;
         unsigned slot = 0;
-        std::uint64_t seenStamp = 0;
-        std::uint64_t copiedStamp = 0;
+        /// Set by the document's change notice, taken by the next scan. The notice holds
+        /// it weakly: a document outliving its tracking tells nobody.
+        std::shared_ptr<bool> edited;
+        /// Edits since the last copy.
+        bool uncopied = false;
         bool hasCopy = false;
         Clock::time_point lastChange;
         std::optional<Clock::time_point> dirtySince;
@@ -126,21 +129,24 @@ private:
     bool m_bWriteProblemShown = false;
 };
 
-/// Loads `bytes` into `scratch` all the way, with the load's notices kept from the main
-/// frame and its questions answered No. True only when the whole drawing loaded
-/// without a question: a copy the editor wrote itself never needs one.
+/// Loads `bytes` into `scratch` all the way. The scratch document is nobody's (no frame
+/// hears of it) and asks no question: a record it cannot read fails the load, as a copy
+/// the editor wrote itself never has one. True only when the whole drawing loaded.
 bool LoadsCompletely(CDocument& scratch, std::span<const std::uint8_t> bytes);
 
 struct RecoveryOutcome {
-    RecoveryChoice choice = RecoveryChoice::Later;
+    RecoveryChoices choices;            ///< what the user chose for each copy listed
     std::size_t offered = 0;            ///< copies listed (none: nothing was asked)
     std::vector<CDocument*> recovered;  ///< documents opened from copies
+    /// Names of the copies chosen for recovery that could not be opened; they are kept.
+    std::vector<std::string> unopened;
 };
 
 /// At start-up: lists the copies of ended sessions, asks the recovery dialog service,
-/// and recovers, discards or keeps them. `scratch` makes a document to test a copy in;
-/// `open` opens a copy as a document with its original path and title, modified.
-/// Damaged copies are never opened; Recover keeps them, Discard deletes them.
+/// and recovers, discards or keeps each as the user chose. `scratch` makes a document to
+/// test a copy in; `open` opens a copy as a document with its original path and title,
+/// modified. Damaged copies are never opened: Recover keeps them and says which cannot
+/// be opened, Discard deletes them. Each copy's time is that of the drawing it holds.
 RecoveryOutcome OfferRecovery(CRecoveryStore& store, CRecoveryManager& manager,
                               const std::function<std::unique_ptr<CDocument>()>& scratch,
                               const std::function<CDocument*(const RecoveryCopy&)>& open);

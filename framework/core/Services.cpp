@@ -50,13 +50,15 @@ public:
 class CHeadlessClipboard : public IClipboardService {
 public:
     void SetData(const std::vector<ClipboardForm>& forms) override { m_forms = forms; }
-    bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) override {
+    ClipboardRead GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
+                          std::size_t maxBytes) override {
         for (ClipboardForm& form : m_forms)
             if (form.mimeType == mimeType) {
+                if (form.Bytes().size() > maxBytes) return ClipboardRead::tooLarge;
                 bytes = form.Bytes();
-                return true;
+                return ClipboardRead::taken;
             }
-        return false;
+        return ClipboardRead::none;
     }
     bool OwnsData() override { return true; }
 
@@ -66,8 +68,8 @@ private:
 
 class CHeadlessRecoveryDialog : public IRecoveryDialogService {
 public:
-    RecoveryChoice AskRecovery(const std::vector<RecoveryListItem>& /*items*/) override {
-        return RecoveryChoice::Later;
+    RecoveryChoices AskRecovery(const std::vector<RecoveryListItem>& items) override {
+        return RecoveryChoices(items.size(), RecoveryChoice::Later);
     }
 };
 class CHeadlessFileDialog : public IFileDialogService {

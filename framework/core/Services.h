@@ -85,12 +85,16 @@ struct ClipboardForm {
     }
 };
 
+enum class ClipboardRead { none, taken, tooLarge };
+
 struct IClipboardService {
     virtual ~IClipboardService() = default;
     /// Replaces the desktop clipboard's content with these forms of one thing.
     virtual void SetData(const std::vector<ClipboardForm>& forms) = 0;
-    /// The bytes of one form; false when the clipboard holds none.
-    virtual bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) = 0;
+    /// The bytes of one form, when the clipboard holds it and it is no larger than
+    /// `maxBytes`; a larger one is not copied at all.
+    virtual ClipboardRead GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
+                                  std::size_t maxBytes) = 0;
     /// True while the clipboard's content is what this process put there last.
     virtual bool OwnsData() = 0;
 };
@@ -105,11 +109,13 @@ struct RecoveryListItem {
 };
 
 enum class RecoveryChoice { Recover, Discard, Later };
+using RecoveryChoices = std::vector<RecoveryChoice>;
 
 struct IRecoveryDialogService {
     virtual ~IRecoveryDialogService() = default;
-    /// Lists the copies left by ended sessions and asks what to do with all of them.
-    virtual RecoveryChoice AskRecovery(const std::vector<RecoveryListItem>& items) = 0;
+    /// Lists the copies left by ended sessions and asks what to do with each of them:
+    /// one choice per item, in their order (anything else counts as Later for all).
+    virtual RecoveryChoices AskRecovery(const std::vector<RecoveryListItem>& items) = 0;
 };
 /// One entry of a file dialog's type list: "PNG images" with the extension "png".
 struct FileFilter {

@@ -58,9 +58,11 @@ public:
     virtual bool OnPreparePrinting() { return true; }
     /// Size in pixels of what a printed page shows; false when the view prints nothing.
     virtual bool GetPageSize(int& /*width*/, int& /*height*/) const { return false; }
-    /// The document changed; `what` says how, in the document's own terms. Every view of
-    /// the document hears it, the one that made the change included.
-    virtual void OnDocumentChanged(unsigned /*what*/) {}
+    /// The view was attached to GetDocument(): the place to subscribe to its notices.
+    virtual void OnDocumentAttached() {}
+    /// The view leaves `doc`, which is still alive unless it is being destroyed as a
+    /// plain CDocument (a derived document detaches its views while it is whole).
+    virtual void OnDocumentDetached(CDocument* /*doc*/) {}
     /// A pointer gesture in progress ends now, as its release would end it: a command is
     /// about to run, a popup opens, or the window loses the pointer.
     virtual void FinishGesture() {}

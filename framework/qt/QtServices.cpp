@@ -154,13 +154,16 @@ void CQtServices::SetData(const std::vector<ClipboardForm>& forms) {
     QGuiApplication::clipboard()->setMimeData(new CLazyMimeData(forms));
 }
 
-bool CQtServices::GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) {
+ClipboardRead CQtServices::GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
+                                   std::size_t maxBytes) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     const QString type = QString::fromStdString(mimeType);
-    if (!data || !data->hasFormat(type)) return false;
+    if (!data || !data->hasFormat(type)) return ClipboardRead::none;
+    // Qt hands over the form whole; a payload past the limit goes no further than that.
     const QByteArray raw = data->data(type);
+    if (std::size_t(raw.size()) > maxBytes) return ClipboardRead::tooLarge;
     bytes.assign(raw.begin(), raw.end());
-    return true;
+    return ClipboardRead::taken;
 }
 
 bool CQtServices::OwnsData() { return QGuiApplication::clipboard()->ownsClipboard(); }

@@ -18,7 +18,8 @@ public:
     unsigned TrackPopupMenu(const MenuResource& popup, POINT screen, CWnd* owner) override;
     bool ChooseColor(CWnd* owner, COLORREF initial, COLORREF& chosen) override;
     void SetData(const std::vector<ClipboardForm>& forms) override;
-    bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) override;
+    ClipboardRead GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
+                          std::size_t maxBytes) override;
     bool OwnsData() override;
     bool GetSaveFileName(CWnd* owner, const std::string& title, const std::vector<FileFilter>& filters,
                          const std::string& suggested, std::string& chosen, int& filter) override;

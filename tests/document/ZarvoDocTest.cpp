@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <bit>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -84,12 +88,15 @@ std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 class DocFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        AfxSetMainTarget(&frame);
         frame.m_nNewDocWidth = kSentinelWidth;
         frame.m_nNewDocHeight = kSentinelHeight;
+        // As the editor makes its documents: the frame listens, the user is asked.
+        ConnectToFrame(doc, frame);
+        doc.SetGoOnQuestion([](const std::string&) {
+            return AfxShowMessage(nullptr, kQuestion, "Error", MB_YESNO | MB_ICONQUESTION) == IDYES;
+        });
         ASSERT_TRUE(temp.IsValid());
     }
-    void TearDown() override { AfxSetMainTarget(nullptr); }
     bool OpenBytes(CZarvoDoc& target, const Bytes& bytes, const char* name = "test.zrv") {
         const fs::path path = dir / name;
         WriteFile(path, bytes);
@@ -159,8 +166,7 @@ TEST_F(DocFixture, FailedOpenClosesWithoutNotice) {
 }
 
 TEST_F(DocFixture, EmptyDocumentIsSeventeenBytes) {
-    doc.m_nWidth = 640;
-    doc.m_nHeight = 480;
+    doc.SetCanvas(640, 480);
     doc.SetModifiedFlag(true);
     EXPECT_EQ(Store(doc), kEmpty640x480);
     // Storing is not saving: a copy taken through Serialize must not mark the drawing saved.
@@ -175,9 +181,8 @@ TEST_F(DocFixture, EmptyDocumentIsSeventeenBytes) {
 }
 
 TEST_F(DocFixture, OneLineDocumentIsSixtyFiveBytes) {
-    doc.m_nWidth = 640;
-    doc.m_nHeight = 480;
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{10, 10}, {60, 70}}));
+    doc.SetCanvas(640, 480);
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{10, 10}, {60, 70}}));
     EXPECT_EQ(Store(doc), kOneLine640x480);
     EXPECT_EQ(ReadFile(Fixture("one-line-640x480.zrv")), kOneLine640x480);
 }
@@ -200,16 +205,13 @@ TEST_F(DocFixture, OpeningTheOneLineFileFillsEverythingAndPostsLoaded) {
     EXPECT_EQ(Posted(), std::vector<unsigned>{WM_DOC_LOADED});
     EXPECT_EQ(doc.GetTitle(), "one-line-640x480.zrv");
     EXPECT_FALSE(doc.IsModified());
-    EXPECT_FALSE(doc.m_bLoadAbandoned);
     EXPECT_EQ(doc.GetLastError(), "");
 }
 
 /// One shape of every kind with attributes of its own, front to back.
 void FillEveryKind(CZarvoDoc& d) {
-    d.m_nWidth = 2048;
-    d.m_nHeight = 1;
-    d.m_crBackground = 0x00123456;
-    d.m_bTransparent = false;
+    d.SetCanvas(2048, 1);
+    d.SetBackground(0x00123456, false);
     struct Fields {
         int kind;
         std::vector<CPointF> vertices;
@@ -235,7 +237,7 @@ void FillEveryKind(CZarvoDoc& d) {
         s->m_nFillStyle = it->style;
         s->m_fLineWidth = it->width;
         if (auto* e = dynamic_cast<CEllipseShape*>(s.get())) e->m_nSegments = 37;
-        d.m_shapes.AddHead(s);
+        d.InsertShapeAtFront(s);
     }
 }
 
@@ -278,10 +280,9 @@ TEST_F(DocFixture, SaveAndOpenKeepEveryKindExactly) {
 }
 
 TEST_F(DocFixture, RecordsRunBackToFrontAndVerticesLastToFirst) {
-    doc.m_nWidth = 10;
-    doc.m_nHeight = 10;
-    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYGON, {{1, 1}, {2, 2}, {3, 3}}));  // A, B, C: the back
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{4, 4}, {5, 5}}));             // the front
+    doc.SetCanvas(10, 10);
+    doc.InsertShapeAtFront(MakeShape(SHAPE_POLYGON, {{1, 1}, {2, 2}, {3, 3}}));  // A, B, C: the back
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{4, 4}, {5, 5}}));             // the front
     const Bytes bytes = Store(doc);
     CArchive ar{std::span<const std::uint8_t>(bytes)};
     std::uint8_t header[kHeaderSize];
@@ -344,7 +345,6 @@ TEST_F(DocFixture, UnknownKindAnsweredYesReadsOn) {
     ASSERT_EQ(doc.m_shapes.GetCount(), 1);
     EXPECT_EQ(doc.m_shapes.GetHead()->m_nKind, SHAPE_LINE);
     EXPECT_EQ(Posted(), std::vector<unsigned>{WM_DOC_LOADED});
-    EXPECT_FALSE(doc.m_bLoadAbandoned);
 }
 
 /// `unknown` records of one unknown kind code each, then the one-line record.
@@ -369,7 +369,8 @@ TEST_P(UnknownKinds, AskOncePerFile) {
     const UnknownKindsCase c = GetParam();
     services.messageBox.answers = {c.answer};
     services.messageBox.fallback = IDYES;  // a second question would be answered, and seen
-    const bool opened = OpenBytes(doc, UnknownKindsThenLine(c.unknown, c.code), "unknown.zrv");
+    const Bytes bytes = UnknownKindsThenLine(c.unknown, c.code);
+    const bool opened = OpenBytes(doc, bytes, "unknown.zrv");
     EXPECT_EQ(Shown(), std::vector<std::string>{kQuestion});
     if (c.answer == IDYES) {
         ASSERT_TRUE(opened);
@@ -380,7 +381,12 @@ TEST_P(UnknownKinds, AskOncePerFile) {
         return;
     }
     EXPECT_FALSE(opened);
-    EXPECT_TRUE(doc.m_bLoadAbandoned);
+    // The No is the archive's abandoned state, and nothing else.
+    CArchive ar{std::span<const std::uint8_t>(bytes)};
+    CDrawingContents contents;
+    CZarvoDoc::ReadDrawing(ar, contents, [](const std::string&) { return false; });
+    EXPECT_TRUE(ar.Failed());
+    EXPECT_TRUE(ar.Abandoned());
     // The user ended the load: it is reported nowhere but in the document's last error.
     EXPECT_EQ(doc.GetLastError(),
               "Cannot open \"unknown.zrv\": shape record 1 has the unknown kind code " + std::to_string(c.code) + ".");
@@ -530,17 +536,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DocFixture, NonFiniteNumbersLoadWithoutHarm) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    doc.m_nWidth = 640;
-    doc.m_nHeight = 480;
+    doc.SetCanvas(640, 480);
     ShapePtr line = MakeShape(SHAPE_LINE, {{nan, 1}, {inf, -inf}});
     line->m_dAngle = std::numeric_limits<double>::quiet_NaN();
     line->m_fHitTolerance = inf;
     ShapePtr ellipse = MakeShape(SHAPE_ELLIPSE, {{nan, nan}, {inf, 0}, {0, -inf}, {1e38f, -1e38f}});
     static_cast<CEllipseShape*>(ellipse.get())->m_nSegments = INT32_MAX;
     ShapePtr polygon = MakeShape(SHAPE_POLYGON, {{inf, inf}, {-inf, nan}, {3e38f, 3e38f}});
-    doc.m_shapes.AddHead(line);
-    doc.m_shapes.AddHead(ellipse);
-    doc.m_shapes.AddHead(polygon);
+    doc.InsertShapeAtFront(line);
+    doc.InsertShapeAtFront(ellipse);
+    doc.InsertShapeAtFront(polygon);
 
     CZarvoDoc loaded;
     ASSERT_TRUE(OpenBytes(loaded, Store(doc), "odd.zrv"));
@@ -599,10 +604,9 @@ Bytes Concat(Bytes head, const Bytes& tail) {
 const Bytes kLineWidth5 = Concat(kOneLine640x480, Tail().Text("ZRVX").Widths({5.0f}).Get());
 
 TEST_F(DocFixture, WidthsAreStoredOnlyWhenSomeShapeNeedsThem) {
-    doc.m_nWidth = 640;
-    doc.m_nHeight = 480;
+    doc.SetCanvas(640, 480);
     const ShapePtr line = MakeShape(SHAPE_LINE, {{10, 10}, {60, 70}});
-    doc.m_shapes.AddHead(line);
+    doc.InsertShapeAtFront(line);
     EXPECT_EQ(Store(doc), kOneLine640x480);
     line->m_fLineWidth = 5.0f;
     EXPECT_EQ(Store(doc), kLineWidth5);
@@ -623,16 +627,14 @@ class WidthRoundTrip : public DocFixture, public ::testing::WithParamInterface<W
 
 TEST_P(WidthRoundTrip, ComesBackForEveryShapeInItsPlace) {
     const WidthsCase c = GetParam();
-    doc.m_nWidth = 640;
-    doc.m_nHeight = 480;
+    doc.SetCanvas(640, 480);
     CZarvoDoc plain;
-    plain.m_nWidth = 640;
-    plain.m_nHeight = 480;
+    plain.SetCanvas(640, 480);
     for (std::size_t i = 0; i < c.backToFront.size(); ++i) {
         const float x = float(i) * 10;
-        doc.m_shapes.AddHead(MakeShape(SHAPE_POLYLINE, {{x, 0}, {x + 5, 5}, {x, 9}}));
+        doc.InsertShapeAtFront(MakeShape(SHAPE_POLYLINE, {{x, 0}, {x + 5, 5}, {x, 9}}));
         doc.m_shapes.GetHead()->m_fLineWidth = c.backToFront[i];
-        plain.m_shapes.AddHead(MakeShape(SHAPE_POLYLINE, {{x, 0}, {x + 5, 5}, {x, 9}}));
+        plain.InsertShapeAtFront(MakeShape(SHAPE_POLYLINE, {{x, 0}, {x + 5, 5}, {x, 9}}));
     }
     const Bytes bytes = Store(doc);
     const Bytes records = Store(plain);
@@ -664,13 +666,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DocFixture, WidthsTheReaderWouldRefuseAreStoredAsTheNearestItTakes) {
-    doc.m_nWidth = 640;
-    doc.m_nHeight = 480;
+    doc.SetCanvas(640, 480);
     const std::vector<std::pair<float, float>> widths = {
         {std::numeric_limits<float>::quiet_NaN(), 1.0f}, {std::numeric_limits<float>::infinity(), 1.0f},
         {0.25f, 1.0f}, {9.0f, 5.0f}, {3.0f, 3.0f}};
     for (const auto& [held, stored] : widths) {
-        doc.m_shapes.AddTail(MakeShape(SHAPE_LINE, {{0, 0}, {9, 9}}));
+        doc.InsertShapeAtBack(MakeShape(SHAPE_LINE, {{0, 0}, {9, 9}}));
         doc.m_shapes.GetTail()->m_fLineWidth = held;
     }
     CZarvoDoc loaded;
@@ -799,12 +800,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DocFixture, ShapesThatCannotBeDrawnAreCountedOnceAndKeptAsTheyAre) {
-    doc.m_nWidth = 640;
-    doc.m_nHeight = 480;
+    doc.SetCanvas(640, 480);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYGON, {{1, 1}, {nan, 5}, {9, 9}}));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{0, 0}, {10, 10}}));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{0, -std::numeric_limits<float>::infinity()}, {10, 10}}));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_POLYGON, {{1, 1}, {nan, 5}, {9, 9}}));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{0, 0}, {10, 10}}));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{0, -std::numeric_limits<float>::infinity()}, {10, 10}}));
     const Bytes bytes = Store(doc);
 
     CZarvoDoc loaded;
@@ -854,10 +854,10 @@ TEST_F(DocFixture, WidthsFollowTheRecordsPastAnUnknownKind) {
              {Tail().Text("ZRVX").Widths({2.0f}).Get(), "the line width chunk holds 4 bytes, not 8 (4 per shape record)"},
              {Tail().Text("ZRVX").Widths({kNaN, 2.0f}).Get(), "the line width of shape record 1 is nan, outside 1 to 5"}}) {
         SCOPED_TRACE(problem);
-        services.messageBox.answers = {IDYES};
         services.messageBox.shown.clear();
         ResetFrame();
         CZarvoDoc loaded;
+        loaded.SetGoOnQuestion([](const std::string&) { return true; });
         const bool opened = OpenBytes(loaded, Concat(bytes, widths), "skipped.zrv");
         if (problem.empty()) {
             ASSERT_TRUE(opened) << loaded.GetLastError();
@@ -871,14 +871,233 @@ TEST_F(DocFixture, WidthsFollowTheRecordsPastAnUnknownKind) {
     }
 }
 
-TEST_F(DocFixture, RemoveShapeCountsOnlyRealRemovals) {
+TEST_F(DocFixture, RemoveShapeTellsOnlyRealRemovals) {
     const ShapePtr line = MakeShape(SHAPE_LINE, {{0, 0}, {1, 1}});
-    doc.m_shapes.AddHead(line);
+    doc.InsertShapeAtFront(line);
+    std::vector<CDocNotice> heard;
+    doc.Changed().Connect([&heard](const CDocNotice& n) { heard.push_back(n); });
     EXPECT_TRUE(doc.RemoveShape(line.get()));
-    EXPECT_EQ(doc.GetRemovalCount(), 1u);
     EXPECT_FALSE(doc.RemoveShape(line.get()));
-    EXPECT_EQ(doc.GetRemovalCount(), 1u);
     EXPECT_TRUE(doc.m_shapes.IsEmpty());
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].what, unsigned(DOC_SHAPES_REMOVED));
+    ASSERT_EQ(heard[0].shapes.size(), 1u);
+    EXPECT_EQ(heard[0].shapes[0].shape, line.get());
+    EXPECT_TRUE(heard[0].shapes[0].hadBox);
+    EXPECT_FALSE(heard[0].shapes[0].hasBox);
 }
+
+}  // namespace
+
+namespace {
+
+// Each mutator changes the drawing and sends one notice that says what it changed; a
+// call that changes nothing says nothing.
+struct MutatorCase {
+    const char* name;
+    std::function<void(CZarvoDoc&, const std::vector<ShapePtr>&)> act;
+    unsigned what;          ///< 0: no notice at all
+    std::size_t shapes;     ///< shapes the notice names
+    bool hadBox, hasBox;    ///< boxes before and after, for each named shape
+    std::vector<int> order; ///< the stack afterwards, by index into the two placed shapes (2: a new one)
+};
+
+class Mutators : public ::testing::TestWithParam<MutatorCase> {};
+
+TEST_P(Mutators, SendOneNoticeOfWhatChanged) {
+    const MutatorCase& c = GetParam();
+    CZarvoDoc doc;
+    doc.SetCanvas(100, 100);
+    const std::vector<ShapePtr> placed{MakeShape(SHAPE_LINE, {{1, 1}, {5, 5}}), MakeShape(SHAPE_RECTANGLE, {{10, 10}, {20, 30}}),
+                                       MakeShape(SHAPE_LINE, {{40, 40}, {50, 60}})};
+    doc.InsertShapesAtFront({placed[0], placed[1]});
+    std::vector<CDocNotice> heard;
+    doc.Changed().Connect([&heard](const CDocNotice& n) { heard.push_back(n); });
+    c.act(doc, placed);
+    if (c.what == 0) {
+        EXPECT_TRUE(heard.empty());
+    } else {
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].what, c.what);
+        ASSERT_EQ(heard[0].shapes.size(), c.shapes);
+        for (const CShapeBox& box : heard[0].shapes) {
+            EXPECT_EQ(box.hadBox, c.hadBox);
+            EXPECT_EQ(box.hasBox, c.hasBox);
+            if (box.hasBox) {
+                EXPECT_EQ(box.afterMin, box.shape->m_ptBoundsMin);
+                EXPECT_EQ(box.afterMax, box.shape->m_ptBoundsMax);
+            }
+        }
+    }
+    std::vector<int> order;
+    for (const ShapePtr& s : doc.m_shapes)
+        order.push_back(int(std::find(placed.begin(), placed.end(), s) - placed.begin()));
+    EXPECT_EQ(order, c.order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Mutators,
+    ::testing::Values(
+        MutatorCase{"InsertAtFront", [](CZarvoDoc& d, const auto& p) { d.InsertShapeAtFront(p[2]); }, DOC_SHAPES_ADDED, 1,
+                    false, true, {2, 0, 1}},
+        MutatorCase{"InsertAtBack", [](CZarvoDoc& d, const auto& p) { d.InsertShapeAtBack(p[2]); }, DOC_SHAPES_ADDED, 1,
+                    false, true, {0, 1, 2}},
+        MutatorCase{"InsertAtAPlace", [](CZarvoDoc& d, const auto& p) { d.InsertShapes({{p[2], 1}}); },
+                    DOC_SHAPES_ADDED, 1, false, true, {0, 2, 1}},
+        MutatorCase{"InsertWhatIsThereAlready", [](CZarvoDoc& d, const auto& p) { d.InsertShapes({{p[1], 0}}); }, 0, 0,
+                    false, false, {0, 1}},
+        MutatorCase{"Remove", [](CZarvoDoc& d, const auto& p) { d.RemoveShapes({p[0], p[2]}); }, DOC_SHAPES_REMOVED, 1,
+                    true, false, {1}},
+        MutatorCase{"RemoveWhatIsNotThere", [](CZarvoDoc& d, const auto& p) { d.RemoveShapes({p[2]}); }, 0, 0, false,
+                    false, {0, 1}},
+        MutatorCase{"Reorder", [](CZarvoDoc& d, const auto& p) { d.SetOrder({p[1], p[0]}); }, DOC_ORDER_CHANGED, 0,
+                    false, false, {1, 0}},
+        MutatorCase{"ReorderAsItIs", [](CZarvoDoc& d, const auto& p) { d.SetOrder({p[0], p[1]}); }, 0, 0, false, false,
+                    {0, 1}},
+        MutatorCase{"ReplaceAState",
+                    [](CZarvoDoc& d, const auto& p) {
+                        CShapeState moved = CShapeState::Geometry(*p[2]);
+                        d.SetShapeStates({p[1]}, {moved});
+                    },
+                    DOC_SHAPES_CHANGED, 1, true, true, {0, 1}},
+        MutatorCase{"Background", [](CZarvoDoc& d, const auto&) { d.SetBackground(0x00123456, false); },
+                    DOC_BACKGROUND_CHANGED, 0, false, false, {0, 1}},
+        MutatorCase{"BackgroundAsItIs", [](CZarvoDoc& d, const auto&) { d.SetBackground(d.m_crBackground, d.m_bTransparent); },
+                    0, 0, false, false, {0, 1}},
+        MutatorCase{"Canvas", [](CZarvoDoc& d, const auto&) { d.SetCanvas(200, 50); }, DOC_CANVAS_CHANGED, 0, false,
+                    false, {0, 1}}),
+    [](const ::testing::TestParamInfo<MutatorCase>& info) { return std::string(info.param.name); });
+
+TEST(DocumentNotices, ReplacedStateReportsTheBoxBeforeAndAfter) {
+    CZarvoDoc doc;
+    const ShapePtr rect = MakeShape(SHAPE_RECTANGLE, {{10, 10}, {20, 30}});
+    doc.InsertShapeAtFront(rect);
+    CShapeState state = CShapeState::Geometry(*MakeShape(SHAPE_RECTANGLE, {{50, 60}, {70, 90}}));
+    std::vector<CDocNotice> heard;
+    doc.Changed().Connect([&heard](const CDocNotice& n) { heard.push_back(n); });
+    doc.SetShapeStates({rect}, {state});
+    ASSERT_EQ(heard.size(), 1u);
+    ASSERT_EQ(heard[0].shapes.size(), 1u);
+    EXPECT_EQ(heard[0].shapes[0].beforeMin, (CPointF{10, 10}));
+    EXPECT_EQ(heard[0].shapes[0].beforeMax, (CPointF{20, 30}));
+    EXPECT_EQ(heard[0].shapes[0].afterMin, (CPointF{50, 60}));
+    EXPECT_EQ(heard[0].shapes[0].afterMax, (CPointF{70, 90}));
+}
+
+/// `count` records of one kind, each with `vertices` vertices spread over a 640 x 480
+/// canvas, as a whole file.
+Bytes Records(std::int32_t kind, std::int32_t vertices, std::int32_t count, std::int32_t style = FILL_EMPTY) {
+    constexpr std::int32_t kSegments = 64;
+    CArchive ar;
+    ar.WriteInt32(640);
+    ar.WriteInt32(480);
+    ar.WriteInt32(count);
+    ar.WriteUInt32(0x00FFFFFF);
+    ar.WriteByte(1);
+    for (std::int32_t record = 0; record < count; ++record) {
+        ar.WriteInt32(kind);
+        ar.WriteDouble(0.0);
+        ar.WriteUInt32(0);
+        ar.WriteUInt32(255);
+        ar.WriteFloat(3.0f);
+        ar.WriteInt32(style);
+        ar.WriteInt32(vertices);
+        for (std::int32_t i = 0; i < vertices; ++i) {
+            ar.WriteFloat(static_cast<float>((record * 7 + i * 13) % 600));
+            ar.WriteFloat(static_cast<float>((record * 3 + i * 29) % 440));
+        }
+        if (kind == SHAPE_ELLIPSE) ar.WriteInt32(kSegments);
+    }
+    return ar.Bytes();
+}
+
+std::string BudgetRefusal(std::size_t inputBytes) {
+    return "the shapes would take more memory than the " + std::to_string(LoadMemoryBudget(inputBytes) >> 20) +
+           " MiB allowed for ";
+}
+
+struct BudgetCase {
+    const char* what;
+    std::int32_t kind;
+    std::int32_t vertices;
+    std::int32_t count;
+    bool loads;
+};
+class MemoryBudget : public DocFixture, public ::testing::WithParamInterface<BudgetCase> {};
+
+// Records that cost far more in memory than on disk are refused by their count (empty
+// ones) or as their vertices arrive (one-vertex ones), naming the limit; drawings whose
+// memory stays near their size load.
+TEST_P(MemoryBudget, RefusesWhatWouldOutgrowItsInputAndLoadsTheRest) {
+    const BudgetCase c = GetParam();
+    const Bytes bytes = Records(c.kind, c.vertices, c.count);
+    const bool opened = OpenBytes(doc, bytes, "budget.zrv");
+    if (c.loads) {
+        ASSERT_TRUE(opened) << (Shown().empty() ? "" : Shown().front());
+        EXPECT_EQ(doc.m_shapes.GetCount(), c.count);
+        return;
+    }
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown().front().rfind("Cannot open \"budget.zrv\": " + BudgetRefusal(bytes.size()), 0), 0u)
+        << Shown().front();
+    ExpectNothingKept(doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, MemoryBudget,
+    ::testing::Values(BudgetCase{"empty_polylines", SHAPE_POLYLINE, 0, 2400000, false},
+                      BudgetCase{"one_vertex_polylines", SHAPE_POLYLINE, 1, 2000000, false},
+                      BudgetCase{"many_empty_polylines_in_the_allowance", SHAPE_POLYLINE, 0, 300000, true},
+                      BudgetCase{"many_rectangles", SHAPE_RECTANGLE, 4, 1000000, true},
+                      BudgetCase{"many_lines", SHAPE_LINE, 2, 1000000, true},
+                      BudgetCase{"long_polygons", SHAPE_POLYGON, 1000, 2000, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(LoadMemoryBudget, GrowsWithTheInputUpToTheCeiling) {
+    EXPECT_EQ(LoadMemoryBudget(0), kLoadMemoryAllowance);
+    EXPECT_EQ(LoadMemoryBudget(1000), 1000 * kLoadMemoryPerInputByte + kLoadMemoryAllowance);
+    EXPECT_EQ(LoadMemoryBudget(std::uint64_t(1) << 30), kLoadMemoryCeiling);
+    EXPECT_EQ(LoadMemoryBudget(std::numeric_limits<std::uint64_t>::max()), kLoadMemoryCeiling);
+}
+
+struct ShapeCostCase {
+    const char* what;
+    std::int32_t kind;
+    std::int32_t vertices;
+    std::int32_t style;
+};
+class ShapeMemory : public DocFixture, public ::testing::WithParamInterface<ShapeCostCase> {};
+
+// The budget counts with fixed costs per shape and vertex; a shape that grows past them
+// would let a file through that takes more than the budget says.
+TEST_P(ShapeMemory, ALoadedShapeTakesNoMoreThanTheBudgetCounts) {
+#ifdef ZARVO_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator keeps its own books";
+#endif
+    constexpr std::int32_t kCount = 20000;
+    const ShapeCostCase c = GetParam();
+    const Bytes bytes = Records(c.kind, c.vertices, kCount, c.style);
+    const std::size_t before = ::mallinfo2().uordblks;
+    {
+        CZarvoDoc loaded;
+        CArchive ar{std::span<const std::uint8_t>(bytes)};
+        loaded.Serialize(ar);
+        ASSERT_FALSE(ar.Failed()) << ar.FailReason();
+        const double perShape = double(::mallinfo2().uordblks - before) / kCount;
+        EXPECT_LE(perShape, double(kShapeMemoryBytes + VertexMemory(std::uint64_t(c.vertices))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ShapeMemory,
+    ::testing::Values(ShapeCostCase{"empty_polyline", SHAPE_POLYLINE, 0, FILL_EMPTY},
+                      ShapeCostCase{"one_vertex_polyline", SHAPE_POLYLINE, 1, FILL_EMPTY},
+                      ShapeCostCase{"line", SHAPE_LINE, 2, FILL_EMPTY},
+                      ShapeCostCase{"solid_rectangle", SHAPE_RECTANGLE, 4, FILL_SOLID},
+                      ShapeCostCase{"ellipse", SHAPE_ELLIPSE, 2, FILL_SOLID},
+                      ShapeCostCase{"polygon_of_100", SHAPE_POLYGON, 100, FILL_SOLID},
+                      ShapeCostCase{"polyline_of_100", SHAPE_POLYLINE, 100, FILL_EMPTY}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

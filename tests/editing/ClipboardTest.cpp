@@ -1,5 +1,12 @@
 // Delete, Select All, Copy, Cut, Paste, the stacking order and the background commands.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
+#include <functional>
+
 #include "view/CanvasFixture.h"
 
 namespace {
@@ -22,23 +29,23 @@ public:
 TEST_F(Clipboard, CopyPasteTwiceOffsetsEachTimeOneStepEach) {
     SelectAB();
     Cmd(ID_EDIT_COPY);
-    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
     Cmd(ID_EDIT_PASTE);
     ASSERT_EQ(doc->m_shapes.GetCount(), 5);
     const ShapePtr copyB = doc->m_shapes.GetAt(0);
     const ShapePtr copyA = doc->m_shapes.GetAt(1);
     EXPECT_EQ(Corner(copyB), Corner(b) + (CPointF{10, -10}));
     EXPECT_EQ(Corner(copyA), Corner(a) + (CPointF{10, -10}));
-    EXPECT_EQ(Shapes(view->m_selection), (std::vector<CShape*>{copyB.get(), copyA.get()}));
-    EXPECT_EQ(view->m_pCurShape, copyB);
-    EXPECT_EQ(view->m_nState, STATE_SELECTED);
+    EXPECT_EQ(Shapes(view->m_edit.m_selection), (std::vector<CShape*>{copyB.get(), copyA.get()}));
+    EXPECT_EQ(view->m_edit.m_pCurShape, copyB);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_SELECTED);
     EXPECT_TRUE(copyB->HitTest(215, 195));
 
     Cmd(ID_EDIT_PASTE);
     ASSERT_EQ(doc->m_shapes.GetCount(), 7);
     EXPECT_EQ(Corner(doc->m_shapes.GetAt(0)), Corner(b) + (CPointF{20, -20}));
     EXPECT_EQ(Corner(doc->m_shapes.GetAt(1)), Corner(a) + (CPointF{20, -20}));
-    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_ADD, EDIT_ADD}));
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), (std::vector<int>{EDIT_ADD, EDIT_ADD}));
     Cmd(ID_EDIT_UNDO);
     EXPECT_EQ(doc->m_shapes.GetCount(), 5);
 }
@@ -48,16 +55,16 @@ TEST_F(Clipboard, CutThenPasteBringsTheSameShapesBackThenCopies) {
     const CPointF where = Corner(b);
     Cmd(ID_EDIT_CUT);
     EXPECT_EQ(Shapes(doc->m_shapes), std::vector<CShape*>{c.get()});
-    EXPECT_TRUE(view->ClipboardCut());
-    EXPECT_EQ(view->m_nState, STATE_IDLE);
-    EXPECT_EQ(view->m_pCurShape, a);
+    EXPECT_TRUE(view->m_edit.ClipboardCut());
+    EXPECT_EQ(view->m_edit.m_nState, STATE_IDLE);
+    EXPECT_EQ(view->m_edit.m_pCurShape, a);
 
     Cmd(ID_EDIT_PASTE);
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{b.get(), a.get(), c.get()}));
     EXPECT_EQ(Corner(b), where);
-    EXPECT_FALSE(view->ClipboardCut());
-    EXPECT_EQ(view->m_pCurShape, b);
-    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_PASTE_CUT, EDIT_CUT}));
+    EXPECT_FALSE(view->m_edit.ClipboardCut());
+    EXPECT_EQ(view->m_edit.m_pCurShape, b);
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), (std::vector<int>{EDIT_PASTE_CUT, EDIT_CUT}));
 
     Cmd(ID_EDIT_PASTE);
     ASSERT_EQ(doc->m_shapes.GetCount(), 5);
@@ -77,12 +84,12 @@ TEST_F(Clipboard, CutPasteUndoUndoTakesOutThenPutsBack) {
 TEST_F(Clipboard, RedoOfCutRefillsTheClipboardForAPasteOfTheSameShapes) {
     SelectAB();
     Cmd(ID_EDIT_CUT);
-    view->m_clipboard.RemoveAll();
+    view->m_edit.m_clipboard.RemoveAll();
     Cmd(ID_EDIT_UNDO);
     Cmd(ID_EDIT_REDO);
-    EXPECT_EQ(Shapes(view->m_clipboard), (std::vector<CShape*>{b.get(), a.get()}));
-    EXPECT_TRUE(view->ClipboardCut());
-    EXPECT_EQ(view->m_nState, STATE_IDLE);
+    EXPECT_EQ(Shapes(view->m_edit.m_clipboard), (std::vector<CShape*>{b.get(), a.get()}));
+    EXPECT_TRUE(view->m_edit.ClipboardCut());
+    EXPECT_EQ(view->m_edit.m_nState, STATE_IDLE);
     Cmd(ID_EDIT_PASTE);
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{b.get(), a.get(), c.get()}));
 }
@@ -93,22 +100,22 @@ TEST_F(Clipboard, PasteOfCutShapesBackInTheDocumentPastesCopies) {
     SelectAB();
     Cmd(ID_EDIT_CUT);
     Cmd(ID_EDIT_UNDO);
-    EXPECT_TRUE(view->ClipboardCut());
+    EXPECT_TRUE(view->m_edit.ClipboardCut());
     Cmd(ID_EDIT_PASTE);
     ASSERT_EQ(doc->m_shapes.GetCount(), 5);
     EXPECT_NE(doc->m_shapes.GetHead(), b);
     EXPECT_EQ(Corner(doc->m_shapes.GetHead()), Corner(b) + (CPointF{10, -10}));
-    EXPECT_FALSE(view->ClipboardCut());
-    EXPECT_EQ(view->m_undoStack.front()->m_nKind, EDIT_ADD);
+    EXPECT_FALSE(view->m_edit.ClipboardCut());
+    EXPECT_EQ(view->m_edit.m_undoStack.front()->m_nKind, EDIT_ADD);
 }
 
 TEST_F(Clipboard, PasteOfEmptyClipboardOnlyEmptiesTheSelection) {
     SelectAB();
     Cmd(ID_EDIT_PASTE);
-    EXPECT_TRUE(view->m_selection.IsEmpty());
-    EXPECT_EQ(view->m_pCurShape, nullptr);
-    EXPECT_EQ(view->m_nState, STATE_SELECTED);
-    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_TRUE(view->m_edit.m_selection.IsEmpty());
+    EXPECT_EQ(view->m_edit.m_pCurShape, nullptr);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_SELECTED);
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
     EXPECT_EQ(doc->m_shapes.GetCount(), 3);
 }
 
@@ -120,9 +127,9 @@ TEST_F(Clipboard, CutCopyAndDeleteWithNothingSelectedChangeNothing) {
     Click(500, 50);
     for (unsigned id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_DELETE}) {
         Cmd(id);
-        EXPECT_EQ(Shapes(view->m_clipboard), (std::vector<CShape*>{b.get(), a.get()})) << id;
-        EXPECT_FALSE(view->ClipboardCut()) << id;
-        EXPECT_TRUE(view->m_undoStack.empty()) << id;
+        EXPECT_EQ(Shapes(view->m_edit.m_clipboard), (std::vector<CShape*>{b.get(), a.get()})) << id;
+        EXPECT_FALSE(view->m_edit.ClipboardCut()) << id;
+        EXPECT_TRUE(view->m_edit.m_undoStack.empty()) << id;
         EXPECT_FALSE(doc->IsModified()) << id;
         EXPECT_EQ(doc->m_shapes.GetCount(), 3) << id;
     }
@@ -130,30 +137,30 @@ TEST_F(Clipboard, CutCopyAndDeleteWithNothingSelectedChangeNothing) {
 
 TEST_F(Clipboard, SelectAllTakesEveryShapeFrontmostCurrent) {
     Cmd(ID_EDIT_SELECT_ALL);
-    EXPECT_EQ(Shapes(view->m_selection), (std::vector<CShape*>{a.get(), b.get(), c.get()}));
-    EXPECT_EQ(view->m_pCurShape, a);
-    EXPECT_EQ(view->m_nState, STATE_SELECTED);
+    EXPECT_EQ(Shapes(view->m_edit.m_selection), (std::vector<CShape*>{a.get(), b.get(), c.get()}));
+    EXPECT_EQ(view->m_edit.m_pCurShape, a);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_SELECTED);
 }
 
 TEST_F(Clipboard, SelectAllOnEmptyDocumentChangesNothing) {
-    doc->m_shapes.RemoveAll();
-    view->m_pCurShape = a;
+    doc->RemoveShapes(doc->Order());
+    view->m_edit.m_pCurShape = a;
     Cmd(ID_EDIT_SELECT_ALL);
-    EXPECT_EQ(view->m_nState, STATE_IDLE);
-    EXPECT_EQ(view->m_pCurShape, a);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_IDLE);
+    EXPECT_EQ(view->m_edit.m_pCurShape, a);
 }
 
 TEST_F(Clipboard, StackingFollowsSelectionOrder) {
-    view->m_selection.AddTail(a);
-    view->m_selection.AddTail(b);
-    view->m_nState = STATE_SELECTED;
+    view->m_edit.m_selection.AddTail(a);
+    view->m_edit.m_selection.AddTail(b);
+    view->m_edit.m_nState = STATE_SELECTED;
     Cmd(ID_BRING_TO_FRONT);
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{b.get(), a.get(), c.get()}));
     Cmd(ID_SEND_TO_BACK);
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{c.get(), a.get(), b.get()}));
-    EXPECT_EQ(Shapes(view->m_selection), (std::vector<CShape*>{a.get(), b.get()}));
+    EXPECT_EQ(Shapes(view->m_edit.m_selection), (std::vector<CShape*>{a.get(), b.get()}));
     // Each change of order is a step of its own, and marks the drawing changed.
-    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_SEND_TO_BACK, EDIT_BRING_TO_FRONT}));
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), (std::vector<int>{EDIT_SEND_TO_BACK, EDIT_BRING_TO_FRONT}));
     EXPECT_TRUE(doc->IsModified());
     Cmd(ID_EDIT_UNDO);
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{b.get(), a.get(), c.get()}));
@@ -161,14 +168,14 @@ TEST_F(Clipboard, StackingFollowsSelectionOrder) {
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{a.get(), b.get(), c.get()}));
     EXPECT_FALSE(doc->IsModified());
     // Already in front: nothing changes, nothing is recorded.
-    view->m_selection.RemoveAll();
-    view->m_selection.AddTail(a);
+    view->m_edit.m_selection.RemoveAll();
+    view->m_edit.m_selection.AddTail(a);
     Cmd(ID_BRING_TO_FRONT);
-    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{});
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), std::vector<int>{});
 }
 
 TEST_F(Clipboard, BackgroundColourFromTheChooserOnlyOnOk) {
-    doc->m_crBackground = 0x00FFFFFF;
+    doc->SetBackground(0x00FFFFFF, doc->m_bTransparent);
     services.colorDialog.answers = {{false, 0x000000FF}, {true, 0x000000FF}};
     Cmd(ID_BACKGROUND_COLOR);
     EXPECT_EQ(doc->m_crBackground, 0x00FFFFFFu);
@@ -179,7 +186,7 @@ TEST_F(Clipboard, BackgroundColourFromTheChooserOnlyOnOk) {
     Cmd(ID_TRANSPARENT_BACKGROUND);
     EXPECT_EQ(doc->m_bTransparent, !transparent);
     // Both are steps: Save is offered, and Undo takes them back in turn.
-    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_TRANSPARENT_BACKGROUND, EDIT_BACKGROUND_COLOR}));
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), (std::vector<int>{EDIT_TRANSPARENT_BACKGROUND, EDIT_BACKGROUND_COLOR}));
     EXPECT_TRUE(doc->IsModified());
     Cmd(ID_EDIT_UNDO);
     EXPECT_EQ(doc->m_bTransparent, transparent);
@@ -202,7 +209,7 @@ TEST_F(Clipboard, CopyOrCutInOneDocumentPastesCopiesInAnother) {
     for (unsigned take : {ID_EDIT_COPY, ID_EDIT_CUT}) {
         SelectAB();
         const CPointF corner = Corner(b);
-        const std::size_t records = view->m_undoStack.size();
+        const std::size_t records = view->m_edit.m_undoStack.size();
         Cmd(take);
         Cmd(ID_EDIT_PASTE, &secondView);
         ASSERT_GE(second.m_shapes.GetCount(), 2) << take;
@@ -212,8 +219,8 @@ TEST_F(Clipboard, CopyOrCutInOneDocumentPastesCopiesInAnother) {
         EXPECT_TRUE(std::any_of(second.m_shapes.begin(), second.m_shapes.end(),
                                 [&](const ShapePtr& s) { return Corner(s) == want; }))
             << take;
-        EXPECT_EQ(secondView.m_undoStack.front()->m_nKind, EDIT_ADD) << take;
-        EXPECT_EQ(view->m_undoStack.size(), records + (take == ID_EDIT_CUT ? 1 : 0)) << take;
+        EXPECT_EQ(secondView.m_edit.m_undoStack.front()->m_nKind, EDIT_ADD) << take;
+        EXPECT_EQ(view->m_edit.m_undoStack.size(), records + (take == ID_EDIT_CUT ? 1 : 0)) << take;
         if (take == ID_EDIT_CUT) {
             // The cut is the first window's own step, and its Undo puts the shapes back.
             Cmd(ID_EDIT_UNDO);
@@ -242,8 +249,8 @@ TEST_F(Clipboard, PictureFormsAreMadeWhenAskedFromTheShapesAsCopied) {
     EXPECT_EQ(made, 0);
     a->SetLineWidth(2.0f);  // changed after the copy
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(services.clipboard.GetData("image/x-test", bytes));
-    ASSERT_TRUE(services.clipboard.GetData("image/x-test", bytes));
+    ASSERT_EQ(services.clipboard.GetData("image/x-test", bytes, kMaxPasteBytes), ClipboardRead::taken);
+    ASSERT_EQ(services.clipboard.GetData("image/x-test", bytes, kMaxPasteBytes), ClipboardRead::taken);
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(made, 1);
     EXPECT_EQ(std::count(widths.begin(), widths.end(), 4.0f), 1);
@@ -256,7 +263,7 @@ TEST_F(Clipboard, CopyOffersOurRecordsToTheDesktop) {
     SelectAB();
     Cmd(ID_EDIT_COPY);
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(services.clipboard.GetData(kShapesMimeType, bytes));
+    ASSERT_EQ(services.clipboard.GetData(kShapesMimeType, bytes, kMaxPasteBytes), ClipboardRead::taken);
     CShapeList read;
     std::string problem;
     ASSERT_TRUE(ShapesFromBytes(bytes, read, problem)) << problem;
@@ -272,13 +279,13 @@ TEST_F(Clipboard, RecordsFromAnotherProcessPasteAsCopies) {
     SelectAB();
     Cmd(ID_EDIT_COPY);
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(services.clipboard.GetData(kShapesMimeType, bytes));
+    ASSERT_EQ(services.clipboard.GetData(kShapesMimeType, bytes, kMaxPasteBytes), ClipboardRead::taken);
     services.clipboard.FromElsewhere({{kShapesMimeType, bytes}, {"text/plain", {'x'}}});
     AppClipboard().Clear();
     Cmd(ID_EDIT_PASTE);
     ASSERT_EQ(doc->m_shapes.GetCount(), 5);
     EXPECT_EQ(Corner(doc->m_shapes.GetHead()), (Corner(b) + CPointF{kPasteOffsetX, kPasteOffsetY}));
-    EXPECT_EQ(Kinds(view->m_undoStack).front(), EDIT_ADD);
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack).front(), EDIT_ADD);
     Cmd(ID_EDIT_UNDO);
     EXPECT_EQ(doc->m_shapes.GetCount(), 3);
 }
@@ -294,7 +301,7 @@ TEST_F(Clipboard, SvgFromAnotherProgramPastesItsShapesAsOneStep) {
         Click(110, 110);
         Cmd(ID_EDIT_COPY);
         std::vector<std::uint8_t> ours;
-        ASSERT_TRUE(services.clipboard.GetData(kShapesMimeType, ours));
+        ASSERT_EQ(services.clipboard.GetData(kShapesMimeType, ours, kMaxPasteBytes), ClipboardRead::taken);
         std::vector<ClipboardForm> forms{{kSvgMimeType, Text(svg)}};
         // Our own records win over the SVG that comes with them.
         if (withOurRecords) forms.emplace_back(kShapesMimeType, ours);
@@ -303,10 +310,10 @@ TEST_F(Clipboard, SvgFromAnotherProgramPastesItsShapesAsOneStep) {
         const int before = doc->m_shapes.GetCount();
         Cmd(ID_EDIT_PASTE);
         ASSERT_EQ(doc->m_shapes.GetCount(), before + (withOurRecords ? 1 : 2)) << withOurRecords;
-        EXPECT_EQ(Kinds(view->m_undoStack).front(), EDIT_ADD);
+        EXPECT_EQ(Kinds(view->m_edit.m_undoStack).front(), EDIT_ADD);
         if (!withOurRecords) {
             EXPECT_EQ(doc->m_shapes.GetHead()->m_nKind, SHAPE_LINE);
-            EXPECT_EQ(view->m_selection.GetCount(), 2);
+            EXPECT_EQ(view->m_edit.m_selection.GetCount(), 2);
         }
         Cmd(ID_EDIT_UNDO);
         EXPECT_EQ(doc->m_shapes.GetCount(), before) << withOurRecords;
@@ -327,7 +334,7 @@ TEST_F(Clipboard, DamagedRecordsFromAnotherProcessPasteNothing) {
     SelectAB();
     Cmd(ID_EDIT_COPY);
     std::vector<std::uint8_t> good;
-    ASSERT_TRUE(services.clipboard.GetData(kShapesMimeType, good));
+    ASSERT_EQ(services.clipboard.GetData(kShapesMimeType, good, kMaxPasteBytes), ClipboardRead::taken);
     std::vector<std::uint8_t> unknownKind = good;
     unknownKind[17] = 9;  // the first record's kind code
     const std::vector<std::vector<std::uint8_t>> damaged = {
@@ -339,13 +346,91 @@ TEST_F(Clipboard, DamagedRecordsFromAnotherProcessPasteNothing) {
     for (std::size_t i = 0; i < damaged.size(); ++i) {
         services.clipboard.FromElsewhere({{kShapesMimeType, damaged[i]}});
         services.messageBox.shown.clear();
-        const std::size_t records = view->m_undoStack.size();
+        const std::size_t records = view->m_edit.m_undoStack.size();
         Cmd(ID_EDIT_PASTE);
         EXPECT_EQ(doc->m_shapes.GetCount(), 3) << i;
-        EXPECT_EQ(view->m_undoStack.size(), records) << i;
+        EXPECT_EQ(view->m_edit.m_undoStack.size(), records) << i;
         ASSERT_EQ(services.messageBox.shown.size(), 1u) << i;
         EXPECT_NE(services.messageBox.shown[0].text.find("Nothing was pasted"), std::string::npos) << i;
     }
+}
+
+/// Our records as another program could offer them: a 640 x 480 header announcing
+/// `count` shapes, then `count` empty polylines, then zeros up to `size` bytes.
+std::vector<std::uint8_t> EmptyPolylinePayload(std::int32_t count, std::size_t size = 0) {
+    constexpr std::size_t kHeader = 17;
+    constexpr std::size_t kRecord = 32;
+    std::vector<std::uint8_t> bytes(std::max(size, kHeader + kRecord * std::size_t(count)));
+    const std::int32_t header[] = {640, 480, count, 0x00FFFFFF};
+    std::memcpy(bytes.data(), header, sizeof header);
+    bytes[16] = 1;
+    std::uint8_t record[kRecord] = {};
+    const std::int32_t kind = SHAPE_POLYLINE;
+    const std::uint32_t border = 255;
+    const float tolerance = 3.0f;
+    std::memcpy(record, &kind, 4);
+    std::memcpy(record + 16, &border, 4);
+    std::memcpy(record + 20, &tolerance, 4);
+    for (std::int32_t i = 0; i < count; ++i) std::memcpy(&bytes[kHeader + kRecord * std::size_t(i)], record, kRecord);
+    return bytes;
+}
+
+struct RefusedPaste {
+    const char* name;
+    std::function<std::vector<std::uint8_t>()> make;
+    const char* reason;
+};
+class PasteRefused : public Clipboard, public ::testing::WithParamInterface<RefusedPaste> {
+protected:
+    /// Pastes what another program offers; true when nothing changed and one message
+    /// named `reason`.
+    bool PastesNothingSaying(const char* reason) {
+        services.messageBox.shown.clear();
+        const std::size_t records = view->m_edit.m_undoStack.size();
+        Cmd(ID_EDIT_PASTE);
+        return doc->m_shapes.GetCount() == 3 && view->m_edit.m_undoStack.size() == records &&
+               services.messageBox.shown.size() == 1 &&
+               services.messageBox.shown[0].text.rfind("Nothing was pasted: ", 0) == 0 &&
+               services.messageBox.shown[0].text.find(reason) != std::string::npos;
+    }
+};
+
+// Payloads larger than a paste takes, or whose shapes would outgrow the memory budget,
+// paste nothing and say why; the first is never copied out of the clipboard.
+TEST_P(PasteRefused, PastesNothingAndSaysWhy) {
+    services.clipboard.FromElsewhere({{kShapesMimeType, GetParam().make}});
+    EXPECT_TRUE(PastesNothingSaying(GetParam().reason))
+        << (services.messageBox.shown.empty() ? "" : services.messageBox.shown[0].text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Payloads, PasteRefused,
+    ::testing::Values(RefusedPaste{"PastTheSizeLimit", [] { return EmptyPolylinePayload(1, kMaxPasteBytes + 1); },
+                                   "more than 256 MiB, the most Zarvo pastes"},
+                      RefusedPaste{"PastTheMemoryBudget", [] { return EmptyPolylinePayload(2400000); },
+                                   "the shapes would take more memory than the "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A payload of the same kind as the largest a paste takes, in a process capped at 2 GiB
+// of address space: refused by its count with a message, never an abort.
+TEST_F(PasteRefused, APayloadOfEmptyRecordsIsRefusedUnderAMemoryCap) {
+#ifdef ZARVO_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
+#endif
+    constexpr rlim_t kCap = rlim_t(2) << 30;
+    const std::size_t records = (kMaxPasteBytes - 17) / 32;
+    services.clipboard.FromElsewhere({{kShapesMimeType, EmptyPolylinePayload(std::int32_t(records))}});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit cap{kCap, kCap};
+        if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(2);
+        ::_exit(PastesNothingSaying("the shapes would take more memory than the ") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the paste ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ public:
         line->AddPoint(340, 330);
         line->RecalcBounds();
         line->RebuildRegion();
-        doc->m_shapes.AddHead(line);
+        doc->InsertShapeAtFront(line);
         a = PlaceRect(100, 100, 200, 200);
         Click(150, 150);
     }
@@ -94,21 +94,22 @@ TEST_P(UndoRedo, UndoRestoresAndRedoReapplies) {
     Scene();
     if (c.prepare) c.prepare(*this);
     const DocState before = Snapshot(*doc);
-    const std::size_t records = view->m_undoStack.size();
+    const std::size_t records = view->m_edit.m_undoStack.size();
     c.edit(*this);
     const DocState after = Snapshot(*doc);
-    ASSERT_EQ(view->m_undoStack.size(), records + 1);
-    EXPECT_EQ(view->m_undoStack.front()->m_nKind, c.kind);
-    EXPECT_EQ(view->m_undoStack.front()->m_nTargets, int(view->m_undoStack.front()->m_targets.size()));
+    ASSERT_EQ(view->m_edit.m_undoStack.size(), records + 1);
+    EXPECT_EQ(view->m_edit.m_undoStack.front()->m_nKind, c.kind);
+    // Made and applied in this window alone: its shapes stand as it left them.
+    EXPECT_TRUE(view->m_edit.m_undoStack.front()->Applies(*doc, EditSide::before));
     ASSERT_FALSE(Same(after, before)) << "the edit changed nothing";
 
     Cmd(ID_EDIT_UNDO);
     EXPECT_TRUE(Same(Snapshot(*doc), before));
-    EXPECT_TRUE(view->m_bCanRedo);
+    EXPECT_TRUE(view->m_edit.m_bCanRedo);
     Cmd(ID_EDIT_REDO);
     EXPECT_TRUE(Same(Snapshot(*doc), after));
-    EXPECT_FALSE(view->m_bCanRedo);
-    EXPECT_TRUE(view->m_bCanUndo);
+    EXPECT_FALSE(view->m_edit.m_bCanRedo);
+    EXPECT_TRUE(view->m_edit.m_bCanUndo);
     EXPECT_TRUE(doc->IsModified());
     // And once more, from the redone state.
     Cmd(ID_EDIT_UNDO);
@@ -266,16 +267,16 @@ using History = HistoryFixture;
 TEST_F(History, KeepsTheLastTwentyEdits) {
     constexpr int kEdits = 25;
     for (int i = 0; i < kEdits; ++i) DrawRect(10 + 20 * i, 10, 25 + 20 * i, 30);
-    EXPECT_EQ(view->m_undoStack.size(), std::size_t(kHistoryLimit));
+    EXPECT_EQ(view->m_edit.m_undoStack.size(), std::size_t(kHistoryLimit));
     for (int i = 0; i < kHistoryLimit; ++i) {
-        EXPECT_TRUE(view->m_bCanUndo);
+        EXPECT_TRUE(view->m_edit.m_bCanUndo);
         Cmd(ID_EDIT_UNDO);
     }
-    EXPECT_FALSE(view->m_bCanUndo);
+    EXPECT_FALSE(view->m_edit.m_bCanUndo);
     EXPECT_EQ(doc->m_shapes.GetCount(), kEdits - kHistoryLimit);
     Cmd(ID_EDIT_UNDO);
     EXPECT_EQ(doc->m_shapes.GetCount(), kEdits - kHistoryLimit);
-    EXPECT_EQ(view->m_redoStack.size(), std::size_t(kHistoryLimit));
+    EXPECT_EQ(view->m_edit.m_redoStack.size(), std::size_t(kHistoryLimit));
 }
 
 TEST_F(History, NewEditDropsShapesOfDiscardedAdds) {
@@ -288,7 +289,7 @@ TEST_F(History, NewEditDropsShapesOfDiscardedAdds) {
     EXPECT_FALSE(drawn.expired());
 
     DrawRect(300, 300, 350, 350);
-    EXPECT_TRUE(view->m_redoStack.empty());
+    EXPECT_TRUE(view->m_edit.m_redoStack.empty());
     EXPECT_TRUE(drawn.expired());
     // The clipboard still holds the other one, and it still pastes.
     ASSERT_FALSE(copied.expired());
@@ -306,7 +307,7 @@ TEST_F(History, PasteOfCutShapeAfterUndoingItsDrawingKeepsItOnce) {
     Cmd(ID_EDIT_PASTE);  // discards the redo stack, which still names the shape
     ASSERT_FALSE(s.expired());
     EXPECT_EQ(Shapes(doc->m_shapes), std::vector<CShape*>{s.lock().get()});
-    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_PASTE_CUT});
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), std::vector<int>{EDIT_PASTE_CUT});
     view.reset();
     EXPECT_EQ(doc->m_shapes.GetCount(), 1);
     doc.reset();
@@ -322,25 +323,25 @@ TEST_F(History, UndoDeleteBringsShapesBackToTheirPlacesAddedToSelection) {
     Click(20, 20);
     Click(210, 20, MK_LBUTTON | MK_CONTROL);  // selection r, p: second and last
     Cmd(ID_EDIT_DELETE);
-    EXPECT_EQ(view->m_nState, STATE_IDLE);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_IDLE);
     Click(110, 20);
     Cmd(ID_EDIT_UNDO);
     EXPECT_EQ(Shapes(doc->m_shapes), (std::vector<CShape*>{s.get(), r.get(), q.get(), p.get()}));
-    EXPECT_EQ(Shapes(view->m_selection), (std::vector<CShape*>{r.get(), p.get(), q.get()}));
-    EXPECT_EQ(view->m_pCurShape, q);
-    EXPECT_EQ(view->m_nState, STATE_SELECTED);
+    EXPECT_EQ(Shapes(view->m_edit.m_selection), (std::vector<CShape*>{r.get(), p.get(), q.get()}));
+    EXPECT_EQ(view->m_edit.m_pCurShape, q);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_SELECTED);
 }
 
 TEST_F(History, UndoAndRedoOfAddSetSelectionAndState) {
     ShapePtr s = DrawRect(10, 10, 50, 50);
     Click(300, 300);
     Cmd(ID_EDIT_UNDO);
-    EXPECT_TRUE(view->m_selection.IsEmpty());
-    EXPECT_EQ(view->m_nState, STATE_IDLE);
+    EXPECT_TRUE(view->m_edit.m_selection.IsEmpty());
+    EXPECT_EQ(view->m_edit.m_nState, STATE_IDLE);
     Cmd(ID_EDIT_REDO);
-    EXPECT_EQ(Shapes(view->m_selection), std::vector<CShape*>{s.get()});
-    EXPECT_EQ(view->m_pCurShape, s);
-    EXPECT_EQ(view->m_nState, STATE_SELECTED);
+    EXPECT_EQ(Shapes(view->m_edit.m_selection), std::vector<CShape*>{s.get()});
+    EXPECT_EQ(view->m_edit.m_pCurShape, s);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_SELECTED);
 }
 
 struct NoStepCase {
@@ -358,8 +359,8 @@ TEST_P(NoStep, LeavesHistoryAndFlagAlone) {
     Scene();
     const DocState before = Snapshot(*doc);
     GetParam().act(*this);
-    EXPECT_TRUE(view->m_undoStack.empty());
-    EXPECT_FALSE(view->m_bCanUndo);
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
+    EXPECT_FALSE(view->m_edit.m_bCanUndo);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(Same(Snapshot(*doc), before));
 }
@@ -396,9 +397,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(History, SingleClickWithAToolLeavesTheToolArmed) {
     Draw(ID_TOOL_ELLIPSE, {{400, 50}, {400, 50}});
     EXPECT_EQ(doc->m_shapes.GetCount(), 0);
-    EXPECT_EQ(view->m_nState, STATE_CREATING);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_CREATING);
     ShapePtr s = Draw(ID_TOOL_ELLIPSE, {{400, 50}, {450, 90}});
-    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_ADD});
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), std::vector<int>{EDIT_ADD});
     EXPECT_TRUE(s->HitTest(425, 70));
 }
 
@@ -413,7 +414,7 @@ TEST_F(History, PropertiesOnSeveralShapesKeepEachShapesOwnValues) {
     Cmd(ID_EDIT_SELECT_ALL);
     const DocState before = Snapshot(*doc);
     Properties({DialogStep::Type(IDC_LINE_WIDTH, "4")});
-    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_LINE_WIDTH});
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), std::vector<int>{EDIT_LINE_WIDTH});
     EXPECT_EQ(a->m_crBorder, 0x00112233u);
     EXPECT_EQ(line->m_crBorder, 0x00445566u);
     EXPECT_EQ(a->m_dAngle, 12.5);
@@ -440,7 +441,7 @@ TEST_F(History, UntouchedPropertiesKeepAnAngleTheDialogCannotShow) {
         Properties({DialogStep::Type(IDC_LINE_WIDTH, "2")});
         for (const CPointF& v : a->m_vertices) EXPECT_FALSE(std::isnan(v.x) || std::isnan(v.y));
         EXPECT_EQ(std::vector<CPointF>(a->m_vertices.begin(), a->m_vertices.end()), before.shapes[0].second.vertices);
-        EXPECT_EQ(Kinds(view->m_undoStack).front(), EDIT_LINE_WIDTH);
+        EXPECT_EQ(Kinds(view->m_edit.m_undoStack).front(), EDIT_LINE_WIDTH);
     }
 }
 
@@ -469,7 +470,7 @@ TEST_F(ModifiedFlag, ClearedExactlyAtTheCleanPoint) {
 TEST_F(ModifiedFlag, StaysSetWhenEditsFellOffTheStack) {
     for (int i = 0; i <= kHistoryLimit; ++i) DrawRect(10 + 20 * i, 10, 25 + 20 * i, 30);
     for (int i = 0; i < kHistoryLimit; ++i) Cmd(ID_EDIT_UNDO);
-    EXPECT_FALSE(view->m_bCanUndo);
+    EXPECT_FALSE(view->m_edit.m_bCanUndo);
     EXPECT_EQ(doc->m_shapes.GetCount(), 1);
     EXPECT_TRUE(doc->IsModified());
 }
@@ -551,7 +552,7 @@ TEST_F(ModifiedFlag, StackingAndBackgroundSetItAndUndoClearsIt) {
         Cmd(id);
         EXPECT_TRUE(doc->IsModified()) << id;
     }
-    EXPECT_EQ(view->m_undoStack.size(), commands.size());
+    EXPECT_EQ(view->m_edit.m_undoStack.size(), commands.size());
     for (std::size_t i = 0; i < commands.size(); ++i) Cmd(ID_EDIT_UNDO);
     EXPECT_FALSE(doc->IsModified());
 }

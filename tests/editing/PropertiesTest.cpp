@@ -17,9 +17,9 @@ public:
     ShapePtr PlaceLine(int x0, int y0, int x1, int y1) { return Place(SHAPE_LINE, {{x0, y0}, {x1, y1}}); }
     ShapePtr PlacePolyline(const std::vector<POINT>& points) { return Place(SHAPE_POLYLINE, points); }
     void Select(std::initializer_list<ShapePtr> shapes, ShapePtr current) {
-        for (const ShapePtr& s : shapes) view->m_selection.AddTail(s);
-        view->m_pCurShape = std::move(current);
-        view->m_nState = STATE_SELECTED;
+        for (const ShapePtr& s : shapes) view->m_edit.m_selection.AddTail(s);
+        view->m_edit.m_pCurShape = std::move(current);
+        view->m_edit.m_nState = STATE_SELECTED;
     }
     /// Runs Properties with the steps; OK is pressed last unless `ok` is false.
     void Run(std::vector<DialogStep> steps, bool ok = true) {
@@ -45,7 +45,7 @@ TEST_F(Properties, LineShowsItsLengthAndSetsANewOne) {
 
     EXPECT_FLOAT_EQ(Length(line), 10.0f);
     EXPECT_FLOAT_EQ(line->m_vertices.GetAt(0)->x + line->m_vertices.GetAt(1)->x, 3.0f);  // same midpoint
-    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_LENGTH});
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), std::vector<int>{EDIT_LENGTH});
     // The region follows: the line is hit beyond its old ends.
     int hitsBeyond = 0;
     for (int x = -3; x <= 6; ++x)
@@ -62,13 +62,13 @@ TEST_F(Properties, OkWithoutChangesChangesAndRecordsNothing) {
     rect->Rotate(30.0);
     rect->RebuildRegion();
     for (const ShapePtr& s : {line, rect}) {
-        view->m_selection.RemoveAll();
+        view->m_edit.m_selection.RemoveAll();
         Select({s}, s);
         const std::vector<CPointF> before(s->m_vertices.begin(), s->m_vertices.end());
         Run({});
         EXPECT_EQ(std::vector<CPointF>(s->m_vertices.begin(), s->m_vertices.end()), before);
     }
-    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
     EXPECT_FALSE(doc->IsModified());
 }
 
@@ -78,7 +78,7 @@ TEST_F(Properties, UnchangedDimensionKeepsItsExactValue) {
     for (CPointF p : {CPointF{0, 0}, CPointF{120.5f, 0}, CPointF{120.5f, 80}, CPointF{0, 80}}) rect->m_vertices.AddTail(p);
     rect->RecalcBounds();
     rect->RebuildRegion();
-    doc->m_shapes.AddHead(rect);
+    doc->InsertShapeAtFront(rect);
     Select({rect}, rect);
     Run({DialogStep::Type(IDC_HEIGHT, "100")});
 
@@ -88,9 +88,14 @@ TEST_F(Properties, UnchangedDimensionKeepsItsExactValue) {
     rect->GetSize(w, h);
     EXPECT_EQ(w, 120.5f);
     EXPECT_EQ(h, 100.0f);
-    ASSERT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_RESIZE});
-    EXPECT_EQ(view->m_undoStack.front()->m_ptOld, (CPointF{120.5f, 80}));
-    EXPECT_EQ(view->m_undoStack.front()->m_ptNew, (CPointF{120.5f, 100}));
+    ASSERT_EQ(Kinds(view->m_edit.m_undoStack), std::vector<int>{EDIT_RESIZE});
+    const auto& record = dynamic_cast<const CShapeStatesRecord&>(*view->m_edit.m_undoStack.front());
+    auto size = [&](EditSide side) {
+        const CShapeState& state = record.State(0, side);
+        return state.boundsMax - state.boundsMin;
+    };
+    EXPECT_EQ(size(EditSide::before), (CPointF{120.5f, 80}));
+    EXPECT_EQ(size(EditSide::after), (CPointF{120.5f, 100}));
 }
 
 // Several shapes: the dialog shows the fixed values, and only what the user changed
@@ -123,7 +128,7 @@ TEST_F(Properties, TwoShapesTakeOnlyTheChangedFieldAndUndoGivesEachItsOwn) {
         EXPECT_EQ(s->m_crBorder, kBlue);
         EXPECT_EQ(s->m_crFill, kGreen);
     }
-    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_BORDER_COLOR});
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), std::vector<int>{EDIT_BORDER_COLOR});
 
     Cmd(ID_EDIT_UNDO);
     EXPECT_EQ(a->m_crBorder, kBlack);
@@ -137,7 +142,8 @@ TEST_F(Properties, AngleIsAbsolute) {
     Select({rect}, rect);
     Run({DialogStep::Type(IDC_ANGLE, "90")});
     EXPECT_EQ(rect->m_dAngle, 90.0);
-    EXPECT_EQ(view->m_undoStack.front()->m_dOldValue, 30.0);
+    const auto& record = dynamic_cast<const CShapeStatesRecord&>(*view->m_edit.m_undoStack.front());
+    EXPECT_EQ(record.State(0, EditSide::before).angle, 30.0);
 }
 
 struct EntryCase {
@@ -156,7 +162,7 @@ TEST_P(PropertiesEntry, OutOfRangeKeepsTheDialogOpenAndAppliesNothing) {
     // OK, then Cancel: a refused OK leaves the dialog open for the Cancel.
     Run({DialogStep::Type(c.id, c.text), DialogStep::OK(), DialogStep::Cancel()}, false);
 
-    EXPECT_EQ(view->m_undoStack.empty(), !c.accepted);
+    EXPECT_EQ(view->m_edit.m_undoStack.empty(), !c.accepted);
     EXPECT_EQ(services.messageBox.shown.size(), c.accepted ? 0u : 1u);
     if (!c.accepted) {
         EXPECT_EQ(services.messageBox.shown[0].caption, kAppTitle);
@@ -193,7 +199,7 @@ TEST_F(Properties, ColourIsAppliedOnlyWhenThePropertiesDialogIsConfirmed) {
         false);
     EXPECT_EQ(services.colorDialog.initials, (std::vector<COLORREF>{kBlack, kBlue}));
     EXPECT_EQ(rect->m_crBorder, kBlack);
-    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
 }
 
 // A straight polyline has no height: the box shows 0, takes 0 back, and the other
@@ -206,14 +212,14 @@ TEST_F(Properties, FlatShapeKeepsItsZeroDimension) {
     EXPECT_EQ(Opened(IDC_HEIGHT).text, "0");
     EXPECT_TRUE(services.messageBox.shown.empty());
     EXPECT_EQ(flat->m_fLineWidth, 2.0f);
-    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_LINE_WIDTH});
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), std::vector<int>{EDIT_LINE_WIDTH});
 
     Run({DialogStep::Type(IDC_HEIGHT, "30")});
     float w = 0, h = 0;
     flat->GetSize(w, h);
     EXPECT_EQ(h, 0.0f);
     EXPECT_EQ(w, 100.0f);
-    EXPECT_EQ(view->m_undoStack.size(), 1u);
+    EXPECT_EQ(view->m_edit.m_undoStack.size(), 1u);
 
     // Only a box that opened at 0 may keep it.
     Run({DialogStep::Type(IDC_WIDTH, "0"), DialogStep::OK(), DialogStep::Cancel()}, false);
@@ -226,7 +232,7 @@ TEST_F(Properties, OneSelectedShapeThatIsNotCurrentIsTheOneShown) {
     Select({selected}, picked);
     Run({DialogStep::Type(IDC_WIDTH, "80")});
     EXPECT_EQ(Opened(IDC_WIDTH).text, "40");
-    EXPECT_EQ(view->m_pCurShape, selected);
+    EXPECT_EQ(view->m_edit.m_pCurShape, selected);
     float w = 0, h = 0;
     selected->GetSize(w, h);
     EXPECT_EQ(w, 80.0f);
@@ -241,7 +247,7 @@ TEST_F(Properties, StyleOutsideTheListIsKept) {
     Run({});
     EXPECT_EQ(Opened(IDC_FILL_STYLE).curSel, -1);
     EXPECT_EQ(rect->m_nFillStyle, 7);
-    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
 }
 
 TEST_F(Properties, NothingWithoutACurrentShape) {
@@ -353,9 +359,9 @@ TEST_P(PropertiesOfSeveral, OfferFillWhenAnyHasIt) {
         shapes.push_back(Place(kind, {{10 + offset, 10}, {60 + offset, 40}, {90 + offset, 10}}));
         offset += 100;
     }
-    for (const ShapePtr& s : shapes) view->m_selection.AddTail(s);
-    view->m_pCurShape = shapes.front();
-    view->m_nState = STATE_SELECTED;
+    for (const ShapePtr& s : shapes) view->m_edit.m_selection.AddTail(s);
+    view->m_edit.m_pCurShape = shapes.front();
+    view->m_edit.m_nState = STATE_SELECTED;
     Run({}, false);
     EXPECT_EQ(Opened(IDC_FILL_STYLE).enabled, GetParam().fill);
     EXPECT_EQ(Opened(IDC_FILL_COLOR).enabled, GetParam().fill);

@@ -130,10 +130,11 @@ protected:
     void SetUp() override { ASSERT_TRUE(temp.IsValid()); }
 
     /// Runs the program without any display server.
-    RunResult Zarvo(const std::string& args) {
+    /// `limits` goes first, for shell limits on the program.
+    RunResult Zarvo(const std::string& args, const std::string& limits = "") {
         const fs::path out = dir / "stdout.txt";
         const fs::path err = dir / "stderr.txt";
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + std::string(ZARVO_EXE) + "' " + args +
+        const std::string command = limits + "env -u DISPLAY -u WAYLAND_DISPLAY '" + std::string(ZARVO_EXE) + "' " + args +
                                     " >'" + out.string() + "' 2>'" + err.string() + "'";
         RunResult run;
         const int raw = std::system(command.c_str());
@@ -509,6 +510,70 @@ TEST_P(SvgRaster, RasterisesToThePngWithinAntialiasing) {
 INSTANTIATE_TEST_SUITE_P(Backgrounds, SvgRaster, ::testing::Values(false, true),
                          [](const auto& info) { return std::string(info.param ? "Transparent" : "Coloured"); });
 
+/// Writes a drawing of `count` records of one kind, each `record` as the file holds it,
+/// a block at a time: the files here are far too large to build in memory first.
+void WriteRepeated(const fs::path& path, std::int32_t count, const std::vector<std::uint8_t>& record) {
+    constexpr std::size_t kRecordsPerBlock = 1 << 15;
+    std::ofstream out(path, std::ios::binary);
+    const std::vector<std::uint8_t> header = Drawing().Header(640, 480, count, 0x00FFFFFF, true).Bytes();
+    out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+    std::vector<std::uint8_t> block;
+    for (std::size_t i = 0; i < kRecordsPerBlock; ++i) block.insert(block.end(), record.begin(), record.end());
+    for (std::int64_t left = count; left > 0; left -= std::int64_t(kRecordsPerBlock)) {
+        const std::size_t records = std::size_t(std::min<std::int64_t>(left, kRecordsPerBlock));
+        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(records * record.size()));
+    }
+}
+
+struct CappedCase {
+    const char* name;
+    std::int32_t count;
+    std::vector<std::uint8_t> record;
+    bool exports;
+};
+
+/// The program's address space for these runs, as `ulimit -v` takes it (KiB): 2 GiB.
+constexpr const char* kTwoGiBCap = "ulimit -v 2097152 && ";
+/// A record of an empty polyline, the cheapest record the format has: 32 bytes.
+const std::vector<std::uint8_t> kEmptyPolyline = Drawing().I32(2).F64(0.0).U32(255).U32(0).F32(3.0f).I32(0).I32(0).Bytes();
+
+class MemoryCapped : public ExportCommand, public ::testing::WithParamInterface<CappedCase> {};
+
+// Under a 2 GiB cap a file whose shapes would outgrow it is refused with its reason and
+// leaves no image, instead of the program aborting; an honest large drawing loads.
+TEST_P(MemoryCapped, RefusesWithAMessageOrExports) {
+#ifdef ZARVO_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
+#endif
+    const CappedCase c = GetParam();
+    const fs::path drawing = dir / "big.zrv";
+    const fs::path image = dir / "out.svg";
+    WriteRepeated(drawing, c.count, c.record);
+    // As SVG: the software renderer of the test machine reserves more than the cap for
+    // its own threads and bins, and what is tested here is the load.
+    const RunResult run = Zarvo("--export-svg '" + image.string() + "' '" + drawing.string() + "'", kTwoGiBCap);
+    fs::remove(drawing);
+    if (c.exports) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(fs::exists(image));
+        return;
+    }
+    EXPECT_EQ(run.status, 1) << run.err;  // a refusal, not an abort
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("big.zrv"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("more memory than the"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(image));
+    EXPECT_EQ(Others({}), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MemoryCapped,
+    ::testing::Values(CappedCase{"EmptyPolylinesJustUnderOneGiB", (std::int32_t(1 << 30) - 17) / 32, kEmptyPolyline, false},
+                      CappedCase{"EmptyPolylinesOfOneHundredMB", 100000000 / 32, kEmptyPolyline, false},
+                      CappedCase{"OneHundredThousandRectangles", 100000,
+                                 Drawing().SolidRect(10, 10, 30, 20, 0x000000FF).Bytes(), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -518,8 +583,7 @@ namespace rt {
 
 bool ReadDrawing(const std::vector<std::uint8_t>& bytes, CDrawingContents& out) {
     CArchive ar{std::span<const std::uint8_t>(bytes)};
-    bool abandoned = false;
-    CZarvoDoc::ReadDrawing(ar, out, CZarvoDoc::UnknownKinds::refuse, abandoned);
+    CZarvoDoc::ReadDrawing(ar, out, nullptr);
     return !ar.Failed();
 }
 

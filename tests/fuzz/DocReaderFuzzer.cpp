@@ -17,35 +17,34 @@
 #include "document/ZarvoDoc.h"
 #include "editing/ShapeClipboard.h"
 #include "framework/core/Archive.h"
-#include "framework/core/FrameTarget.h"
 #include "framework/core/Services.h"
 
 namespace {
 
-constexpr unsigned kButtonMask = 0xF;
 constexpr int kAnswerBits = 8;
 
-/// Answers Yes/No boxes from the script byte and everything else with OK, silently.
-class CAnswerFromInput : public IMessageBoxService {
+/// Answers the load's go-on question from the script byte, one bit a question.
+class CAnswerFromInput {
 public:
     explicit CAnswerFromInput(std::uint8_t script) : m_nScript(script) {}
-    int MessageBox(CWnd*, const std::string&, const std::string&, unsigned type) override {
-        if ((type & kButtonMask) != MB_YESNO) return IDOK;
+    bool Answer() {
         const bool yes = (m_nScript >> (m_nAsked % kAnswerBits)) & 1U;
         ++m_nAsked;
-        return yes ? IDYES : IDNO;
+        return yes;
     }
-    std::size_t Asked() const { return std::size_t(m_nAsked); }
 
 private:
     std::uint8_t m_nScript;
     int m_nAsked = 0;
 };
 
-/// Drops the notices a load posts; the stand-in queue would keep them for the whole run.
-class CDiscardNotices : public CFrameTarget {
+/// The reader has no user: any message box it opened would be a finding.
+class CNoMessageBoxes : public IMessageBoxService {
 public:
-    void PostMessage(unsigned, std::uintptr_t, std::intptr_t) override {}
+    int MessageBox(CWnd*, const std::string&, const std::string&, unsigned) override {
+        std::fprintf(stderr, "document reader: opened a message box\n");
+        __builtin_trap();
+    }
 };
 
 std::vector<std::uint8_t> Store(CZarvoDoc& doc) {
@@ -77,30 +76,28 @@ void HitTestEverything(CZarvoDoc& doc) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    static CDiscardNotices notices;
-    AfxSetMainTarget(&notices);
+    static CNoMessageBoxes noBoxes;
+    AfxServices().messageBox = &noBoxes;
     CAnswerFromInput answers(data[0]);
-    AfxServices().messageBox = &answers;
 
-    // The same bytes as shapes another process put on the clipboard: never a question,
-    // and whatever loads answers hit tests.
+    // The same bytes as shapes another process put on the clipboard: never a question
+    // (there is no one to ask), and whatever loads answers hit tests.
     {
         CShapeList pasted;
         std::string problem;
-        const std::size_t before = answers.Asked();
         if (ShapesFromBytes(std::span<const std::uint8_t>(data + 1, size - 1), pasted, problem)) {
             for (const ShapePtr& shape : pasted) {
                 shape->RebuildRegion();
                 shape->HitTest(0, 0);
             }
         }
-        if (answers.Asked() != before) Finding("clipboard data asked the user a question");
     }
 
     CZarvoDoc doc;
+    doc.SetGoOnQuestion([&answers](const std::string&) { return answers.Answer(); });
     CArchive ar{std::span<const std::uint8_t>(data + 1, size - 1)};
     doc.Serialize(ar);
-    if (ar.Failed() || doc.m_bLoadAbandoned) {
+    if (ar.Failed()) {
         AfxResetServices();
         return 0;
     }
@@ -110,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CZarvoDoc again;
     CArchive reread{std::span<const std::uint8_t>(saved)};
     again.Serialize(reread);
-    if (reread.Failed() || again.m_bLoadAbandoned) Finding("a saved document does not load again");
+    // Asked nothing: what the editor saved never needs the question.
+    if (reread.Failed()) Finding("a saved document does not load again");
     if (Store(again) != saved) Finding("a saved document changes when loaded and saved again");
     AfxResetServices();
     return 0;

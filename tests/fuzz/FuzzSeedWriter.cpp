@@ -49,9 +49,8 @@ ShapePtr Make(int kind, std::vector<POINT> points) {
 
 Bytes Save(const std::vector<ShapePtr>& bottomToTop) {
     CZarvoDoc doc;
-    doc.m_nWidth = kCanvasWidth;
-    doc.m_nHeight = kCanvasHeight;
-    for (const ShapePtr& s : bottomToTop) doc.m_shapes.AddHead(s);
+    doc.SetCanvas(kCanvasWidth, kCanvasHeight);
+    for (const ShapePtr& s : bottomToTop) doc.InsertShapeAtFront(s);
     CArchive ar;
     doc.Serialize(ar);
     return ar.Bytes();

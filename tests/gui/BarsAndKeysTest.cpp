@@ -208,12 +208,12 @@ TEST_F(Shell, PaneKeysDoNothing) {
     CMDIChildWnd* active = m_frame->MDIGetActive();
     ASSERT_NE(active, second);
     const CZarvoView* view = ActiveView();
-    const auto state = view->m_nState;
+    const auto state = view->m_edit.m_nState;
     Key(Qt::Key_F6, Qt::NoModifier);
     Key(Qt::Key_F6, Qt::ShiftModifier);
     EXPECT_EQ(m_frame->MDIGetActive(), active);
     EXPECT_EQ(ActiveView(), view);
-    EXPECT_EQ(view->m_nState, state);
+    EXPECT_EQ(view->m_edit.m_nState, state);
     EXPECT_EQ(m_frame->ChildFrames().size(), 2u);
 }
 

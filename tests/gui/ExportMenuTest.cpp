@@ -85,10 +85,9 @@ protected:
         rect->m_nFillStyle = FILL_SOLID;
         rect->m_crFill = RGB(255, 0, 0);
         rect->m_crBorder = RGB(255, 0, 0);
-        Doc()->m_shapes.AddHead(rect);
-        View()->m_selection.AddHead(rect);
-        View()->m_nState = STATE_SELECTED;
-        Doc()->NotifyChanged(DOC_SHAPES_ADDED);
+        Doc()->InsertShapeAtFront(rect);
+        View()->m_edit.m_selection.AddHead(rect);
+        View()->m_edit.m_nState = STATE_SELECTED;
     }
     QString Path(const QString& name) const { return m_dir.filePath(name); }
 };
@@ -106,8 +105,7 @@ class ExportMenuTypes : public ExportMenu, public ::testing::WithParamInterface<
 TEST_P(ExportMenuTypes, WritesTheDrawingWithTheTypesExtension) {
     const ExportCase& c = GetParam();
     AddSelectedRectangle();
-    Doc()->m_bTransparent = false;
-    Doc()->m_crBackground = RGB(0, 255, 0);
+    Doc()->SetBackground(RGB(0, 255, 0), false);
     QStringList offered;
     ModalScript dialog;
     dialog.Then(AnswerFileDialog(Path(c.typed), c.filter, &offered));
@@ -168,8 +166,7 @@ TEST_F(ExportMenu, CopyOffersOtherProgramsAPictureOfTheSelectionsBox) {
 // The menu and the command line write the same files, byte for byte.
 TEST_F(ExportMenu, MenuAndCommandLineWriteTheSameFiles) {
     AddSelectedRectangle();
-    Doc()->m_shapes.AddTail(MakeStar());
-    Doc()->NotifyChanged(DOC_SHAPES_ADDED);
+    Doc()->InsertShapeAtBack(MakeStar());
     const QString drawing = Path("drawing.zrv");
     ASSERT_TRUE(Doc()->OnSaveDocument(drawing.toStdString()));
     for (const auto& [filter, ext] : {std::pair{0, "png"}, std::pair{1, "svg"}}) {
@@ -272,10 +269,8 @@ TEST_F(ExportMenu, PrintedPageIsTheDrawingRedrawnAtThePagesResolutionOnWhitePape
 TEST_F(ExportMenu, WindowPaintsTextureFillsUnderTheEvenOddRule) {
     // A five-pointed star in one stroke: its middle is crossed twice and stays unfilled.
     ShapePtr star = MakeStar();
-    Doc()->m_bTransparent = false;
-    Doc()->m_crBackground = RGB(255, 255, 255);
-    Doc()->m_shapes.AddHead(star);
-    Doc()->NotifyChanged(DOC_SHAPES_ADDED | DOC_BACKGROUND_CHANGED);
+    Doc()->SetBackground(RGB(255, 255, 255), false);
+    Doc()->InsertShapeAtFront(star);
     QTest::qWait(kSettleMs * 2);  // a few frames of the main frame's timer
 
     const QImage frame = m_frame->MDIGetActive()->ViewWidget()->LastFrame();

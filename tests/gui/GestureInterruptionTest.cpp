@@ -44,13 +44,13 @@ TEST_F(GestureInterruption, EscapeDuringAMovePutsTheShapeBack) {
     CShape* shape = DrawRectangle({100, 100}, {200, 160});
     ASSERT_NE(shape, nullptr);
     const std::vector<CPointF> before(shape->m_vertices.begin(), shape->m_vertices.end());
-    const std::size_t records = ActiveView()->m_undoStack.size();
+    const std::size_t records = ActiveView()->m_edit.m_undoStack.size();
     PressAndMove(ActiveViewWidget(), ClientOf(150, 130), ClientOf(250, 200));
     Key(Qt::Key_Escape, {});
     QTest::mouseRelease(ActiveViewWidget(), Qt::LeftButton, {}, ClientOf(250, 200));
     Settle();
     EXPECT_EQ(std::vector<CPointF>(shape->m_vertices.begin(), shape->m_vertices.end()), before);
-    EXPECT_EQ(ActiveView()->m_undoStack.size(), records);
+    EXPECT_EQ(ActiveView()->m_edit.m_undoStack.size(), records);
     EXPECT_TRUE(doc->m_shapes.GetHead()->HitTest(150, 130));
     EXPECT_FALSE(CQtServices::IsConfined());
 }
@@ -77,7 +77,7 @@ TEST_F(GestureInterruption, ClosingDuringAMoveAsksToSaveIt) {
     EXPECT_TRUE(asked);
     ASSERT_EQ(ActiveDoc(), doc);
     EXPECT_TRUE(doc->IsModified());
-    EXPECT_EQ(ActiveView()->m_undoStack.size(), 1u);
+    EXPECT_EQ(ActiveView()->m_edit.m_undoStack.size(), 1u);
     EXPECT_FALSE(CQtServices::IsConfined());
 }
 

@@ -13,9 +13,8 @@ TEST_F(Shell, PrintedPageShowsTheCanvasAlone) {
     CZarvoDoc* doc = NewDrawing();
     ASSERT_NE(doc, nullptr);
     ASSERT_NE(DrawRectangle(QPoint(100, 100), QPoint(200, 150)), nullptr);
-    ASSERT_EQ(ActiveView()->m_nState, STATE_SELECTED);  // handles on screen
-    doc->m_bTransparent = false;
-    doc->m_crBackground = RGB(0, 255, 0);
+    ASSERT_EQ(ActiveView()->m_edit.m_nState, STATE_SELECTED);  // handles on screen
+    doc->SetBackground(RGB(0, 255, 0), false);
 
     const QImage page = m_frame->MDIGetActive()->PageImage();
     ASSERT_EQ(page.size(), QSize(640, 480));

@@ -212,19 +212,19 @@ TEST_F(ScrollZoom, ZoomedClickSelectsTheShapeUnderThePointer) {
     // left one: a canvas unit is 3 pixels wide here.
     QTest::mouseClick(ActiveViewWidget(), Qt::LeftButton, {}, ClientOf(321, 240) + QPoint(1, 0));
     Settle();
-    ASSERT_EQ(ActiveView()->m_selection.GetCount(), 1);
-    EXPECT_EQ(ActiveView()->m_selection.GetHead().get(), high);
+    ASSERT_EQ(ActiveView()->m_edit.m_selection.GetCount(), 1);
+    EXPECT_EQ(ActiveView()->m_edit.m_selection.GetHead().get(), high);
     QTest::mouseClick(ActiveViewWidget(), Qt::LeftButton, {}, ClientOf(319, 240) + QPoint(-1, 0));
     Settle();
-    ASSERT_EQ(ActiveView()->m_selection.GetCount(), 1);
-    EXPECT_EQ(ActiveView()->m_selection.GetHead().get(), low);
+    ASSERT_EQ(ActiveView()->m_edit.m_selection.GetCount(), 1);
+    EXPECT_EQ(ActiveView()->m_edit.m_selection.GetHead().get(), low);
 }
 
 TEST_F(ScrollZoom, ArrowNudgesUndoOneByOne) {
     ASSERT_NE(NewDrawing(640, 480), nullptr);
     CShape* shape = DrawRectangle(ClientOf(100, 100), ClientOf(150, 140));
     ASSERT_NE(shape, nullptr);
-    ASSERT_EQ(ActiveView()->m_nState, STATE_SELECTED);
+    ASSERT_EQ(ActiveView()->m_edit.m_nState, STATE_SELECTED);
     Key(Qt::Key_Right);
     Key(Qt::Key_Right);
     Key(Qt::Key_Up, Qt::ShiftModifier);
@@ -236,7 +236,7 @@ TEST_F(ScrollZoom, ArrowNudgesUndoOneByOne) {
         EXPECT_EQ(shape->m_ptBoundsMin, want);
     }
     // The creation is the one record left.
-    EXPECT_EQ(ActiveView()->m_undoStack.size(), 1u);
+    EXPECT_EQ(ActiveView()->m_edit.m_undoStack.size(), 1u);
 }
 
 TEST_F(ScrollZoom, StatusBarTellsTheZoomThePointerAndHowToUseTheArmedTool) {
@@ -284,7 +284,7 @@ TEST_F(ScrollZoom, EdgeOfTheWindowScrollsAHeldDrag) {
     const int before = ActiveView()->Transform().ScrollX();
     const QPoint start(ActiveViewWidget()->width() / 2, ActiveViewWidget()->height() / 2);
     QTest::mousePress(ActiveViewWidget(), Qt::LeftButton, {}, start);
-    ASSERT_EQ(ActiveView()->m_nState, STATE_RUBBER_BAND);
+    ASSERT_EQ(ActiveView()->m_edit.m_nState, STATE_RUBBER_BAND);
     const QPoint edge(ActiveViewWidget()->width() - 1, start.y());
     Move(edge, Qt::LeftButton);
     Settle();
@@ -302,8 +302,7 @@ TEST_F(ScrollZoom, EdgeOfTheWindowScrollsAHeldDrag) {
 TEST_F(ScrollZoom, PrintedPageIgnoresTheWindowsZoomAndKeepsIt) {
     CZarvoDoc* doc = NewDrawing(400, 300);
     ASSERT_NE(doc, nullptr);
-    doc->m_bTransparent = false;
-    doc->m_crBackground = RGB(0, 255, 0);
+    doc->SetBackground(RGB(0, 255, 0), false);
     ASSERT_NE(DrawRectangle(ClientOf(10, 10), ClientOf(20, 20)), nullptr);
     for (int i = 0; i < 4; ++i) Key(Qt::Key_Equal, Qt::ControlModifier);
     ASSERT_DOUBLE_EQ(ActiveView()->Zoom(), 4.0);

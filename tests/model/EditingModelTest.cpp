@@ -22,6 +22,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -117,9 +118,9 @@ std::string Describe(const ModelEvent& e) {
 /// One seed's run: the document, its views, the scripted desktop, and the event log.
 class CModelRun {
 public:
-    /// Two views share the document; one view alone also checks, now and then, that an
-    /// Undo followed by a Redo gives back the drawing it started from. (With two views a
-    /// record may name shapes the other view took out, and its redo brings them back.)
+    /// Two views share the document, and no view's step brings back what the other took
+    /// out; one view alone also checks, now and then, that an Undo followed by a Redo
+    /// gives back the drawing it started from.
     enum Mode { TwoViews, OneViewWithUndoRedoProbe };
 
     CModelRun(std::uint64_t seed, Mode mode)
@@ -128,8 +129,7 @@ public:
         m_notices.m_nNewDocWidth = kCanvasWidth;
         m_notices.m_nNewDocHeight = kCanvasHeight;
         m_doc.OnNewDocument();
-        m_doc.m_nWidth = kCanvasWidth;
-        m_doc.m_nHeight = kCanvasHeight;
+        m_doc.SetCanvas(kCanvasWidth, kCanvasHeight);
         for (int i = 0; i < m_nViews; ++i) OpenView(i);
     }
     ~CModelRun() {
@@ -144,6 +144,7 @@ public:
         m_pending.pop_front();
         ScriptDesktop();
         std::string line = Describe(event);
+        const std::vector<ShapePtr> shapesBefore(m_doc.m_shapes.begin(), m_doc.m_shapes.end());
         const ::testing::AssertionResult played = Play(event);
         if (!m_services.dialogs.opened.empty()) {
             line += "  [properties: " + m_dialogScript + "]";
@@ -152,11 +153,12 @@ public:
         if (event.kind == ModelEvent::ReopenView) ++m_coverage.viewsReopened;
         if (event.kind == ModelEvent::SaveAndOpenFile) ++m_coverage.fileRoundTrips;
         m_coverage.maxShapes = std::max(m_coverage.maxShapes, m_doc.m_shapes.GetCount());
-        m_coverage.maxUndo = std::max(m_coverage.maxUndo, int(View(event.view).m_undoStack.size()));
-        ++m_coverage.states[View(event.view).m_nState];
+        m_coverage.maxUndo = std::max(m_coverage.maxUndo, int(View(event.view).m_edit.m_undoStack.size()));
+        ++m_coverage.states[View(event.view).m_edit.m_nState];
         m_log.push_back(line);
         UnscriptDesktop();
         if (!played) return played;
+        if (::testing::AssertionResult back = NothingBroughtBack(event.view, shapesBefore); !back) return back;
         return Check();
     }
 
@@ -426,41 +428,40 @@ private:
         for (const CPointF& p : vertices) out << '(' << p.x << ", " << p.y << ") ";
         return out.str();
     }
-    static std::string DescribeRecord(const CEditAction& r) {
+    static std::string DescribeRecord(const CEditRecord& r) {
         std::ostringstream out;
-        out << "a kind " << r.m_nKind << " record (values " << r.m_dOldValue << " -> " << r.m_dNewValue << ", points ("
-            << r.m_ptOld.x << ", " << r.m_ptOld.y << ") -> (" << r.m_ptNew.x << ", " << r.m_ptNew.y << "), "
-            << r.m_nTargets << " shapes)";
+        out << "a kind " << r.m_nKind << " record (" << r.Shapes().size() << " shapes)";
         return out.str();
     }
 
-    /// Position of `shape` among the record's targets; the others sort after them all.
-    static std::size_t TargetIndex(const CEditAction& record, const CShape* shape) {
-        for (std::size_t i = 0; i < record.m_targets.size(); ++i)
-            if (record.m_targets[i].get() == shape) return i;
-        return record.m_targets.size();
+    /// Position of `shape` among the record's shapes; the others sort after them all.
+    static std::size_t TargetIndex(const CEditRecord& record, const CShape* shape) {
+        const std::vector<ShapePtr>& shapes = record.Shapes();
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            if (shapes[i].get() == shape) return i;
+        return shapes.size();
     }
 
     ::testing::AssertionResult UndoRedoProbe(CZarvoView& view) {
-        if (view.m_undoStack.empty() || view.m_nState == STATE_CREATING || view.m_nState == STATE_MOVING ||
-            view.m_nState == STATE_RESIZING || view.m_nState == STATE_RUBBER_BAND)
+        if (view.m_edit.m_undoStack.empty() || view.m_edit.m_nState == STATE_CREATING || view.m_edit.m_nState == STATE_MOVING ||
+            view.m_edit.m_nState == STATE_RESIZING || view.m_edit.m_nState == STATE_RUBBER_BAND)
             return ::testing::AssertionSuccess();  // only between gestures, with something to undo
-        const CEditAction& record = *view.m_undoStack.front();
+        const CEditRecord& record = *view.m_edit.m_undoStack.front();
         const int kind = record.m_nKind;
         std::vector<ShapeState> before = Snapshot();
         if (kind == EDIT_ADD || kind == EDIT_PASTE_CUT) {
             // The redo puts the shapes back at the front, wherever a stacking command had
             // moved them since (those make no record).
             std::stable_partition(before.begin(), before.end(), [&](const ShapeState& st) {
-                return std::any_of(record.m_targets.begin(), record.m_targets.end(),
+                return std::any_of(record.Shapes().begin(), record.Shapes().end(),
                                    [&](const ShapePtr& t) { return t.get() == st.shape; });
             });
             std::stable_sort(before.begin(), before.end(), [&](const ShapeState& a, const ShapeState& b) {
                 return TargetIndex(record, a.shape) < TargetIndex(record, b.shape);
             });
         }
-        view.OnEditUndo();
-        view.OnEditRedo();
+        view.m_edit.OnEditUndo();
+        view.m_edit.OnEditRedo();
         const std::vector<ShapeState> after = Snapshot();
         const std::string recordText = DescribeRecord(record);
         auto failure = [&] { return ::testing::AssertionFailure() << "undo then redo of " << recordText << ": "; };
@@ -485,6 +486,27 @@ private:
 
     // What must hold after every event.
 
+    /// A shape one window took out of the drawing comes back only through that window (its
+    /// Undo, or its Paste of what it cut): another window's Undo or Redo of a step that
+    /// names it no longer applies.
+    ::testing::AssertionResult NothingBroughtBack(int view, const std::vector<ShapePtr>& before) {
+        std::unordered_set<const CShape*> was;
+        for (const ShapePtr& s : before) was.insert(s.get());
+        std::unordered_set<const CShape*> now;
+        for (const ShapePtr& s : m_doc.m_shapes) {
+            now.insert(s.get());
+            if (was.count(s.get())) continue;
+            const auto out = m_takenOutBy.find(s.get());
+            if (out != m_takenOutBy.end() && out->second.view != view)
+                return ::testing::AssertionFailure()
+                       << "view " << view << " brought back a shape view " << out->second.view << " took out";
+            if (out != m_takenOutBy.end()) m_takenOutBy.erase(out);
+        }
+        for (const ShapePtr& s : before)
+            if (!now.count(s.get())) m_takenOutBy[s.get()] = {view, s};
+        return ::testing::AssertionSuccess();
+    }
+
     ::testing::AssertionResult Check() {
         std::unordered_set<const CShape*> inDocument;
         for (const ShapePtr& s : m_doc.m_shapes) {
@@ -498,18 +520,18 @@ private:
             // No view is asked to tidy up: the document's notices alone must keep every
             // selection inside the drawing.
             CZarvoView& view = View(i);
-            for (const ShapePtr& s : view.m_selection) {
+            for (const ShapePtr& s : view.m_edit.m_selection) {
                 if (!inDocument.count(s.get()))
                     return ::testing::AssertionFailure() << "view " << i << " has a selected shape that is not in the document";
             }
-            if (view.m_bCanUndo != !view.m_undoStack.empty())
-                return ::testing::AssertionFailure() << "view " << i << ": m_bCanUndo is " << view.m_bCanUndo
-                                                     << " with " << view.m_undoStack.size() << " undo records";
-            if (view.m_bCanRedo != !view.m_redoStack.empty())
-                return ::testing::AssertionFailure() << "view " << i << ": m_bCanRedo is " << view.m_bCanRedo
-                                                     << " with " << view.m_redoStack.size() << " redo records";
-            if (view.m_undoStack.size() > std::size_t(kHistoryLimit))
-                return ::testing::AssertionFailure() << "view " << i << " holds " << view.m_undoStack.size()
+            if (view.m_edit.m_bCanUndo != !view.m_edit.m_undoStack.empty())
+                return ::testing::AssertionFailure() << "view " << i << ": m_bCanUndo is " << view.m_edit.m_bCanUndo
+                                                     << " with " << view.m_edit.m_undoStack.size() << " undo records";
+            if (view.m_edit.m_bCanRedo != !view.m_edit.m_redoStack.empty())
+                return ::testing::AssertionFailure() << "view " << i << ": m_bCanRedo is " << view.m_edit.m_bCanRedo
+                                                     << " with " << view.m_edit.m_redoStack.size() << " redo records";
+            if (view.m_edit.m_undoStack.size() > std::size_t(kHistoryLimit))
+                return ::testing::AssertionFailure() << "view " << i << " holds " << view.m_edit.m_undoStack.size()
                                                      << " undo records";
         }
 
@@ -517,11 +539,18 @@ private:
         CZarvoDoc reopened;
         CArchive in{std::span<const std::uint8_t>(bytes)};
         reopened.Serialize(in);
-        if (in.Failed() || reopened.m_bLoadAbandoned)
+        if (in.Failed())
             return ::testing::AssertionFailure() << "the saved bytes do not load: " << in.FailReason();
         return SameDrawing(m_doc, reopened);
     }
 
+    /// Shapes out of the drawing and the window that took each out; the reference keeps
+    /// the address from being reused by a new shape.
+    struct TakenOut {
+        int view;
+        ShapePtr shape;
+    };
+    std::unordered_map<const CShape*, TakenOut> m_takenOutBy;
     CRandom m_rng;
     int m_nViews;
     bool m_bProbe;

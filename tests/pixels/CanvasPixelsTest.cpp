@@ -51,10 +51,8 @@ ShapePtr PixelRect(int x0, int y0, int x1, int y1, int fill, COLORREF fillColour
 class CanvasPixels : public ::testing::Test {
 protected:
     void SetCanvas(int width, int height, bool transparent, COLORREF background = RGB(255, 255, 255)) {
-        doc.m_nWidth = width;
-        doc.m_nHeight = height;
-        doc.m_bTransparent = transparent;
-        doc.m_crBackground = background;
+        doc.SetCanvas(width, height);
+        doc.SetBackground(background, transparent);
     }
     /// Opens the view's context on a client area of the given size.
     void Open(int clientWidth, int clientHeight) {
@@ -119,10 +117,10 @@ INSTANTIATE_TEST_SUITE_P(Colours, PaperColour,
 
 TEST_F(CanvasPixels, SolidAndTextureShapesFillWhileEmptyOnesOnlyOutline) {
     SetCanvas(100, 60, false, RGB(255, 255, 255));
-    doc.m_shapes.AddHead(PixelRect(5, 5, 25, 25, FILL_SOLID, RGB(0, 255, 0), RGB(255, 0, 0)));
-    doc.m_shapes.AddHead(PixelRect(35, 5, 55, 25, FILL_EMPTY, RGB(0, 255, 0), RGB(255, 0, 0)));
-    doc.m_shapes.AddHead(PixelRect(65, 5, 85, 25, FILL_TEXTURE, RGB(0, 255, 0), RGB(255, 0, 0)));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_ELLIPSE, {{5, 35}, {45, 35}, {45, 55}, {5, 55}}, FILL_SOLID, RGB(0, 0, 255),
+    doc.InsertShapeAtFront(PixelRect(5, 5, 25, 25, FILL_SOLID, RGB(0, 255, 0), RGB(255, 0, 0)));
+    doc.InsertShapeAtFront(PixelRect(35, 5, 55, 25, FILL_EMPTY, RGB(0, 255, 0), RGB(255, 0, 0)));
+    doc.InsertShapeAtFront(PixelRect(65, 5, 85, 25, FILL_TEXTURE, RGB(0, 255, 0), RGB(255, 0, 0)));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_ELLIPSE, {{5, 35}, {45, 35}, {45, 55}, {5, 55}}, FILL_SOLID, RGB(0, 0, 255),
                                    RGB(0, 0, 255)));
     Open(100, 60);
     Render();
@@ -141,9 +139,9 @@ TEST_F(CanvasPixels, SolidAndTextureShapesFillWhileEmptyOnesOnlyOutline) {
 
 TEST_F(CanvasPixels, TheHeadOfTheListIsDrawnOnTop) {
     SetCanvas(40, 40, false);
-    doc.m_shapes.AddHead(PixelRect(5, 5, 25, 25, FILL_SOLID, RGB(0, 255, 0), RGB(0, 255, 0)));
-    doc.m_shapes.AddHead(PixelRect(15, 15, 35, 35, FILL_SOLID, RGB(0, 0, 255), RGB(0, 0, 255)));
-    doc.m_shapes.AddTail(PixelRect(0, 0, 39, 39, FILL_SOLID, RGB(255, 0, 0), RGB(255, 0, 0)));
+    doc.InsertShapeAtFront(PixelRect(5, 5, 25, 25, FILL_SOLID, RGB(0, 255, 0), RGB(0, 255, 0)));
+    doc.InsertShapeAtFront(PixelRect(15, 15, 35, 35, FILL_SOLID, RGB(0, 0, 255), RGB(0, 0, 255)));
+    doc.InsertShapeAtBack(PixelRect(0, 0, 39, 39, FILL_SOLID, RGB(255, 0, 0), RGB(255, 0, 0)));
     Open(40, 40);
     Render();
 
@@ -164,14 +162,14 @@ class StatePixels : public CanvasPixels, public ::testing::WithParamInterface<St
 TEST_P(StatePixels, ShowHandlesOrTheStippledBandByState) {
     SetCanvas(80, 60, false);
     ShapePtr rect = PixelRect(20, 20, 40, 30, FILL_EMPTY, 0, RGB(0, 0, 0));
-    doc.m_shapes.AddHead(rect);
-    view.m_selection.AddHead(rect);
-    view.m_pCurShape = rect;
+    doc.InsertShapeAtFront(rect);
+    view.m_edit.m_selection.AddHead(rect);
+    view.m_edit.m_pCurShape = rect;
     view.m_band[0] = {5.5f, 5.5f};
     view.m_band[1] = {70.5f, 5.5f};
     view.m_band[2] = {70.5f, 50.5f};
     view.m_band[3] = {5.5f, 50.5f};
-    view.m_nState = GetParam().state;
+    view.m_edit.m_nState = GetParam().state;
     Open(80, 60);
     Render();
 
@@ -206,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(States, StatePixels,
 
 TEST_F(CanvasPixels, CanvasLargerThanTheClientAreaIsCutOffOnBothSidesWithoutSurround) {
     SetCanvas(100, 80, false, RGB(255, 0, 0));
-    doc.m_shapes.AddHead(PixelRect(45, 35, 55, 45, FILL_SOLID, RGB(0, 0, 255), RGB(0, 0, 255)));
+    doc.InsertShapeAtFront(PixelRect(45, 35, 55, 45, FILL_SOLID, RGB(0, 0, 255), RGB(0, 0, 255)));
     Open(60, 50);
     Render();
 
@@ -247,20 +245,20 @@ TEST_F(CanvasPixels, DamagedValuesReachTheDriverAndTheFrameStillCompletes) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float huge = 1e30f;
     const float inf = std::numeric_limits<float>::infinity();
-    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYGON, {{nan, 0}, {10, nan}, {nan, nan}}, FILL_SOLID, 0, 0));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{-huge, -huge}, {huge, -huge}, {huge, huge}, {-huge, huge}},
+    doc.InsertShapeAtFront(MakeShape(SHAPE_POLYGON, {{nan, 0}, {10, nan}, {nan, nan}}, FILL_SOLID, 0, 0));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{-huge, -huge}, {huge, -huge}, {huge, huge}, {-huge, huge}},
                                    FILL_EMPTY, 0, 0));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYLINE, {{inf, 0}, {0, -inf}}, FILL_EMPTY, 0, 0));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_POLYLINE, {{inf, 0}, {0, -inf}}, FILL_EMPTY, 0, 0));
     ShapePtr spinning = MakeShape(SHAPE_ELLIPSE, {{0, 0}, {40, 0}, {40, 40}, {0, 40}}, FILL_SOLID, 0, 0);
     spinning->m_dAngle = std::numeric_limits<double>::quiet_NaN();
-    doc.m_shapes.AddHead(spinning);
+    doc.InsertShapeAtFront(spinning);
     ShapePtr many = MakeShape(SHAPE_ELLIPSE, {{0, 0}, {huge, 0}, {huge, huge}, {0, huge}}, FILL_EMPTY, 0, 0);
     static_cast<CEllipseShape&>(*many).m_nSegments = 2000000000;
     many->m_dAngle = 1e300;
-    doc.m_shapes.AddHead(many);
-    doc.m_shapes.AddHead(PixelRect(10, 10, 30, 30, 5, RGB(0, 0, 255), RGB(0, 0, 255)));
+    doc.InsertShapeAtFront(many);
+    doc.InsertShapeAtFront(PixelRect(10, 10, 30, 30, 5, RGB(0, 0, 255), RGB(0, 0, 255)));
     // Drawn last, on top of whatever the damaged shapes left.
-    doc.m_shapes.AddHead(PixelRect(15, 15, 25, 25, FILL_SOLID, RGB(0, 255, 0), RGB(0, 255, 0)));
+    doc.InsertShapeAtFront(PixelRect(15, 15, 25, 25, FILL_SOLID, RGB(0, 255, 0), RGB(0, 255, 0)));
     Open(40, 40);
     Render();
     Render();
@@ -273,12 +271,11 @@ TEST(CanvasPixelsTwoViews, EachFrameDrawsIntoItsOwnViewsContext) {
     ScriptedServices services;
     CZarvoDoc red, blue;
     for (CZarvoDoc* d : {&red, &blue}) {
-        d->m_nWidth = 16;
-        d->m_nHeight = 16;
-        d->m_bTransparent = false;
+        d->SetCanvas(16, 16);
+        d->SetBackground(d->m_crBackground, false);
     }
-    red.m_crBackground = RGB(255, 0, 0);
-    blue.m_crBackground = RGB(0, 0, 255);
+    red.SetBackground(RGB(255, 0, 0), red.m_bTransparent);
+    blue.SetBackground(RGB(0, 0, 255), blue.m_bTransparent);
     COffscreenGLBinding redBinding(16, 16), blueBinding(16, 16);
     CZarvoView redView, blueView;
     red.AddView(&redView);

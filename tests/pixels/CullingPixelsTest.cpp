@@ -48,10 +48,8 @@ constexpr int kUnknownFillStyle = 7;
 class CullingPixels : public ::testing::Test {
 protected:
     CullingPixels() {
-        doc.m_nWidth = kCanvasWidth;
-        doc.m_nHeight = kCanvasHeight;
-        doc.m_bTransparent = false;
-        doc.m_crBackground = RGB(250, 245, 230);
+        doc.SetCanvas(kCanvasWidth, kCanvasHeight);
+        doc.SetBackground(RGB(250, 245, 230), false);
         const int kinds[] = {SHAPE_RECTANGLE, SHAPE_ELLIPSE, SHAPE_POLYGON, SHAPE_POLYLINE, SHAPE_LINE};
         const int fills[] = {FILL_SOLID, FILL_TEXTURE, FILL_EMPTY};
         for (int i = 0; i < kGridColumns; ++i) {
@@ -67,20 +65,20 @@ protected:
                 if (kind == SHAPE_LINE) points = {{x, y + 30}, {x + 36, y + 1}};
                 ShapePtr s = MakeShape(kind, points, fill, colour, RGB(n % 255, 30, 200 - n % 150), float(1 + n % 5));
                 if (kind == SHAPE_ELLIPSE) Turn(*s, 15.0 * (n % 6));
-                doc.m_shapes.AddHead(s);
+                doc.InsertShapeAtFront(s);
             }
         }
-        doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{330, 190}, {340, 190}, {340, 190}, {330, 190}}, FILL_SOLID,
+        doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{330, 190}, {340, 190}, {340, 190}, {330, 190}}, FILL_SOLID,
                                        RGB(0, 0, 255), RGB(0, 120, 0), 3.0f));
-        doc.m_shapes.AddHead(
+        doc.InsertShapeAtFront(
             MakeShape(SHAPE_POLYLINE, {{320, 185}, {345, 195}, {326, 199}}, kUnknownFillStyle, 0, RGB(255, 0, 255), 2.0f));
         ShapePtr ellipse = MakeShape(SHAPE_ELLIPSE, {{300, 170}, {330, 170}, {330, 200}, {300, 200}}, FILL_TEXTURE,
                                      RGB(0, 180, 90), RGB(90, 0, 90), 4.0f);
         Turn(*ellipse, 30.0);
-        doc.m_shapes.AddHead(ellipse);
-        doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{250, 150}, {314, 150}, {314, 214}, {250, 214}}, FILL_EMPTY,
+        doc.InsertShapeAtFront(ellipse);
+        doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{250, 150}, {314, 150}, {314, 214}, {250, 214}}, FILL_EMPTY,
                                        0, RGB(200, 0, 0), 12.0f));
-        doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{550, 350}, {560, 350}, {560, 360}, {550, 360}}, FILL_SOLID,
+        doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{550, 350}, {560, 350}, {560, 360}, {550, 360}}, FILL_SOLID,
                                        RGB(10, 10, 10), RGB(1, 200, 77)));
     }
     static void Turn(CShape& shape, double angle) {
@@ -126,11 +124,11 @@ class CulledFrame : public CullingPixels, public ::testing::WithParamInterface<P
 
 TEST_P(CulledFrame, EqualsTheFrameOfEveryShape) {
     const PlaceCase& c = GetParam();
-    doc.m_bTransparent = c.transparent;
+    doc.SetBackground(doc.m_crBackground, c.transparent);
     Open();
     view.SetViewport(c.viewport);
     if (c.state == STATE_SELECTED) {
-        for (const ShapePtr& s : doc.m_shapes) view.m_selection.AddTail(s);
+        for (const ShapePtr& s : doc.m_shapes) view.m_edit.m_selection.AddTail(s);
     } else if (c.state == STATE_RUBBER_BAND) {
         const CCanvasPoint a = view.Transform().ClientToCanvasExact({10, 10});
         const CCanvasPoint b = view.Transform().ClientToCanvasExact({kClientWidth - 20, kClientHeight - 15});
@@ -139,7 +137,7 @@ TEST_P(CulledFrame, EqualsTheFrameOfEveryShape) {
         view.m_band[2] = {float(b.x), float(b.y)};
         view.m_band[3] = {float(a.x), float(b.y)};
     }
-    view.m_nState = c.state;
+    view.m_edit.m_nState = c.state;
     const std::vector<std::uint8_t> every = Frame(false);
     const std::vector<std::uint8_t> culled = Frame(true);
     EXPECT_TRUE(SamePixels(culled, every));

@@ -48,25 +48,23 @@ std::vector<CPointF> Star(float cx, float cy, float r) {
 
 /// One of every kind and style, with a wide line and a concave textured polygon.
 void AddAssortedShapes(CZarvoDoc& doc) {
-    doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{5.5f, 5.5f}, {40.5f, 5.5f}, {40.5f, 30.5f}, {5.5f, 30.5f}},
+    doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{5.5f, 5.5f}, {40.5f, 5.5f}, {40.5f, 30.5f}, {5.5f, 30.5f}},
                                    FILL_SOLID, RGB(0, 200, 0), RGB(200, 0, 0)));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_ELLIPSE, {{30, 20}, {90, 20}, {90, 60}, {30, 60}}, FILL_TEXTURE,
+    doc.InsertShapeAtFront(MakeShape(SHAPE_ELLIPSE, {{30, 20}, {90, 20}, {90, 60}, {30, 60}}, FILL_TEXTURE,
                                    RGB(40, 80, 250), RGB(0, 0, 0), 2.0f));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYGON, Star(70, 45, 22), FILL_TEXTURE, RGB(250, 150, 0), RGB(0, 0, 90)));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYLINE, {{2, 70}, {50, 40}, {98, 70}}, FILL_EMPTY, 0, RGB(120, 0, 120),
+    doc.InsertShapeAtFront(MakeShape(SHAPE_POLYGON, Star(70, 45, 22), FILL_TEXTURE, RGB(250, 150, 0), RGB(0, 0, 90)));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_POLYLINE, {{2, 70}, {50, 40}, {98, 70}}, FILL_EMPTY, 0, RGB(120, 0, 120),
                                    3.0f));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{10, 10}, {95, 75}}, FILL_EMPTY, 0, RGB(0, 128, 255), 1.0f));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{60, 5}, {95, 5}, {95, 15}, {60, 15}}, FILL_EMPTY, 0,
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{10, 10}, {95, 75}}, FILL_EMPTY, 0, RGB(0, 128, 255), 1.0f));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{60, 5}, {95, 5}, {95, 15}, {60, 15}}, FILL_EMPTY, 0,
                                    RGB(255, 255, 0), 4.0f));
 }
 
 class DrawingImage : public ::testing::Test {
 protected:
     void SetCanvas(int width, int height, bool transparent, COLORREF background) {
-        doc.m_nWidth = width;
-        doc.m_nHeight = height;
-        doc.m_bTransparent = transparent;
-        doc.m_crBackground = background;
+        doc.SetCanvas(width, height);
+        doc.SetBackground(background, transparent);
     }
     /// The drawing's image at `scale`, rendered in a context of its own.
     void RenderImage(double scale = 1.0) {
@@ -130,8 +128,8 @@ TEST_P(ImageAgainstView, ShapesArePixelForPixelTheViewsWithoutBorderOrHandles) {
     SetCanvas(kWidth, kHeight, GetParam().transparent, GetParam().background);
     AddAssortedShapes(doc);
     // Handles on every shape in the view; none may reach the image.
-    for (const ShapePtr& shape : doc.m_shapes) view.m_selection.AddTail(shape);
-    view.m_nState = STATE_SELECTED;
+    for (const ShapePtr& shape : doc.m_shapes) view.m_edit.m_selection.AddTail(shape);
+    view.m_edit.m_nState = STATE_SELECTED;
     RenderView(kWidth + 31, kHeight + 27);
     RenderImage();
 
@@ -176,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, ImageAgainstView,
 TEST_F(DrawingImage, TransparentPaperIsAlphaZeroAndRowZeroIsTheCanvasTop) {
     SetCanvas(40, 30, true, RGB(255, 255, 255));
     // A solid square in the upper left corner of the canvas.
-    doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{2.5f, 20.5f}, {10.5f, 20.5f}, {10.5f, 27.5f}, {2.5f, 27.5f}},
+    doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{2.5f, 20.5f}, {10.5f, 20.5f}, {10.5f, 27.5f}, {2.5f, 27.5f}},
                                    FILL_SOLID, RGB(0, 0, 255), RGB(0, 0, 255)));
     RenderImage();
 
@@ -191,7 +189,7 @@ TEST_F(DrawingImage, TransparentPaperIsAlphaZeroAndRowZeroIsTheCanvasTop) {
 
 TEST_F(DrawingImage, ScaledImageDoublesTheGeometryAndTheLineWidths) {
     SetCanvas(40, 30, false, RGB(255, 255, 255));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{10, 10}, {30, 10}, {30, 20}, {10, 20}}, FILL_SOLID,
+    doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{10, 10}, {30, 10}, {30, 20}, {10, 20}}, FILL_SOLID,
                                    RGB(0, 255, 0), RGB(255, 0, 0), 2.0f));
     RenderImage(2.0);
 
@@ -218,7 +216,7 @@ TEST_P(TextureFill, PaintsThePatternTintedByTheFillColourUnderTheEvenOddRule) {
     const Rgba kLight{200, 100, 50, 255};
     const Rgba kDark{160, 80, 40, 255};
     SetCanvas(100, 100, GetParam().transparent, RGB(255, 255, 255));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYGON, Star(50, 50, 45), FILL_TEXTURE, kFill, kFill));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_POLYGON, Star(50, 50, 45), FILL_TEXTURE, kFill, kFill));
     RenderImage();
     RenderView(100, 100);
 
@@ -254,10 +252,10 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, TextureFill,
 TEST_F(DrawingImage, TextureFillOverAnotherPaintsAsItDoesAlone) {
     SetCanvas(120, 100, false, RGB(255, 255, 255));
     const ShapePtr top = MakeShape(SHAPE_POLYGON, Star(65, 50, 40), FILL_TEXTURE, RGB(0, 0, 250), RGB(0, 0, 250));
-    doc.m_shapes.AddHead(top);
+    doc.InsertShapeAtFront(top);
     RenderImage();
     const DrawingPixels alone = image;
-    doc.m_shapes.AddTail(MakeShape(SHAPE_POLYGON, Star(50, 50, 45), FILL_TEXTURE, RGB(250, 0, 0), RGB(250, 0, 0)));
+    doc.InsertShapeAtBack(MakeShape(SHAPE_POLYGON, Star(50, 50, 45), FILL_TEXTURE, RGB(250, 0, 0), RGB(250, 0, 0)));
     RenderImage();
     int painted = 0;
     for (int y = 0; y < 100; ++y)
@@ -274,7 +272,7 @@ TEST_F(DrawingImage, TextureFillOverAnotherPaintsAsItDoesAlone) {
 TEST_F(DrawingImage, OutlinesOnTransparentPaperKeepTheirExactColour) {
     SetCanvas(40, 30, true, RGB(255, 255, 255));
     // Drawn first, right after the paper: nothing has unbound the pattern for it.
-    doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{5.5f, 5.5f}, {30.5f, 5.5f}, {30.5f, 20.5f}, {5.5f, 20.5f}},
+    doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{5.5f, 5.5f}, {30.5f, 5.5f}, {30.5f, 20.5f}, {5.5f, 20.5f}},
                                    FILL_EMPTY, 0, RGB(255, 0, 0)));
     RenderImage();
     RenderView(40, 30);
@@ -301,9 +299,9 @@ TEST_P(Screenshot, WritesTheCanvasAsTheWindowShowsItWithHandles) {
     SetCanvas(100, 80, false, RGB(0, 255, 0));
     ShapePtr rect = MakeShape(SHAPE_RECTANGLE, {{40.5f, 30.5f}, {60.5f, 30.5f}, {60.5f, 50.5f}, {40.5f, 50.5f}},
                               FILL_SOLID, RGB(255, 0, 0), RGB(255, 0, 0));
-    doc.m_shapes.AddHead(rect);
-    view.m_selection.AddHead(rect);
-    view.m_nState = STATE_SELECTED;
+    doc.InsertShapeAtFront(rect);
+    view.m_edit.m_selection.AddHead(rect);
+    view.m_edit.m_nState = STATE_SELECTED;
     RenderView(c.clientWidth, c.clientHeight);
     // Where the window showed the canvas at 100 %.
     const int left = std::max(view.m_rcCanvas.left, 0);

@@ -51,9 +51,8 @@ TEST_P(EllipsePixels, DifferFromTheFullPolygonOnlyWithinAPixelOfAnOutline) {
     const double scale = GetParam();
     CZarvoDoc fewer, full;
     for (CZarvoDoc* doc : {&fewer, &full}) {
-        doc->m_nWidth = kWidth;
-        doc->m_nHeight = kHeight;
-        doc->m_crBackground = RGB(255, 255, 255);
+        doc->SetCanvas(kWidth, kHeight);
+        doc->SetBackground(RGB(255, 255, 255), doc->m_bTransparent);
     }
     struct Edge {
         std::vector<CPointF> polygon;
@@ -67,8 +66,8 @@ TEST_P(EllipsePixels, DifferFromTheFullPolygonOnlyWithinAPixelOfAnOutline) {
         // The old picture: every stored point, as a polygon with the same paint.
         const std::vector<CPointF> polygon = EllipseOutline(static_cast<const CEllipseShape&>(*ellipse));
         ASSERT_EQ(polygon.size(), std::size_t(kEllipseSegments));
-        fewer.m_shapes.AddHead(ellipse);
-        full.m_shapes.AddHead(MakeShape(SHAPE_POLYGON, polygon, spec.fill, fill, border, spec.width));
+        fewer.InsertShapeAtFront(ellipse);
+        full.InsertShapeAtFront(MakeShape(SHAPE_POLYGON, polygon, spec.fill, fill, border, spec.width));
         edges.push_back({polygon, spec.width * 0.5f});
     }
     DrawingPixels fewerImage, fullImage;

@@ -27,10 +27,8 @@ constexpr COLORREF kInk = RGB(200, 30, 60);
 class PaintRule : public ::testing::Test {
 protected:
     PaintRule() {
-        doc.m_nWidth = kCanvas;
-        doc.m_nHeight = kCanvas;
-        doc.m_bTransparent = false;
-        doc.m_crBackground = kPaper;
+        doc.SetCanvas(kCanvas, kCanvas);
+        doc.SetBackground(kPaper, false);
     }
     /// The drawing's image; with `fillsOnly`, thin lines are stippled away so that only
     /// what the fills paint shows.
@@ -100,7 +98,7 @@ TEST_P(FillMatchesHitTest, PaintedExactlyWhereTheCentreIsInside) {
     ShapePtr shape = MakeShape(c.kind, c.points, style, kInk, kInk);
     shape->m_dAngle = c.angle;
     shape->RebuildRegion();
-    doc.m_shapes.AddHead(shape);
+    doc.InsertShapeAtFront(shape);
     Render(true);
 
     int inside = 0;
@@ -167,7 +165,7 @@ class WideOutline : public PaintRule, public ::testing::WithParamInterface<Outli
 
 TEST_P(WideOutline, PaintsThePixelsWhoseCentreIsInTheOutline) {
     const OutlineCase& c = GetParam();
-    doc.m_shapes.AddHead(MakeShape(c.kind, c.points, FILL_EMPTY, 0, kInk, c.width));
+    doc.InsertShapeAtFront(MakeShape(c.kind, c.points, FILL_EMPTY, 0, kInk, c.width));
     Render();
     for (int y = 0; y < kCanvas; ++y) {
         for (int x = 0; x < kCanvas; ++x) {
@@ -212,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PaintRule, DiagonalFiveUnitLineIsFiveUnitsAcrossNotFiveAlongTheRow) {
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{0, 0}, {64, 64}}, FILL_EMPTY, 0, kInk, 5));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{0, 0}, {64, 64}}, FILL_EMPTY, 0, kInk, 5));
     Render();
     int row = 0;
     for (int x = 0; x < kCanvas; ++x) row += Painted(x, 32) ? 1 : 0;
@@ -221,7 +219,7 @@ TEST_F(PaintRule, DiagonalFiveUnitLineIsFiveUnitsAcrossNotFiveAlongTheRow) {
 
 TEST_F(PaintRule, SharpCornerPastTheMitreLimitIsBevelled) {
     // The spike at (60, 32) turns by about 170 degrees: its mitre would be ~23 widths long.
-    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYGON, {{4, 28}, {60, 32}, {4, 36}}, FILL_EMPTY, 0, kInk, 4));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_POLYGON, {{4, 28}, {60, 32}, {4, 36}}, FILL_EMPTY, 0, kInk, 4));
     Render();
     for (int y = 0; y < kCanvas; ++y)
         for (int x = 62; x < kCanvas; ++x) EXPECT_FALSE(Painted(x, y)) << "pixel " << x << ", " << y;
@@ -232,7 +230,7 @@ TEST_F(PaintRule, SharpCornerPastTheMitreLimitIsBevelled) {
 // Far and damaged coordinates.
 
 TEST_F(PaintRule, FarRectangleCoversTheWholeCanvas) {
-    doc.m_shapes.AddHead(
+    doc.InsertShapeAtFront(
         MakeShape(SHAPE_RECTANGLE, {{-1e10f, -1e10f}, {1e10f, -1e10f}, {1e10f, 1e10f}, {-1e10f, 1e10f}}, FILL_SOLID,
                   kInk, kInk, 5));
     Render();
@@ -241,7 +239,7 @@ TEST_F(PaintRule, FarRectangleCoversTheWholeCanvas) {
 
 TEST_F(PaintRule, FarLineThroughTheCanvasStaysOnItsCourse) {
     // From far lower left to far upper right through the canvas's diagonal.
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{-1e9f, -1e9f}, {1e9f, 1e9f}}, FILL_EMPTY, 0, kInk));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{-1e9f, -1e9f}, {1e9f, 1e9f}}, FILL_EMPTY, 0, kInk));
     Render();
     for (int i = 2; i < kCanvas - 2; ++i) EXPECT_TRUE(Painted(i, i)) << i;
     EXPECT_FALSE(Painted(10, 40));
@@ -265,8 +263,8 @@ TEST_P(DamagedShape, DrawsNothingAndIsNeverHit) {
         ShapePtr shape = MakeShape(c.kind, c.points, style, kInk, kInk, style == FILL_SOLID ? 1.0f : 5.0f);
         shape->m_dAngle = c.angle;
         shape->RebuildRegion();
-        doc.m_shapes.RemoveAll();
-        doc.m_shapes.AddHead(shape);
+        doc.RemoveShapes(doc.Order());
+        doc.InsertShapeAtFront(shape);
         Render();
         EXPECT_EQ(PaintedCount(), 0);
         for (int y = 0; y < kCanvas; y += 3)

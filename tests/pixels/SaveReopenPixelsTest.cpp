@@ -55,22 +55,21 @@ TEST(SaveReopenPixels, EverythingTheUserSetComesBack) {
     const std::filesystem::path path = temp.Path() / "drawing.zrv";
     {
         CZarvoDoc doc;
-        doc.m_nWidth = kWidth;
-        doc.m_nHeight = kHeight;
-        doc.m_bTransparent = true;
+        doc.SetCanvas(kWidth, kHeight);
+        doc.SetBackground(doc.m_crBackground, true);
         const ShapePtr back = Rect(10, 10, 70, 60);
         const ShapePtr front = Rect(40, 30, 100, 80);
-        doc.m_shapes.AddHead(back);
-        doc.m_shapes.AddHead(front);
+        doc.InsertShapeAtFront(back);
+        doc.InsertShapeAtFront(front);
         Window window(doc);
         ASSERT_TRUE(window.view.m_bGLReady) << window.binding.GetProblem();
         CZarvoView& view = window.view;
 
         // The front rectangle goes to the back and gets a wide outline and a border colour;
         // the background becomes an opaque colour.
-        view.m_selection.AddHead(front);
-        view.m_pCurShape = front;
-        view.m_nState = STATE_SELECTED;
+        view.m_edit.m_selection.AddHead(front);
+        view.m_edit.m_pCurShape = front;
+        view.m_edit.m_nState = STATE_SELECTED;
         services.dialogs.scripts.push_back({DialogStep::Type(IDC_LINE_WIDTH, "5"), DialogStep::OK()});
         ASSERT_TRUE(view.OnCmdMsg(ID_PROPERTIES));
         ASSERT_TRUE(view.OnCmdMsg(ID_SEND_TO_BACK));
@@ -78,8 +77,8 @@ TEST(SaveReopenPixels, EverythingTheUserSetComesBack) {
         ASSERT_TRUE(view.OnCmdMsg(ID_BACKGROUND_COLOR));
         ASSERT_TRUE(view.OnCmdMsg(ID_TRANSPARENT_BACKGROUND));
         EXPECT_TRUE(doc.IsModified());
-        view.m_selection.RemoveAll();
-        view.m_nState = STATE_IDLE;
+        view.m_edit.m_selection.RemoveAll();
+        view.m_edit.m_nState = STATE_IDLE;
         const std::vector<std::uint8_t> before = window.Picture();
 
         ASSERT_TRUE(doc.OnSaveDocument(path.string())) << doc.GetLastError();

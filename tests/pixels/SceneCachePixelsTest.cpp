@@ -69,12 +69,10 @@ public:
     ScenePixels() {
         AfxSetMainTarget(&m_notices);
         AppClipboard().Clear();
-        doc.m_nWidth = kCanvasWidth;
-        doc.m_nHeight = kCanvasHeight;
-        doc.m_bTransparent = false;
-        doc.m_crBackground = RGB(250, 240, 200);
+        doc.SetCanvas(kCanvasWidth, kCanvasHeight);
+        doc.SetBackground(RGB(250, 240, 200), false);
         // Back to front.
-        for (const ShapePtr& s : {bottom, textured, mid, line, front}) doc.m_shapes.AddHead(s);
+        for (const ShapePtr& s : {bottom, textured, mid, line, front}) doc.InsertShapeAtFront(s);
     }
     ~ScenePixels() override {
         AppClipboard().Clear();
@@ -166,7 +164,7 @@ class CachedGesture : public ScenePixels, public ::testing::WithParamInterface<G
 
 TEST_P(CachedGesture, EveryMotionFrameEqualsAFullFrame) {
     const GestureCase& c = GetParam();
-    doc.m_bTransparent = c.transparent;
+    doc.SetBackground(doc.m_crBackground, c.transparent);
     Open();
     view.SetViewport(c.viewport);
     c.press(*this);
@@ -247,12 +245,11 @@ TEST_F(ScenePixels, ThePicturesAreTakenAgainWhenTheyWouldBeStale) {
     const std::vector<Change> changes{
         {"another view recolours the paper",
          [&] {
-             doc.m_crBackground = RGB(10, 20, 30);
-             doc.NotifyChanged(DOC_BACKGROUND_CHANGED);
+             doc.SetBackground(RGB(10, 20, 30), doc.m_bTransparent);
          }},
         {"another view takes a shape out", [&] {
-             other.m_selection.RemoveAll();
-             other.m_nState = STATE_IDLE;
+             other.m_edit.m_selection.RemoveAll();
+             other.m_edit.m_nState = STATE_IDLE;
              OtherClick(15, 15);
              Cmd(ID_EDIT_DELETE, other);
          }},
@@ -299,8 +296,7 @@ TEST_F(ScenePixels, FramesOnDemandEqualFullFramesThroughASession) {
         {"move it on", [](ScenePixels& f) { f.LMove(120, 100); }},
         {"another view recolours the paper mid-move",
          [](ScenePixels& f) {
-             f.doc.m_crBackground = RGB(200, 255, 200);
-             f.doc.NotifyChanged(DOC_BACKGROUND_CHANGED);
+             f.doc.SetBackground(RGB(200, 255, 200), f.doc.m_bTransparent);
          }},
         {"move once more", [](ScenePixels& f) { f.LMove(110, 95); }},
         {"release", [](ScenePixels& f) { f.LUp(110, 95); }},
@@ -320,8 +316,8 @@ TEST_F(ScenePixels, FramesOnDemandEqualFullFramesThroughASession) {
         {"transparent paper", [](ScenePixels& f) { f.Cmd(ID_TRANSPARENT_BACKGROUND, f.view); }},
         {"zoom in", [](ScenePixels& f) { f.Cmd(ID_VIEW_ZOOM_IN, f.view); }},
         {"band from empty canvas", [](ScenePixels& f) {
-             f.view.m_selection.RemoveAll();
-             f.view.m_nState = STATE_IDLE;
+             f.view.m_edit.m_selection.RemoveAll();
+             f.view.m_edit.m_nState = STATE_IDLE;
              f.LDown(45, 35);
          }},
         {"band over the shapes", [](ScenePixels& f) { f.LMove(100, 100); }},

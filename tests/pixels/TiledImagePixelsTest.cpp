@@ -19,28 +19,26 @@
 namespace {
 
 void SetPaper(CZarvoDoc& doc, int width, int height, COLORREF background, bool transparent) {
-    doc.m_nWidth = width;
-    doc.m_nHeight = height;
-    doc.m_crBackground = background;
-    doc.m_bTransparent = transparent;
+    doc.SetCanvas(width, height);
+    doc.SetBackground(background, transparent);
 }
 
 void AddTurned(CZarvoDoc& doc, ShapePtr shape, double angle) {
     shape->m_dAngle = angle;
-    doc.m_shapes.AddHead(shape);
+    doc.InsertShapeAtFront(shape);
 }
 
 /// The headless export's own drawings: every kind on coloured and on clear paper.
 void EveryKind(CZarvoDoc& doc, bool transparent) {
     SetPaper(doc, 120, 90, RGB(255, 240, 224), transparent);
-    doc.m_shapes.AddTail(MakeShape(SHAPE_RECTANGLE, {{10.5f, 10.5f}, {50.5f, 10.5f}, {50.5f, 40.5f}, {10.5f, 40.5f}},
+    doc.InsertShapeAtBack(MakeShape(SHAPE_RECTANGLE, {{10.5f, 10.5f}, {50.5f, 10.5f}, {50.5f, 40.5f}, {10.5f, 40.5f}},
                                    FILL_SOLID, RGB(0, 192, 0), RGB(192, 0, 0)));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_ELLIPSE, {{40, 30}, {110, 30}, {110, 80}, {40, 80}}, FILL_TEXTURE,
+    doc.InsertShapeAtFront(MakeShape(SHAPE_ELLIPSE, {{40, 30}, {110, 30}, {110, 80}, {40, 80}}, FILL_TEXTURE,
                                    RGB(40, 80, 250), RGB(0, 0, 0)));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYGON, {{60, 5}, {100, 5}, {100, 25}, {80, 12}, {60, 25}}, FILL_TEXTURE,
+    doc.InsertShapeAtFront(MakeShape(SHAPE_POLYGON, {{60, 5}, {100, 5}, {100, 25}, {80, 12}, {60, 25}}, FILL_TEXTURE,
                                    RGB(250, 150, 0), RGB(0, 0, 90)));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYLINE, {{5, 85}, {40, 60}, {75, 85}}, FILL_EMPTY, 0, RGB(120, 0, 120)));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{5, 5}, {115, 70}}, FILL_EMPTY, 0, RGB(0, 128, 255)));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_POLYLINE, {{5, 85}, {40, 60}, {75, 85}}, FILL_EMPTY, 0, RGB(120, 0, 120)));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{5, 5}, {115, 70}}, FILL_EMPTY, 0, RGB(0, 128, 255)));
     AddTurned(doc, MakeShape(SHAPE_ELLIPSE, {{15, 50}, {35, 50}, {35, 80}, {15, 80}}, FILL_EMPTY, 0, RGB(64, 64, 64)),
               30.0);
 }
@@ -50,16 +48,16 @@ void EveryKind(CZarvoDoc& doc, bool transparent) {
 /// shape partly off the canvas and one whose point is not a number.
 void Seams(CZarvoDoc& doc) {
     SetPaper(doc, 96, 80, RGB(250, 250, 250), false);
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{0, 16}, {96, 16}}, FILL_EMPTY, 0, RGB(255, 0, 0)));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{15.5f, 0}, {15.5f, 80}}, FILL_EMPTY, 0, RGB(0, 0, 255)));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{32, 0.5f}, {33, 79.5f}}, FILL_EMPTY, 0, RGB(0, 160, 0)));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYLINE, {{2, 30}, {47.5f, 33}, {49, 62}, {90, 47}}, FILL_EMPTY, 0,
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{0, 16}, {96, 16}}, FILL_EMPTY, 0, RGB(255, 0, 0)));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{15.5f, 0}, {15.5f, 80}}, FILL_EMPTY, 0, RGB(0, 0, 255)));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{32, 0.5f}, {33, 79.5f}}, FILL_EMPTY, 0, RGB(0, 160, 0)));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_POLYLINE, {{2, 30}, {47.5f, 33}, {49, 62}, {90, 47}}, FILL_EMPTY, 0,
                                    RGB(90, 0, 90), 7.0f));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYGON, {{48, 70}, {35, 20}, {75, 52}, {22, 52}, {62, 20}}, FILL_TEXTURE,
+    doc.InsertShapeAtFront(MakeShape(SHAPE_POLYGON, {{48, 70}, {35, 20}, {75, 52}, {22, 52}, {62, 20}}, FILL_TEXTURE,
                                    RGB(250, 120, 0), RGB(0, 0, 0), 2.0f));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{-20, 60}, {20, 60}, {20, 100}, {-20, 100}}, FILL_SOLID,
+    doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{-20, 60}, {20, 60}, {20, 100}, {-20, 100}}, FILL_SOLID,
                                    RGB(0, 200, 200), RGB(30, 30, 30), 3.0f));
-    doc.m_shapes.AddHead(MakeShape(SHAPE_POLYLINE, {{10, 10}, {std::nanf(""), 40}, {80, 70}}, FILL_EMPTY, 0,
+    doc.InsertShapeAtFront(MakeShape(SHAPE_POLYLINE, {{10, 10}, {std::nanf(""), 40}, {80, 70}}, FILL_EMPTY, 0,
                                    RGB(0, 0, 0), 1.0f));
     AddTurned(doc, MakeShape(SHAPE_ELLIPSE, {{64, 48}, {80, 48}, {80, 64}, {64, 64}}, FILL_SOLID, RGB(20, 20, 200),
                              RGB(200, 200, 20), 5.0f), 45.0);
@@ -92,7 +90,7 @@ void Seeded(CZarvoDoc& doc, int count) {
         ShapePtr shape = MakeShape(kind, points, fill, RGB(below(256), below(256), below(256)),
                                    RGB(below(256), below(256), below(256)), width);
         if (kind == SHAPE_ELLIPSE) shape->m_dAngle = double(below(360));
-        doc.m_shapes.AddHead(shape);
+        doc.InsertShapeAtFront(shape);
     }
 }
 
@@ -141,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         TiledCase{"ExportRedWithBlueTopLeft",
                   [](CZarvoDoc& d) {
                       SetPaper(d, 64, 48, RGB(255, 0, 0), false);
-                      d.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{4, 30}, {20, 30}, {20, 44}, {4, 44}}, FILL_SOLID,
+                      d.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{4, 30}, {20, 30}, {20, 44}, {4, 44}}, FILL_SOLID,
                                                    RGB(0, 0, 255), RGB(0, 0, 255)));
                   },
                   1.0, 16, 3},
@@ -149,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         TiledCase{"ExportSquareOnClear",
                   [](CZarvoDoc& d) {
                       SetPaper(d, 40, 30, 0, true);
-                      d.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE,
+                      d.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE,
                                                    {{10.5f, 10.5f}, {20.5f, 10.5f}, {20.5f, 20.5f}, {10.5f, 20.5f}},
                                                    FILL_SOLID, RGB(0, 255, 0), RGB(0, 255, 0)));
                   },

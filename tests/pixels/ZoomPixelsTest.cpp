@@ -64,17 +64,15 @@ void DrawAtTheFixedPlacement(const CZarvoView& view, const CZarvoDoc& doc, int c
     CDrawingPass pass(placement, 1.0f, {view.m_nTexture, view.m_nTexWidth, view.m_nTexHeight});
     pass.EnableCulling(false);
     pass.DrawShown(doc.m_shapes);
-    for (const ShapePtr& shape : view.m_selection) shape->DrawHandles();
+    for (const ShapePtr& shape : view.m_edit.m_selection) shape->DrawHandles();
     glFlush();
 }
 
 class ZoomPixels : public ::testing::Test {
 protected:
     void Open(int canvasWidth, int canvasHeight, int clientWidth, int clientHeight) {
-        doc.m_nWidth = canvasWidth;
-        doc.m_nHeight = canvasHeight;
-        doc.m_bTransparent = false;
-        doc.m_crBackground = RGB(255, 255, 255);
+        doc.SetCanvas(canvasWidth, canvasHeight);
+        doc.SetBackground(RGB(255, 255, 255), false);
         doc.AddView(&view);
         binding = std::make_unique<COffscreenGLBinding>(clientWidth, clientHeight);
         view.SetGLBinding(binding.get());
@@ -120,15 +118,15 @@ TEST_P(HundredPercent, EveryPixelIsWhereTheFixedPlacementPutsIt) {
     ShapePtr outline = MakeShape(SHAPE_POLYGON, {{25.5f, 5.5f}, {45.5f, 9.5f}, {30.5f, 30.5f}}, FILL_EMPTY, 0,
                                  RGB(0, 0, 255));
     ShapePtr wide = MakeShape(SHAPE_LINE, {{2, 35}, {55, 28}}, FILL_EMPTY, 0, RGB(90, 40, 10), 3.0f);
-    doc.m_shapes.AddHead(solid);
-    doc.m_shapes.AddHead(outline);
-    doc.m_shapes.AddHead(wide);
+    doc.InsertShapeAtFront(solid);
+    doc.InsertShapeAtFront(outline);
+    doc.InsertShapeAtFront(wide);
     Open(c.canvasWidth, c.canvasHeight, c.clientWidth, c.clientHeight);
-    doc.m_bTransparent = c.transparent;
+    doc.SetBackground(doc.m_crBackground, c.transparent);
     if (c.selected) {
-        view.m_selection.AddHead(outline);
-        view.m_selection.AddHead(solid);
-        view.m_nState = STATE_SELECTED;
+        view.m_edit.m_selection.AddHead(outline);
+        view.m_edit.m_selection.AddHead(solid);
+        view.m_edit.m_nState = STATE_SELECTED;
     }
     const std::vector<std::uint8_t> now = Render();
 
@@ -154,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ZoomPixels, ZoomedInEveryCanvasPixelIsASquareAndOutlinesWiden) {
     // A 3 x 2 red block at canvas (4..7, 4..6) and a one-unit black outline.
-    doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{4, 4}, {7, 4}, {7, 6}, {4, 6}}, FILL_SOLID, RGB(255, 0, 0),
+    doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{4, 4}, {7, 4}, {7, 6}, {4, 6}}, FILL_SOLID, RGB(255, 0, 0),
                                    RGB(255, 0, 0)));
     Open(20, 10, 100, 60);
     view.ZoomAbout(4.0, {50, 30});
@@ -175,11 +173,11 @@ TEST_F(ZoomPixels, ZoomedInEveryCanvasPixelIsASquareAndOutlinesWiden) {
 
 TEST_F(ZoomPixels, OutlineWidthScalesButHandlesStaySixPixels) {
     ShapePtr line = MakeShape(SHAPE_LINE, {{2, 5}, {18, 5}}, FILL_EMPTY, 0, RGB(255, 0, 0));
-    doc.m_shapes.AddHead(line);
+    doc.InsertShapeAtFront(line);
     Open(20, 10, 200, 100);
     view.ZoomAbout(8.0, {100, 50});
-    view.m_selection.AddHead(line);
-    view.m_nState = STATE_SELECTED;
+    view.m_edit.m_selection.AddHead(line);
+    view.m_edit.m_nState = STATE_SELECTED;
     const std::vector<std::uint8_t> rgb = Render();
     // 160 x 80, centred at (20, 10): the line runs at client row 100 - 10 - 40 = 50.
     ASSERT_EQ(view.m_rcCanvas, (CanvasRect{20, 10, 180, 90}));
@@ -195,10 +193,10 @@ TEST_F(ZoomPixels, OutlineWidthScalesButHandlesStaySixPixels) {
 }
 
 TEST_F(ZoomPixels, ZoomedInAFarRectangleStillCoversTheCanvasAndAWideLineKeepsItsWidth) {
-    doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{-1e10f, -1e10f}, {1e10f, -1e10f}, {1e10f, 1e10f}, {-1e10f, 1e10f}},
+    doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{-1e10f, -1e10f}, {1e10f, -1e10f}, {1e10f, 1e10f}, {-1e10f, 1e10f}},
                                    FILL_SOLID, RGB(255, 0, 0), RGB(255, 0, 0)));
     // A 2-unit blue line across the middle: 16 pixels at eight pixels a unit.
-    doc.m_shapes.AddHead(MakeShape(SHAPE_LINE, {{-1e9f, 5}, {1e9f, 5}}, FILL_EMPTY, 0, RGB(0, 0, 255), 2.0f));
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{-1e9f, 5}, {1e9f, 5}}, FILL_EMPTY, 0, RGB(0, 0, 255), 2.0f));
     Open(20, 10, 200, 100);
     view.ZoomAbout(8.0, {100, 50});
     const std::vector<std::uint8_t> rgb = Render();
@@ -217,7 +215,7 @@ TEST_F(ZoomPixels, ZoomedInAFarRectangleStillCoversTheCanvasAndAWideLineKeepsIts
 
 TEST_F(ZoomPixels, ScrolledToTheFarCornerShowsTheCanvasThere) {
     // A blue block in the canvas's bottom-right corner, which a centred window never shows.
-    doc.m_shapes.AddHead(MakeShape(SHAPE_RECTANGLE, {{2038, 0}, {2048, 0}, {2048, 10}, {2038, 10}}, FILL_SOLID,
+    doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{2038, 0}, {2048, 0}, {2048, 10}, {2038, 10}}, FILL_SOLID,
                                    RGB(0, 0, 255), RGB(0, 0, 255)));
     Open(2048, 2048, 300, 200);
     view.OnHScroll(2048 - 300);

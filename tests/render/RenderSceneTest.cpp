@@ -77,8 +77,7 @@ protected:
     void SetUp() override {
         GLCallLog::SetRecording(true);
         GLCallLog::Clear();
-        doc.m_nWidth = 640;
-        doc.m_nHeight = 480;
+        doc.SetCanvas(640, 480);
         doc.AddView(&view);
         view.SetGLBinding(&binding);
         view.OnSize(0, 801, 600);
@@ -156,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RenderPass, TransparentFrameIsSurroundCheckerboardBorderThenPresent) {
     StartGL();
-    doc.m_bTransparent = true;
+    doc.SetBackground(doc.m_crBackground, true);
 
     EXPECT_TRUE(view.RenderScene());
 
@@ -180,8 +179,7 @@ TEST_F(RenderPass, TransparentFrameIsSurroundCheckerboardBorderThenPresent) {
 
 TEST_F(RenderPass, OpaquePaperUnbindsTheTextureAndTakesTheBackgroundColourRedFirst) {
     StartGL();
-    doc.m_bTransparent = false;
-    doc.m_crBackground = 0x000000FF;
+    doc.SetBackground(0x000000FF, false);
 
     view.RenderScene();
 
@@ -194,9 +192,9 @@ TEST_F(RenderPass, OpaquePaperUnbindsTheTextureAndTakesTheBackgroundColourRedFir
 
 TEST_F(RenderPass, ShapesDrawFromTheTailToTheHead) {
     StartGL();
-    doc.m_shapes.AddTail(Rect(0, 0, 10, 10, RGB(1, 0, 0)));   // bottom
-    doc.m_shapes.AddHead(Rect(0, 0, 10, 10, RGB(2, 0, 0)));
-    doc.m_shapes.AddHead(Rect(0, 0, 10, 10, RGB(3, 0, 0)));   // top
+    doc.InsertShapeAtBack(Rect(0, 0, 10, 10, RGB(1, 0, 0)));   // bottom
+    doc.InsertShapeAtFront(Rect(0, 0, 10, 10, RGB(2, 0, 0)));
+    doc.InsertShapeAtFront(Rect(0, 0, 10, 10, RGB(3, 0, 0)));   // top
 
     view.RenderScene();
 
@@ -250,16 +248,16 @@ TEST_P(StateOverlay, DrawsWhatTheStateShowsAfterTheShapes) {
     StartGL();
     ShapePtr other = Rect(100, 100, 150, 120, RGB(0, 0, 0));
     ShapePtr top = Rect(10, 10, 40, 30, RGB(0, 200, 0));
-    doc.m_shapes.AddHead(other);
-    doc.m_shapes.AddHead(top);
-    view.m_selection.AddTail(top);
-    view.m_selection.AddTail(other);
-    view.m_pCurShape = other;  // the shape whose handle a resize drags
+    doc.InsertShapeAtFront(other);
+    doc.InsertShapeAtFront(top);
+    view.m_edit.m_selection.AddTail(top);
+    view.m_edit.m_selection.AddTail(other);
+    view.m_edit.m_pCurShape = other;  // the shape whose handle a resize drags
     view.m_band[0] = {5, 6};
     view.m_band[1] = {70, 6};
     view.m_band[2] = {70, 50};
     view.m_band[3] = {5, 50};
-    view.m_nState = GetParam().state;
+    view.m_edit.m_nState = GetParam().state;
 
     view.RenderScene();
 
@@ -287,11 +285,11 @@ TEST_F(RenderPass, ShapeThatLeftTheDocumentShowsNoHandles) {
     StartGL();
     ShapePtr kept = Rect(10, 10, 40, 30, RGB(0, 0, 0));
     ShapePtr removed = Rect(100, 100, 150, 120, RGB(0, 0, 0));
-    doc.m_shapes.AddHead(kept);
-    doc.m_shapes.AddHead(removed);
-    view.m_selection.AddTail(kept);
-    view.m_selection.AddTail(removed);
-    view.m_nState = STATE_SELECTED;
+    doc.InsertShapeAtFront(kept);
+    doc.InsertShapeAtFront(removed);
+    view.m_edit.m_selection.AddTail(kept);
+    view.m_edit.m_selection.AddTail(removed);
+    view.m_edit.m_nState = STATE_SELECTED;
     doc.RemoveShape(removed.get());
 
     view.RenderScene();
@@ -305,8 +303,7 @@ TEST_F(RenderPass, ShapeThatLeftTheDocumentShowsNoHandles) {
 
 TEST_F(RenderPass, ResizeRecentresTheCanvasViewport) {
     StartGL();
-    doc.m_nWidth = 2048;
-    doc.m_nHeight = 2048;
+    doc.SetCanvas(2048, 2048);
 
     view.OnSize(0, 500, 400);
 
@@ -322,8 +319,7 @@ TEST_F(RenderPass, ResizeRecentresTheCanvasViewport) {
 TEST(RenderBeforeInit, ResizeAndFramesDrawNothingUntilTheContextExists) {
     GLCallLog::Clear();
     CZarvoDoc doc;
-    doc.m_nWidth = 640;
-    doc.m_nHeight = 480;
+    doc.SetCanvas(640, 480);
     FakeGLBinding binding;
     CZarvoView view;
     doc.AddView(&view);

@@ -14,14 +14,22 @@
 #include "support/ScriptedServices.h"
 
 namespace {
-bool g_failNothrowNew = false;
+bool g_failNextNew = false;
+/// The replaced operators hand out the library's aligned blocks, which they can free again.
+constexpr std::align_val_t kPlainAlignment{__STDCPP_DEFAULT_NEW_ALIGNMENT__};
 }
 
-// Lets a test make the factory's allocation fail; otherwise the ordinary allocator serves.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_failNothrowNew) return nullptr;
-    return ::operator new(size);
+// Lets a test make the next allocation fail, the factory's own; otherwise the ordinary
+// allocator serves.
+void* operator new(std::size_t size) {
+    if (g_failNextNew) {
+        g_failNextNew = false;
+        throw std::bad_alloc();
+    }
+    return ::operator new(size, kPlainAlignment);
 }
+void operator delete(void* block) noexcept { ::operator delete(block, kPlainAlignment); }
+void operator delete(void* block, std::size_t) noexcept { ::operator delete(block, kPlainAlignment); }
 
 namespace {
 
@@ -29,13 +37,10 @@ constexpr const char* kNoMemory = "Not enough memory to create the object";
 
 class Factory : public ::testing::Test {
 protected:
-    void ExpectOneFailureMessage() {
-        ASSERT_EQ(services.messageBox.shown.size(), 1u);
-        const ShownMessage& m = services.messageBox.shown[0];
-        EXPECT_EQ(m.text, kNoMemory);
-        EXPECT_EQ(m.caption, "Error");
-        EXPECT_EQ(m.type, unsigned(MB_OK | MB_ICONWARNING));
-        EXPECT_FALSE(m.hadOwner);
+    /// The factory has no user to tell: its callers say kCreateShapeFailed.
+    void ExpectNoMessage() {
+        EXPECT_TRUE(services.messageBox.shown.empty());
+        EXPECT_STREQ(kCreateShapeFailed, kNoMemory);
     }
     ScriptedServices services;
 };
@@ -54,9 +59,9 @@ TEST_F(Factory, MakesTheClassOfEachKind) {
 
 class UnknownKind : public Factory, public ::testing::WithParamInterface<int> {};
 
-TEST_P(UnknownKind, ShowsTheMessageAndGivesNothing) {
+TEST_P(UnknownKind, GivesNothingAndTellsNobody) {
     EXPECT_EQ(CreateShape(GetParam()), nullptr);
-    ExpectOneFailureMessage();
+    ExpectNoMessage();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnknownKind,
@@ -65,20 +70,20 @@ INSTANTIATE_TEST_SUITE_P(Kinds, UnknownKind,
 TEST_F(Factory, SourceOfAnotherKindIsRefusedLikeAnUnknownKind) {
     CEllipseShape ellipse;
     EXPECT_EQ(CreateShape(SHAPE_RECTANGLE, &ellipse), nullptr);
-    ExpectOneFailureMessage();
+    ExpectNoMessage();
     CRectShape rect;
     EXPECT_EQ(CreateShape(SHAPE_ELLIPSE, &rect), nullptr);
     EXPECT_EQ(CreateShape(SHAPE_LINE, &rect), nullptr);
     EXPECT_EQ(CreateShape(SHAPE_NONE, &rect), nullptr);
-    EXPECT_EQ(services.messageBox.shown.size(), 4u);
+    ExpectNoMessage();
 }
 
-TEST_F(Factory, FailedAllocationShowsTheMessage) {
-    g_failNothrowNew = true;
+TEST_F(Factory, FailedAllocationGivesNothingAndTellsNobody) {
+    g_failNextNew = true;
     const auto shape = CreateShape(SHAPE_POLYGON);
-    g_failNothrowNew = false;
+    g_failNextNew = false;
     EXPECT_EQ(shape, nullptr);
-    ExpectOneFailureMessage();
+    ExpectNoMessage();
 }
 
 TEST_F(Factory, CopyIsIndependentWithItsOwnRegion) {

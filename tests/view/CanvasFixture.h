@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "document/ZarvoDoc.h"
-#include "framework/core/FrameTarget.h"
 #include "resources/ResourceIds.h"
 #include "shapes/ShapeFactory.h"
 #include "support/ScriptedServices.h"
@@ -26,10 +25,8 @@ public:
     CanvasFixture() {
         // The clipboard is the process's: each test starts with an empty one.
         AppClipboard().Clear();
-        AfxSetMainTarget(&m_notices);
-        m_notices.m_nNewDocWidth = kCanvasWidth;
-        m_notices.m_nNewDocHeight = kCanvasHeight;
         doc = std::make_unique<CZarvoDoc>();
+        doc->SetNewCanvas(kCanvasWidth, kCanvasHeight);
         doc->OnNewDocument();
         view = OpenView();
     }
@@ -38,7 +35,6 @@ public:
         other.reset();
         doc.reset();
         AppClipboard().Clear();
-        AfxSetMainTarget(nullptr);
     }
 
     std::unique_ptr<CZarvoView> OpenView() {
@@ -101,7 +97,7 @@ public:
         for (POINT p : points) s->AddPoint(p.x, p.y);
         s->RecalcBounds();
         s->RebuildRegion();
-        doc->m_shapes.AddHead(s);
+        doc->InsertShapeAtFront(s);
         return s;
     }
     ShapePtr PlaceRect(int x0, int y0, int x1, int y1) { return Place(SHAPE_RECTANGLE, {{x0, y0}, {x1, y1}}); }
@@ -118,7 +114,6 @@ public:
     }
 
     ScriptedServices services;
-    CNoticeQueue m_notices;
     std::unique_ptr<CZarvoDoc> doc;
     std::unique_ptr<CZarvoView> view;
     std::unique_ptr<CZarvoView> other;  ///< a second window on the same document, when a test opens one

@@ -106,10 +106,10 @@ TEST_F(FramesOnDemand, NothingChangingDrawsNothing) {
 // A shape the other window deletes leaves this window's selection at once, so its
 // handles never show again.
 TEST_F(FramesOnDemand, ShapeDeletedElsewhereLeavesTheSelectionAtOnce) {
-    other->m_selection.AddHead(a);
-    other->m_nState = STATE_SELECTED;
+    other->m_edit.m_selection.AddHead(a);
+    other->m_edit.m_nState = STATE_SELECTED;
     Cmd(ID_EDIT_DELETE, other.get());
-    EXPECT_TRUE(view->m_selection.IsEmpty());
+    EXPECT_TRUE(view->m_edit.m_selection.IsEmpty());
     EXPECT_TRUE(view->NeedsFrame());
 }
 

@@ -100,11 +100,11 @@ TEST_P(Interrupted, EndsAsTheReleaseWould) {
 
     EXPECT_FALSE(services.pointer.confined) << "the pointer stays held";
     if (gesture.wantRecord == EDIT_NONE) {
-        EXPECT_TRUE(view->m_undoStack.empty());
+        EXPECT_TRUE(view->m_edit.m_undoStack.empty());
         EXPECT_FALSE(doc->IsModified());
     } else {
-        ASSERT_EQ(view->m_undoStack.size(), 1u);
-        EXPECT_EQ(view->m_undoStack.front()->m_nKind, gesture.wantRecord);
+        ASSERT_EQ(view->m_edit.m_undoStack.size(), 1u);
+        EXPECT_EQ(view->m_edit.m_undoStack.front()->m_nKind, gesture.wantRecord);
         EXPECT_TRUE(doc->IsModified());
     }
     // The hit regions follow what the drawing shows.
@@ -115,10 +115,10 @@ TEST_P(Interrupted, EndsAsTheReleaseWould) {
 
     // The release that was lost arrives late: it changes nothing more.
     const auto geometry = Geometry();
-    const std::size_t records = view->m_undoStack.size();
+    const std::size_t records = view->m_edit.m_undoStack.size();
     LUp(500, 50);
     EXPECT_EQ(Geometry(), geometry);
-    EXPECT_EQ(view->m_undoStack.size(), records);
+    EXPECT_EQ(view->m_edit.m_undoStack.size(), records);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,7 +155,7 @@ TEST_P(Escaped, LeavesTheDrawingAsItWas) {
     gesture.start(*this);
     Cmd(ID_CANCEL_GESTURE);
     EXPECT_EQ(Geometry(), before);
-    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
     EXPECT_FALSE(doc->IsModified());
     EXPECT_FALSE(services.pointer.confined);
     EXPECT_TRUE(Hit({105, 105}));
@@ -165,7 +165,7 @@ TEST_P(Escaped, LeavesTheDrawingAsItWas) {
     // A late release does nothing either.
     LUp(400, 400);
     EXPECT_EQ(Geometry(), before);
-    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Escaped, ::testing::ValuesIn(kGestures),
@@ -176,7 +176,7 @@ using GestureEnd = GestureFixture;
 TEST_F(GestureEnd, EscapeWithoutAGesturePutsTheToolDown) {
     Cmd(ID_TOOL_LINE);
     Cmd(ID_CANCEL_GESTURE);
-    EXPECT_EQ(view->m_nState, STATE_IDLE);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_IDLE);
     Drag(300, 300, 350, 350);  // a band now, not a line
     EXPECT_EQ(doc->m_shapes.GetCount(), 1);
 }

@@ -64,9 +64,9 @@ protected:
 
 TEST_P(MouseGesture, EndsInExpectedState) {
     const GestureCase& c = GetParam();
-    for (const char* p = c.selection; *p; ++p) view->m_selection.AddTail(Named(*p));
-    view->m_nState = c.state;
-    view->m_pCurShape = Named(c.current);
+    for (const char* p = c.selection; *p; ++p) view->m_edit.m_selection.AddTail(Named(*p));
+    view->m_edit.m_nState = c.state;
+    view->m_edit.m_pCurShape = Named(c.current);
 
     for (const Ev& e : c.events) {
         const POINT at = Client(e.x, e.y);
@@ -79,10 +79,10 @@ TEST_P(MouseGesture, EndsInExpectedState) {
         }
     }
 
-    EXPECT_EQ(view->m_nState, c.wantState);
-    EXPECT_EQ(Letters(view->m_selection), c.wantSelection);
-    EXPECT_EQ(view->m_pCurShape, Named(c.wantCurrent));
-    EXPECT_EQ(Kinds(view->m_undoStack), c.wantRecords);
+    EXPECT_EQ(view->m_edit.m_nState, c.wantState);
+    EXPECT_EQ(Letters(view->m_edit.m_selection), c.wantSelection);
+    EXPECT_EQ(view->m_edit.m_pCurShape, Named(c.wantCurrent));
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), c.wantRecords);
     std::vector<unsigned> popups;
     for (const ShownPopup& p : services.popupMenu.shown) popups.push_back(p.ids.front());
     EXPECT_EQ(popups, c.wantPopups);
@@ -170,11 +170,13 @@ TEST_F(MouseMove, FreshSelectionFollowsPointerAndUndoReturnsExactly) {
     LMove(130, 90);
     LUp(130, 90);
 
-    ASSERT_EQ(view->m_undoStack.size(), 1u);
-    const CEditAction& record = *view->m_undoStack.front();
+    ASSERT_EQ(view->m_edit.m_undoStack.size(), 1u);
+    const auto& record = dynamic_cast<const CMoveRecord&>(*view->m_edit.m_undoStack.front());
     EXPECT_EQ(record.m_nKind, EDIT_MOVE);
-    EXPECT_EQ(record.m_ptOld, (CPointF{100, 100}));
-    EXPECT_EQ(record.m_ptNew, (CPointF{130, 90}));
+    ASSERT_EQ(record.Shapes(), std::vector<ShapePtr>{a});
+    EXPECT_EQ(record.Before().State(0).vertices, before);
+    EXPECT_EQ(record.Dx(), 30);
+    EXPECT_EQ(record.Dy(), -10);
     for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(Vertices()[i], before[i] + (CPointF{30, -10}));
     EXPECT_TRUE(a->HitTest(225, 95));
 
@@ -197,22 +199,23 @@ TEST_F(MouseMove, ReleaseAwayFromLastMotionStillUndoesExactly) {
 
 TEST_F(MouseMove, VertexDragRecordsHandleAndPointsAndUndoesExactly) {
     const std::vector<CPointF> before = Vertices();
-    view->m_selection.AddHead(a);
-    view->m_pCurShape = a;
-    view->m_nState = STATE_SELECTED;
+    view->m_edit.m_selection.AddHead(a);
+    view->m_edit.m_pCurShape = a;
+    view->m_edit.m_nState = STATE_SELECTED;
     LDown(201, 201);  // handle 2, the corner (200, 200)
-    EXPECT_EQ(view->m_nState, STATE_RESIZING);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_RESIZING);
     EXPECT_EQ(view->m_nHandle, 2);
     LMove(240, 230);
     LUp(240, 230);
 
-    ASSERT_EQ(view->m_undoStack.size(), 1u);
-    const CEditAction& record = *view->m_undoStack.front();
+    ASSERT_EQ(view->m_edit.m_undoStack.size(), 1u);
+    const auto& record = dynamic_cast<const CShapeStatesRecord&>(*view->m_edit.m_undoStack.front());
     EXPECT_EQ(record.m_nKind, EDIT_VERTEX);
-    EXPECT_EQ(record.m_dOldValue, 2.0);
     // The vertex's own place, not the press point inside its handle square.
-    EXPECT_EQ(record.m_ptOld, (CPointF{200, 200}));
-    EXPECT_EQ(record.m_ptNew, (CPointF{240, 230}));
+    EXPECT_EQ(record.State(0, EditSide::before).vertices, before);
+    EXPECT_EQ(record.State(0, EditSide::before).vertices.at(2), (CPointF{200, 200}));
+    EXPECT_EQ(record.State(0, EditSide::after).vertices, Vertices());
+    EXPECT_EQ(record.State(0, EditSide::after).vertices.at(2), (CPointF{240, 230}));
     EXPECT_EQ(*a->m_vertices.GetAt(2), (CPointF{240, 230}));
     EXPECT_TRUE(a->HitTest(235, 225));
 
@@ -237,23 +240,24 @@ class HandleRelease : public MouseMove, public ::testing::WithParamInterface<Han
 
 TEST_P(HandleRelease, VertexEndsWhereThePointerLastWasAndTheRecordSaysSo) {
     const HandleReleaseCase& c = GetParam();
-    view->m_selection.AddHead(a);
-    view->m_pCurShape = a;
-    view->m_nState = STATE_SELECTED;
+    view->m_edit.m_selection.AddHead(a);
+    view->m_edit.m_pCurShape = a;
+    view->m_edit.m_nState = STATE_SELECTED;
     LDown(101, 101);  // inside the square of handle 0, the corner (100, 100)
-    ASSERT_EQ(view->m_nState, STATE_RESIZING);
+    ASSERT_EQ(view->m_edit.m_nState, STATE_RESIZING);
     for (POINT p : c.motions) LMove(p.x, p.y);
     LUp(c.release.x, c.release.y);
 
     EXPECT_EQ(*a->m_vertices.GetAt(0), c.wantCorner);
     EXPECT_EQ(doc->IsModified(), c.wantRecord);
     if (!c.wantRecord) {
-        EXPECT_TRUE(view->m_undoStack.empty());
+        EXPECT_TRUE(view->m_edit.m_undoStack.empty());
         return;
     }
-    ASSERT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_VERTEX});
-    EXPECT_EQ(view->m_undoStack.front()->m_ptOld, (CPointF{100, 100}));
-    EXPECT_EQ(view->m_undoStack.front()->m_ptNew, (CPointF{float(c.release.x), float(c.release.y)}));
+    ASSERT_EQ(Kinds(view->m_edit.m_undoStack), std::vector<int>{EDIT_VERTEX});
+    const auto& record = dynamic_cast<const CShapeStatesRecord&>(*view->m_edit.m_undoStack.front());
+    EXPECT_EQ(record.State(0, EditSide::before).vertices.at(0), (CPointF{100, 100}));
+    EXPECT_EQ(record.State(0, EditSide::after).vertices.at(0), (CPointF{float(c.release.x), float(c.release.y)}));
     Cmd(ID_EDIT_UNDO);
     EXPECT_EQ(*a->m_vertices.GetAt(0), (CPointF{100, 100}));
 }

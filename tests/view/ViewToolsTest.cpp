@@ -13,7 +13,7 @@ constexpr unsigned kViewCommands[] = {
 using ViewCommands = CanvasFixture;
 
 TEST_F(ViewCommands, EveryCommandOfTheViewIsAnsweredAndEnabled) {
-    view->m_selection.AddHead(PlaceRect(10, 10, 50, 50));
+    view->m_edit.m_selection.AddHead(PlaceRect(10, 10, 50, 50));
     for (unsigned id : kViewCommands) {
         CCmdUI ui(id);
         EXPECT_TRUE(view->OnUpdateCmdMsg(ui)) << id;
@@ -32,12 +32,12 @@ TEST_F(ViewCommands, WhatTakesTheSelectionIsDisabledWithoutOne) {
 
 TEST_F(ViewCommands, SaveScreenshotChangesNothing) {
     ShapePtr a = PlaceRect(10, 10, 50, 50);
-    view->m_selection.AddHead(a);
-    view->m_nState = STATE_SELECTED;
+    view->m_edit.m_selection.AddHead(a);
+    view->m_edit.m_nState = STATE_SELECTED;
     Cmd(ID_FILE_SAVE_SCREENSHOT);
-    EXPECT_EQ(view->m_nState, STATE_SELECTED);
-    EXPECT_EQ(Shapes(view->m_selection), std::vector<CShape*>{a.get()});
-    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_EQ(view->m_edit.m_nState, STATE_SELECTED);
+    EXPECT_EQ(Shapes(view->m_edit.m_selection), std::vector<CShape*>{a.get()});
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
     EXPECT_FALSE(doc->IsModified());
     EXPECT_TRUE(services.messageBox.shown.empty());
 }
@@ -53,17 +53,17 @@ class ToolCommand : public CanvasFixture, public ::testing::WithParamInterface<T
 
 TEST_P(ToolCommand, SetsStateAndKindAndKeepsSelection) {
     const ToolCase& c = GetParam();
-    view->m_nShapeKind = SHAPE_ELLIPSE;
+    view->m_edit.m_nShapeKind = SHAPE_ELLIPSE;
     if (c.withSelection) {
-        view->m_selection.AddHead(PlaceRect(10, 10, 50, 50));
-        view->m_selection.AddHead(PlaceRect(60, 60, 90, 90));
-        view->m_nState = STATE_SELECTED;
+        view->m_edit.m_selection.AddHead(PlaceRect(10, 10, 50, 50));
+        view->m_edit.m_selection.AddHead(PlaceRect(60, 60, 90, 90));
+        view->m_edit.m_nState = STATE_SELECTED;
     }
-    const auto before = Shapes(view->m_selection);
+    const auto before = Shapes(view->m_edit.m_selection);
     Cmd(c.command);
-    EXPECT_EQ(view->m_nState, c.state);
-    EXPECT_EQ(view->m_nShapeKind, c.kind);
-    EXPECT_EQ(Shapes(view->m_selection), before);
+    EXPECT_EQ(view->m_edit.m_nState, c.state);
+    EXPECT_EQ(view->m_edit.m_nShapeKind, c.kind);
+    EXPECT_EQ(Shapes(view->m_edit.m_selection), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, ToolCommand,
@@ -76,13 +76,13 @@ INSTANTIATE_TEST_SUITE_P(Tools, ToolCommand,
                                            ToolCase{ID_TOOL_ELLIPSE, true, STATE_CREATING, SHAPE_ELLIPSE}));
 
 TEST_F(ViewCommands, SelectModeAfterDrawingToolBringsSelectionBack) {
-    view->m_selection.AddHead(PlaceRect(10, 10, 50, 50));
-    view->m_selection.AddHead(PlaceRect(60, 60, 90, 90));
-    view->m_nState = STATE_SELECTED;
+    view->m_edit.m_selection.AddHead(PlaceRect(10, 10, 50, 50));
+    view->m_edit.m_selection.AddHead(PlaceRect(60, 60, 90, 90));
+    view->m_edit.m_nState = STATE_SELECTED;
     Cmd(ID_TOOL_LINE);
     Cmd(ID_TOOL_SELECT);
-    EXPECT_EQ(view->m_nState, STATE_SELECTED);
-    EXPECT_EQ(view->m_selection.GetCount(), 2);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_SELECTED);
+    EXPECT_EQ(view->m_edit.m_selection.GetCount(), 2);
 }
 
 struct DrawCase {
@@ -100,20 +100,20 @@ class Drawing : public CanvasFixture, public ::testing::WithParamInterface<DrawC
 TEST_P(Drawing, GestureMakesOneSelectedRecordedShape) {
     const DrawCase& c = GetParam();
     ShapePtr old = PlaceRect(500, 400, 600, 450);
-    view->m_selection.AddHead(old);
-    view->m_nState = STATE_SELECTED;
+    view->m_edit.m_selection.AddHead(old);
+    view->m_edit.m_nState = STATE_SELECTED;
 
     ShapePtr s = Draw(c.tool, c.points);
     ASSERT_NE(s, old);
     EXPECT_EQ(s->m_nKind, c.kind);
     EXPECT_EQ(std::vector<CPointF>(s->m_vertices.begin(), s->m_vertices.end()), c.vertices);
     EXPECT_TRUE(s->HasRegion());
-    EXPECT_EQ(view->m_nState, STATE_SELECTED);
-    EXPECT_EQ(Shapes(view->m_selection), std::vector<CShape*>{s.get()});
-    EXPECT_EQ(view->m_pCurShape, s);
-    EXPECT_EQ(view->m_nShapeKind, c.kind);
-    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_ADD});
-    EXPECT_TRUE(view->m_bCanUndo);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_SELECTED);
+    EXPECT_EQ(Shapes(view->m_edit.m_selection), std::vector<CShape*>{s.get()});
+    EXPECT_EQ(view->m_edit.m_pCurShape, s);
+    EXPECT_EQ(view->m_edit.m_nShapeKind, c.kind);
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), std::vector<int>{EDIT_ADD});
+    EXPECT_TRUE(view->m_edit.m_bCanUndo);
     EXPECT_TRUE(doc->IsModified());
 }
 
@@ -140,13 +140,13 @@ using Creating = CanvasFixture;
 TEST_F(Creating, ToolIsOneShot) {
     DrawRect(10, 10, 60, 40);
     LDown(300, 300);
-    EXPECT_EQ(view->m_nState, STATE_RUBBER_BAND);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_RUBBER_BAND);
     EXPECT_EQ(doc->m_shapes.GetCount(), 1);
 }
 
 TEST_F(Creating, EventsBeforeTheCreationPressTouchNoShape) {
     ShapePtr picked = PlaceRect(10, 10, 60, 40);
-    view->m_pCurShape = picked;
+    view->m_edit.m_pCurShape = picked;
     const auto before = std::vector<CPointF>(picked->m_vertices.begin(), picked->m_vertices.end());
     Cmd(ID_TOOL_POLYLINE);
     view->OnRButtonDown(MK_RBUTTON, Client(30, 30));
@@ -154,29 +154,29 @@ TEST_F(Creating, EventsBeforeTheCreationPressTouchNoShape) {
     LMove(35, 35);
     LUp(35, 35);
     EXPECT_EQ(std::vector<CPointF>(picked->m_vertices.begin(), picked->m_vertices.end()), before);
-    EXPECT_EQ(view->m_nState, STATE_CREATING);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_CREATING);
     EXPECT_EQ(doc->m_shapes.GetCount(), 1);
     EXPECT_TRUE(services.popupMenu.shown.empty());
 }
 
 TEST_F(Creating, FailedCreationKeepsCreatingWithoutShape) {
     Cmd(ID_TOOL_LINE);
-    view->m_nShapeKind = 9;  // no such kind: the factory refuses it
+    view->m_edit.m_nShapeKind = 9;  // no such kind: the factory refuses it
     LDown(10, 10);
     LMove(20, 20);
     view->OnRButtonUp(MK_LBUTTON, Client(20, 20));
     LUp(30, 30);
     ASSERT_EQ(services.messageBox.shown.size(), 1u);
     EXPECT_EQ(services.messageBox.shown[0].text, "Not enough memory to create the object");
-    EXPECT_EQ(view->m_nState, STATE_CREATING);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_CREATING);
     EXPECT_TRUE(doc->m_shapes.IsEmpty());
-    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
 
-    view->m_nShapeKind = SHAPE_LINE;
+    view->m_edit.m_nShapeKind = SHAPE_LINE;
     LDown(10, 10);
     LUp(30, 30);
     EXPECT_EQ(doc->m_shapes.GetCount(), 1);
-    EXPECT_EQ(view->m_nState, STATE_SELECTED);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_SELECTED);
 }
 
 /// A window whose client area starts at a screen offset.
@@ -201,8 +201,7 @@ TEST_P(Confinement, PressConfinesToCanvasAndEveryReleaseLifts) {
     const ConfineCase& c = GetParam();
     OffsetHost host;
     view->SetHost(&host);
-    doc->m_nWidth = c.canvasWidth;
-    doc->m_nHeight = c.canvasHeight;
+    doc->SetCanvas(c.canvasWidth, c.canvasHeight);
     view->OnSize(0, c.clientWidth, c.clientHeight);
     view->m_rcCanvas = CZarvoView::PlaceCanvas(c.clientWidth, c.clientHeight, c.canvasWidth, c.canvasHeight);
 
@@ -240,7 +239,7 @@ TEST_F(Popups, BackgroundMenuChecksTransparencyAndRunsThePick) {
     OffsetHost host;
     view->SetHost(&host);
     for (bool transparent : {true, false}) {
-        doc->m_bTransparent = transparent;
+        doc->SetBackground(doc->m_crBackground, transparent);
         services.popupMenu.picks = {ID_TRANSPARENT_BACKGROUND};
         const POINT at = Client(300, 300);
         view->OnRButtonDown(MK_RBUTTON, at);
@@ -262,13 +261,13 @@ TEST_F(Popups, ObjectMenuPickGoesToTheView) {
     EXPECT_EQ(services.popupMenu.shown[0].texts,
               (std::vector<std::string>{"Properties", "", "Bring To Front", "Send To Back", "", "Delete"}));
     EXPECT_TRUE(doc->m_shapes.IsEmpty());
-    EXPECT_EQ(Kinds(view->m_undoStack), std::vector<int>{EDIT_DELETE});
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), std::vector<int>{EDIT_DELETE});
 }
 
 TEST_F(Popups, DismissedMenuRunsNothing) {
     view->OnRButtonDown(MK_RBUTTON, Client(150, 150));
     EXPECT_EQ(doc->m_shapes.GetCount(), 1);
-    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
 }
 
 TEST_F(Popups, DoubleClickOnUnselectedShapeSelectsThenOpensProperties) {
@@ -277,14 +276,14 @@ TEST_F(Popups, DoubleClickOnUnselectedShapeSelectsThenOpensProperties) {
     LUp(150, 150);
     EXPECT_EQ(services.dialogs.opened.size(), 1u);
     EXPECT_EQ(services.pointer.clips.size(), 1u);  // only the first press confined
-    EXPECT_EQ(view->m_nState, STATE_SELECTED);
+    EXPECT_EQ(view->m_edit.m_nState, STATE_SELECTED);
 }
 
 TEST_F(Popups, DoubleClickWithTwoSelectedDoesNothing) {
-    view->m_selection.AddHead(a);
-    view->m_selection.AddHead(PlaceRect(300, 300, 350, 350));
-    view->m_pCurShape = a;
-    view->m_nState = STATE_SELECTED;
+    view->m_edit.m_selection.AddHead(a);
+    view->m_edit.m_selection.AddHead(PlaceRect(300, 300, 350, 350));
+    view->m_edit.m_pCurShape = a;
+    view->m_edit.m_nState = STATE_SELECTED;
     view->OnLButtonDblClk(MK_LBUTTON, Client(150, 150));
     EXPECT_TRUE(services.dialogs.opened.empty());
 }

@@ -58,8 +58,8 @@ TEST_P(OutlinePick, ToleranceIsScreenPixelsAtEveryZoom) {
     ShapePtr s = Outline(300, 220, 340, 260);
     SetZoom(c.zoom);
     ClickAt(Off(300, 240, c.screenOff, 0));
-    EXPECT_EQ(view->m_selection.Contains(s.get()), c.picked);
-    EXPECT_EQ(view->m_nState, c.picked ? STATE_SELECTED : STATE_IDLE);
+    EXPECT_EQ(view->m_edit.m_selection.Contains(s.get()), c.picked);
+    EXPECT_EQ(view->m_edit.m_nState, c.picked ? STATE_SELECTED : STATE_IDLE);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,12 +128,12 @@ class HandlePick : public ZoomedView, public ::testing::WithParamInterface<Handl
 TEST_P(HandlePick, HandleSquareIsTheSameOnTheScreenAtEveryZoom) {
     const HandleCase& c = GetParam();
     ShapePtr s = PlaceRect(300, 220, 340, 260);
-    view->m_selection.AddHead(s);
-    view->m_pCurShape = s;
-    view->m_nState = STATE_SELECTED;
+    view->m_edit.m_selection.AddHead(s);
+    view->m_edit.m_pCurShape = s;
+    view->m_edit.m_nState = STATE_SELECTED;
     SetZoom(c.zoom);
     view->OnLButtonDown(MK_LBUTTON, Off(340, 260, -c.screenOff, -c.screenOff));
-    EXPECT_EQ(view->m_nState, c.after);
+    EXPECT_EQ(view->m_edit.m_nState, c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zooms, HandlePick,
@@ -219,8 +219,7 @@ TEST_F(ZoomedView, WheelOverACanvasThatFitsChangesNothing) {
 }
 
 TEST_F(ZoomedView, ResizingKeepsALargeCanvasCentredUntilTheUserScrolls) {
-    doc->m_nWidth = 2048;
-    doc->m_nHeight = 2048;
+    doc->SetCanvas(2048, 2048);
     view->OnSize(0, 500, 400);
     EXPECT_EQ(view->m_rcCanvas, (CanvasRect{-774, -824, 1274, 1224}));
     view->OnSize(0, 600, 500);
@@ -241,13 +240,12 @@ class EdgeScroll : public ZoomedView, public ::testing::WithParamInterface<DragS
 
 TEST_P(EdgeScroll, AHeldRubberBandAtTheEdgeScrollsThatWayAndFollows) {
     const DragScrollCase& c = GetParam();
-    doc->m_nWidth = 2048;
-    doc->m_nHeight = 2048;
+    doc->SetCanvas(2048, 2048);
     view->OnSize(0, 500, 400);
     const int x0 = view->Transform().ScrollX();
     const int y0 = view->Transform().ScrollY();
     view->OnLButtonDown(MK_LBUTTON, {250, 200});
-    ASSERT_EQ(view->m_nState, STATE_RUBBER_BAND);
+    ASSERT_EQ(view->m_edit.m_nState, STATE_RUBBER_BAND);
     view->OnMouseMove(MK_LBUTTON, c.pointer);
     ASSERT_TRUE(view->OnDragScroll(MK_LBUTTON, c.pointer));
     EXPECT_EQ(view->Transform().ScrollX(), x0 + c.dx);
@@ -287,8 +285,7 @@ TEST_F(ZoomedView, EdgeScrollNeedsAGestureAndRoomToScroll) {
     view->OnLButtonDown(MK_LBUTTON, At(10, 10));
     EXPECT_FALSE(view->OnDragScroll(MK_LBUTTON, {0, 0}));
     view->OnLButtonUp(0, At(10, 10));
-    doc->m_nWidth = 2048;
-    doc->m_nHeight = 2048;
+    doc->SetCanvas(2048, 2048);
     view->OnSize(0, 500, 400);
     // Idle, or a tool chosen but no press yet: the pointer merely passes the edge.
     EXPECT_FALSE(view->OnDragScroll(MK_LBUTTON, {0, 0}));
@@ -310,11 +307,11 @@ TEST_P(Nudge, MovesTheSelectionByWholeCanvasPixelsAsOneRecord) {
     Click(120, 120);
     view->OnLButtonDown(MK_LBUTTON | MK_CONTROL, Client(210, 210));
     view->OnLButtonUp(MK_CONTROL, Client(210, 210));
-    ASSERT_EQ(view->m_selection.GetCount(), 2);
+    ASSERT_EQ(view->m_edit.m_selection.GetCount(), 2);
     Cmd(c.command);
     EXPECT_EQ(a->m_ptBoundsMin, (CPointF{100 + c.offset.x, 100 + c.offset.y}));
     EXPECT_EQ(b->m_ptBoundsMin, (CPointF{200 + c.offset.x, 200 + c.offset.y}));
-    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_MOVE}));
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), (std::vector<int>{EDIT_MOVE}));
     // The region moved too: the shape is picked just inside its new edge, outside the old one.
     const int dx = int(c.offset.x), dy = int(c.offset.y);
     const int px = dx > 0 ? 219 + dx : (dx < 0 ? 200 + dx : 210);
@@ -338,28 +335,28 @@ TEST_F(ZoomedView, NudgesUndoOneByOne) {
     Click(120, 120);
     for (unsigned id : {ID_NUDGE_RIGHT, ID_NUDGE_RIGHT, ID_NUDGE_UP_FAR}) Cmd(id);
     EXPECT_EQ(a->m_ptBoundsMin, (CPointF{102, 110}));
-    EXPECT_EQ(view->m_undoStack.size(), 3u);
+    EXPECT_EQ(view->m_edit.m_undoStack.size(), 3u);
     for (CPointF want : {CPointF{102, 100}, CPointF{101, 100}, CPointF{100, 100}}) {
         Cmd(ID_EDIT_UNDO);
         EXPECT_EQ(a->m_ptBoundsMin, want);
     }
-    EXPECT_FALSE(view->m_bCanUndo);
+    EXPECT_FALSE(view->m_edit.m_bCanUndo);
 }
 
 TEST_F(ZoomedView, NudgeWithoutSelectionDoesNothingAndDuringADragEndsItFirst) {
     ShapePtr a = PlaceRect(100, 100, 150, 150);
     Cmd(ID_NUDGE_RIGHT);
-    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
     EXPECT_FALSE(doc->IsModified());
     // Mid-drag the drag ends first, as before any command: each is a step of its own.
     Click(120, 120);
     LDown(150, 150);
-    ASSERT_EQ(view->m_nState, STATE_RESIZING);
+    ASSERT_EQ(view->m_edit.m_nState, STATE_RESIZING);
     LMove(160, 170);
     Cmd(ID_NUDGE_LEFT);
     LMove(170, 180);  // the drag is over: nothing follows the pointer now
     LUp(170, 180);
-    EXPECT_EQ(Kinds(view->m_undoStack), (std::vector<int>{EDIT_MOVE, EDIT_VERTEX}));
+    EXPECT_EQ(Kinds(view->m_edit.m_undoStack), (std::vector<int>{EDIT_MOVE, EDIT_VERTEX}));
     EXPECT_EQ(a->m_ptBoundsMax, (CPointF{159, 170}));
     Cmd(ID_EDIT_UNDO);
     Cmd(ID_EDIT_UNDO);
@@ -434,8 +431,7 @@ TEST_F(ZoomedView, StatusTextsGiveTheZoomAndThePointerOverTheCanvasOnly) {
 }
 
 TEST_F(ZoomedView, FitShowsTheWholeCanvasCentred) {
-    doc->m_nWidth = 2048;
-    doc->m_nHeight = 2048;
+    doc->SetCanvas(2048, 2048);
     view->OnSize(0, 800, 600);
     view->OnVScroll(0);
     Cmd(ID_VIEW_ZOOM_FIT);
