@@ -3,8 +3,10 @@
 // teardown), the edit commands and the Properties command. A view owns one as a member
 // and gives it the document and the owner window through IEditHost.
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,19 @@ inline constexpr int kPasteOffsetY = -10;
 /// What the status bar says when Undo or Redo finds its step's shapes changed by another
 /// window of the same document, and drops the step.
 inline constexpr const char* kChangedElsewhere = "changed in another window";
+
+/// An axis-aligned box in canvas units.
+struct CBoxF {
+    CPointF min;
+    CPointF max;
+};
+/// Where `shape` is drawn, from its vertices; null when a coordinate is not a finite number.
+std::optional<CBoxF> ShapeBox(const CShape& shape);
+
+/// The quarter turns and mirrors of the selection, about the centre of its box.
+enum class TurnKind { rotateLeft, rotateRight, flipHorizontal, flipVertical };
+/// Which edge or middle line of the selection's box the shapes line up on.
+enum class AlignKind { left, centre, right, top, middle, bottom };
 
 using ActionStack = std::list<std::unique_ptr<CEditRecord>>;
 
@@ -86,6 +101,22 @@ public:
     /// gestures: a drag in progress keeps its own record of where it started.
     void OnNudge(int dx, int dy);
 
+    /// Copies of the selection, moved as Paste moves them, put in front and selected; the
+    /// clipboard is left as it is.
+    void OnDuplicate();
+    /// Each selected shape moves one place toward the front (or the back), past the next
+    /// unselected shape.
+    void OnRaiseOrLower(bool raise);
+    void OnTurn(TurnKind turn);
+    /// Needs two shapes or more.
+    void OnAlign(AlignKind align);
+    /// Spaces the centres evenly between the outermost two; needs three shapes or more.
+    void OnDistribute(bool horizontal);
+    /// The box of the selected shapes that are in the document; null with none.
+    std::optional<CBoxF> SelectionBox() const;
+    /// At least `minimum` selected shapes are in the document.
+    bool CanArrange(std::size_t minimum) const;
+
     /// Destroys both stacks and empties the clipboard and the selection. Shapes are
     /// never taken out of the document here: closing a view loses nothing.
     void DestroyHistory();
@@ -122,6 +153,9 @@ public:
     ActionStack m_redoStack;  ///< most recently undone first
 
 private:
+    /// One geometry step: shape i takes what changes[i] makes of a copy of it.
+    bool PushGeometry(EditKind kind, const std::vector<ShapePtr>& shapes,
+                      const std::vector<std::function<void(CShape&)>>& changes);
     /// Says the histories' position to the document, which keeps the modified flag.
     void ReportCleanState();
     /// Takes one step from `from` to `to`, applying `side`; a record that no longer

@@ -41,6 +41,12 @@ enum EditKind : std::int32_t {
     EDIT_SEND_TO_BACK = 15,
     EDIT_BACKGROUND_COLOR = 16,
     EDIT_TRANSPARENT_BACKGROUND = 17,
+    EDIT_RAISE = 18,
+    EDIT_LOWER = 19,
+    EDIT_ROTATE = 20,
+    EDIT_FLIP = 21,
+    EDIT_ALIGN = 22,
+    EDIT_DISTRIBUTE = 23,
 };
 
 /// Which side of a record an apply step writes.

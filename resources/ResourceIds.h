@@ -49,6 +49,25 @@ inline constexpr unsigned ID_NUDGE_DOWN_FAR = 32801;
 inline constexpr unsigned ID_INDICATOR_ZOOM = 32810;
 inline constexpr unsigned ID_INDICATOR_POSITION = 32811;
 
+// Commands on the selection as a whole: copies, one-step stacking, turns, alignment and
+// the zoom that shows it.
+inline constexpr unsigned ID_EDIT_DUPLICATE = 32840;
+inline constexpr unsigned ID_ARRANGE_RAISE = 32841;
+inline constexpr unsigned ID_ARRANGE_LOWER = 32842;
+inline constexpr unsigned ID_ARRANGE_ROTATE_LEFT = 32843;
+inline constexpr unsigned ID_ARRANGE_ROTATE_RIGHT = 32844;
+inline constexpr unsigned ID_ARRANGE_FLIP_HORIZONTAL = 32845;
+inline constexpr unsigned ID_ARRANGE_FLIP_VERTICAL = 32846;
+inline constexpr unsigned ID_ARRANGE_ALIGN_LEFT = 32847;
+inline constexpr unsigned ID_ARRANGE_ALIGN_CENTRE = 32848;
+inline constexpr unsigned ID_ARRANGE_ALIGN_RIGHT = 32849;
+inline constexpr unsigned ID_ARRANGE_ALIGN_TOP = 32850;
+inline constexpr unsigned ID_ARRANGE_ALIGN_MIDDLE = 32851;
+inline constexpr unsigned ID_ARRANGE_ALIGN_BOTTOM = 32852;
+inline constexpr unsigned ID_ARRANGE_DISTRIBUTE_HORIZONTAL = 32853;
+inline constexpr unsigned ID_ARRANGE_DISTRIBUTE_VERTICAL = 32854;
+inline constexpr unsigned ID_VIEW_ZOOM_SELECTION = 32855;
+
 // The keys list and the recent files, in the File and Help menus.
 inline constexpr unsigned ID_HELP_SHORTCUTS = 32830;  ///< lists every key of the accelerator table
 inline constexpr unsigned ID_FILE_MRU_LAST_SHOWN = 57623;  ///< the eighth and last recent file the menu shows

@@ -2,9 +2,11 @@
 // commands, and the helpers its mouse handling shares (coordinates, hit lookup, popups).
 #include "view/ZarvoView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -57,6 +59,33 @@ CZarvoView::CZarvoView() {
     // What takes the selection has nothing to take without one.
     for (unsigned id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_DELETE})
         MapUpdate(id, [this](CCmdUI& ui) { ui.Enable(!m_edit.m_selection.IsEmpty()); });
+    MapCommand(ID_EDIT_DUPLICATE, [this] { m_edit.OnDuplicate(); });
+    MapCommand(ID_ARRANGE_RAISE, [this] { m_edit.OnRaiseOrLower(true); });
+    MapCommand(ID_ARRANGE_LOWER, [this] { m_edit.OnRaiseOrLower(false); });
+    MapCommand(ID_ARRANGE_ROTATE_LEFT, [this] { m_edit.OnTurn(TurnKind::rotateLeft); });
+    MapCommand(ID_ARRANGE_ROTATE_RIGHT, [this] { m_edit.OnTurn(TurnKind::rotateRight); });
+    MapCommand(ID_ARRANGE_FLIP_HORIZONTAL, [this] { m_edit.OnTurn(TurnKind::flipHorizontal); });
+    MapCommand(ID_ARRANGE_FLIP_VERTICAL, [this] { m_edit.OnTurn(TurnKind::flipVertical); });
+    struct Align {
+        unsigned id;
+        AlignKind kind;
+    };
+    for (const Align& a : {Align{ID_ARRANGE_ALIGN_LEFT, AlignKind::left}, Align{ID_ARRANGE_ALIGN_CENTRE, AlignKind::centre},
+                           Align{ID_ARRANGE_ALIGN_RIGHT, AlignKind::right}, Align{ID_ARRANGE_ALIGN_TOP, AlignKind::top},
+                           Align{ID_ARRANGE_ALIGN_MIDDLE, AlignKind::middle},
+                           Align{ID_ARRANGE_ALIGN_BOTTOM, AlignKind::bottom}}) {
+        MapCommand(a.id, [this, a] { m_edit.OnAlign(a.kind); });
+        MapUpdate(a.id, [this](CCmdUI& ui) { ui.Enable(m_edit.CanArrange(2)); });
+    }
+    MapCommand(ID_ARRANGE_DISTRIBUTE_HORIZONTAL, [this] { m_edit.OnDistribute(true); });
+    MapCommand(ID_ARRANGE_DISTRIBUTE_VERTICAL, [this] { m_edit.OnDistribute(false); });
+    for (unsigned id : {ID_ARRANGE_DISTRIBUTE_HORIZONTAL, ID_ARRANGE_DISTRIBUTE_VERTICAL})
+        MapUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_edit.CanArrange(3)); });
+    MapCommand(ID_VIEW_ZOOM_SELECTION, [this] { OnZoomSelection(); });
+    for (unsigned id : {ID_EDIT_DUPLICATE, ID_ARRANGE_RAISE, ID_ARRANGE_LOWER, ID_ARRANGE_ROTATE_LEFT,
+                        ID_ARRANGE_ROTATE_RIGHT, ID_ARRANGE_FLIP_HORIZONTAL, ID_ARRANGE_FLIP_VERTICAL,
+                        ID_VIEW_ZOOM_SELECTION})
+        MapUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_edit.CanArrange(1)); });
     MapCommand(ID_VIEW_ZOOM_IN, [this] { OnZoomIn(); });
     MapCommand(ID_VIEW_ZOOM_OUT, [this] { OnZoomOut(); });
     MapCommand(ID_VIEW_ZOOM_ACTUAL, [this] { OnZoomActualSize(); });
@@ -339,6 +368,22 @@ void CZarvoView::OnZoomFit() {
     ZoomAbout(CCanvasTransform::FitZoom(m_transform.ClientWidth(), m_transform.ClientHeight(), doc->m_nWidth,
                                         doc->m_nHeight),
               {m_transform.ClientWidth() / 2, m_transform.ClientHeight() / 2});
+}
+
+void CZarvoView::OnZoomSelection() {
+    const CZarvoDoc* doc = GetDocument();
+    const std::optional<CBoxF> box = m_edit.SelectionBox();
+    if (!doc || !box) return;
+    // A flat or single-point selection still has a pixel to show.
+    const int width = std::max(1, static_cast<int>(std::ceil(box->max.x - box->min.x)));
+    const int height = std::max(1, static_cast<int>(std::ceil(box->max.y - box->min.y)));
+    const POINT middle{m_transform.ClientWidth() / 2, m_transform.ClientHeight() / 2};
+    m_bScrollCentred = false;
+    ZoomAbout(CCanvasTransform::FitZoom(m_transform.ClientWidth(), m_transform.ClientHeight(), width, height), middle);
+    m_transform.ScrollToPlace({(box->min.x + box->max.x) * 0.5, (box->min.y + box->max.y) * 0.5}, middle);
+    PlaceCanvasInClient();
+    SetupProjection(doc->m_nWidth, doc->m_nHeight);
+    InvalidatePicture();
 }
 
 CZarvoView::CViewport CZarvoView::GetViewport() const {

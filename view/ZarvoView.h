@@ -114,6 +114,8 @@ public:
     void OnZoomOut();
     void OnZoomActualSize();
     void OnZoomFit();
+    /// Zooms so that the selection's box fills the window, and scrolls it to the middle.
+    void OnZoomSelection();
     /// Sets the zoom (clamped to the limits) keeping the canvas point under the client
     /// point `anchor` where it is.
     void ZoomAbout(double zoom, POINT anchor);
