@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+#include "shapes/ShapeFactory.h"
+
 namespace {
 
 /// A menu as its items read: "text id", "-" for a separator, "text{...}" for a submenu.
@@ -59,10 +61,16 @@ TEST_F(Shell, MenuBarsReadAsTheResourcesGiveThem) {
                            "Print Pre&view 57609, -, " +
                                recent + ", -, E&xit 57665, Save Screenshot 146}",
                            "&Edit{&Undo\tCtrl+Z 57643, &Redo\tCtrl+Y 57644, -, Cu&t\tCtrl+X 57635, &Copy\tCtrl+C 57634, "
-                           "&Paste\tCtrl+V 57637, &Delete\tDel 32775, -, Select &All\tCtrl+A 32776}",
+                           "&Paste\tCtrl+V 57637, D&uplicate\tCtrl+D 32840, &Delete\tDel 32775, -, "
+                           "Select &All\tCtrl+A 32776}",
                            "&View{&Toolbars{Standard 131, Objects 132, Tools 133}, &Status Bar 59393, -, "
                            "Zoom &In\tCtrl++ 32790, Zoom &Out\tCtrl+- 32791, &Actual Size\tCtrl+0 32792, "
-                           "&Fit in Window\tCtrl+9 32793}",
+                           "&Fit in Window\tCtrl+9 32793, Zoom to Se&lection\tCtrl+8 32855}",
+                           "&Arrange{Bring to &Front 138, &Raise\tPgUp 32841, &Lower\tPgDown 32842, "
+                           "Send to &Back 139, -, Rotate 90\u00b0 L&eft 32843, Rotate 90\u00b0 Ri&ght 32844, "
+                           "Flip &Horizontal 32845, Flip &Vertical 32846, -, &Align{&Left 32847, &Centre 32848, "
+                           "&Right 32849, -, &Top 32850, &Middle 32851, &Bottom 32852}, "
+                           "&Distribute{&Horizontally 32853, &Vertically 32854}}",
                            "&Window{&New Window 57648, &Cascade 57650, &Tile 57651, &Arrange Icons 57649}"}) +
                   help);
     EXPECT_EQ(GrayedAtStart(*FindMenu(IDR_MAINFRAME)), recentIds);
@@ -105,6 +113,34 @@ TEST_F(Shell, CommandsNobodyAnswersAreDisabled) {
     ASSERT_NE(NewDrawing(), nullptr);
     for (unsigned id : {ID_VIEW_TOOLS, ID_FILE_MRU_FILE1, ID_NEXT_PANE, ID_PREV_PANE}) EXPECT_FALSE(Enabled(id)) << id;
     for (unsigned id : {ID_VIEW_OBJECTS, ID_FILE_SAVE_SCREENSHOT, ID_WINDOW_NEW, ID_FILE_PRINT}) EXPECT_TRUE(Enabled(id)) << id;
+}
+
+TEST_F(Shell, SelectionCommandsWaitForEnoughShapes) {
+    Start();
+    ASSERT_NE(NewDrawing(), nullptr);
+    const std::vector<unsigned> any{ID_EDIT_DUPLICATE,          ID_ARRANGE_RAISE,        ID_ARRANGE_LOWER,
+                                    ID_ARRANGE_ROTATE_LEFT,     ID_ARRANGE_ROTATE_RIGHT, ID_ARRANGE_FLIP_HORIZONTAL,
+                                    ID_ARRANGE_FLIP_VERTICAL,   ID_VIEW_ZOOM_SELECTION};
+    const std::vector<unsigned> two{ID_ARRANGE_ALIGN_LEFT, ID_ARRANGE_ALIGN_CENTRE, ID_ARRANGE_ALIGN_RIGHT,
+                                    ID_ARRANGE_ALIGN_TOP,  ID_ARRANGE_ALIGN_MIDDLE, ID_ARRANGE_ALIGN_BOTTOM};
+    const std::vector<unsigned> three{ID_ARRANGE_DISTRIBUTE_HORIZONTAL, ID_ARRANGE_DISTRIBUTE_VERTICAL};
+    // Enabled from how many selected shapes on: none, one, two, three.
+    for (int selected = 0; selected <= 3; ++selected) {
+        if (selected > 0) {
+            CZarvoView* view = ActiveView();
+            ASSERT_NE(view, nullptr);
+            ShapePtr s = CreateShape(SHAPE_RECTANGLE);
+            s->AddPoint(10 * selected, 10);
+            s->AddPoint(10 * selected + 5, 20);
+            s->RecalcBounds();
+            s->RebuildRegion();
+            view->GetDocument()->InsertShapeAtFront(s);
+            view->m_edit.m_selection.AddTail(s);
+        }
+        for (unsigned id : any) EXPECT_EQ(Enabled(id), selected >= 1) << id << " with " << selected;
+        for (unsigned id : two) EXPECT_EQ(Enabled(id), selected >= 2) << id << " with " << selected;
+        for (unsigned id : three) EXPECT_EQ(Enabled(id), selected >= 3) << id << " with " << selected;
+    }
 }
 
 TEST_F(Shell, BackgroundAndShapePopupMenus) {
