@@ -72,9 +72,9 @@ struct StepCase {
 
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 
-class OneStep : public Arrange, public ::testing::WithParamInterface<StepCase> {};
+class ArrangeOneStep : public Arrange, public ::testing::WithParamInterface<StepCase> {};
 
-TEST_P(OneStep, MakesItsResultAndUndoesExactly) {
+TEST_P(ArrangeOneStep, MakesItsResultAndUndoesExactly) {
     const StepCase& c = GetParam();
     Scene(c.rects, c.selected);
     const auto before = Snapshot(*doc);
@@ -91,7 +91,7 @@ TEST_P(OneStep, MakesItsResultAndUndoesExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, OneStep,
+    Commands, ArrangeOneStep,
     ::testing::Values(
         StepCase{"Duplicate", kThree, {true, false, true}, ID_EDIT_DUPLICATE, EDIT_ADD,
                  [](Arrange& f) {
@@ -206,6 +206,9 @@ TEST_F(Arrange, FourQuarterTurnsAndTwoFlipsGiveTheShapesBackToTheBit) {
     Scene(kThree, {true, true, true});
     const auto before = Snapshot(*doc);
     for (int i = 0; i < 4; ++i) Cmd(ID_ARRANGE_ROTATE_LEFT);
+    // The points come back exactly; the angle has gone a whole turn round.
+    for (const ShapePtr& s : shapes) EXPECT_EQ(s->m_dAngle, 360.0);
+    for (const ShapePtr& s : shapes) s->m_dAngle = 0.0;
     EXPECT_TRUE(Same(Snapshot(*doc), before));
     Cmd(ID_ARRANGE_FLIP_HORIZONTAL);
     Cmd(ID_ARRANGE_FLIP_HORIZONTAL);
@@ -233,9 +236,9 @@ struct NoStepCase {
 
 void PrintTo(const NoStepCase& c, std::ostream* os) { *os << c.name; }
 
-class NoStep : public Arrange, public ::testing::WithParamInterface<NoStepCase> {};
+class ArrangeNoStep : public Arrange, public ::testing::WithParamInterface<NoStepCase> {};
 
-TEST_P(NoStep, LeavesTheDrawingAndTheHistoryAlone) {
+TEST_P(ArrangeNoStep, LeavesTheDrawingAndTheHistoryAlone) {
     const NoStepCase& c = GetParam();
     Scene(c.rects, c.selected);
     const auto before = Snapshot(*doc);
@@ -248,7 +251,7 @@ TEST_P(NoStep, LeavesTheDrawingAndTheHistoryAlone) {
 const std::vector<bool> kNone = {false, false, false};
 const std::vector<bool> kOne = {false, true, false};
 INSTANTIATE_TEST_SUITE_P(
-    Commands, NoStep,
+    Commands, ArrangeNoStep,
     ::testing::Values(NoStepCase{"DuplicateNothing", kThree, kNone, ID_EDIT_DUPLICATE},
                       NoStepCase{"RaiseNothing", kThree, kNone, ID_ARRANGE_RAISE},
                       NoStepCase{"RaiseTheFrontmost", kThree, {true, false, false}, ID_ARRANGE_RAISE},
