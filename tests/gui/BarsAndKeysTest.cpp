@@ -188,6 +188,8 @@ TEST_F(Shell, AcceleratorTableIsTheOnlySourceOfKeys) {
         {"Left", ID_NUDGE_LEFT},        {"Right", ID_NUDGE_RIGHT},        {"Up", ID_NUDGE_UP},
         {"Down", ID_NUDGE_DOWN},        {"Shift+Left", ID_NUDGE_LEFT_FAR}, {"Shift+Right", ID_NUDGE_RIGHT_FAR},
         {"Shift+Up", ID_NUDGE_UP_FAR},  {"Shift+Down", ID_NUDGE_DOWN_FAR},
+        {"Ctrl+D", ID_EDIT_DUPLICATE},  {"PgUp", ID_ARRANGE_RAISE},       {"PgDown", ID_ARRANGE_LOWER},
+        {"Ctrl+8", ID_VIEW_ZOOM_SELECTION},
     };
     Start();
     std::multiset<std::pair<QString, unsigned>> expected;
