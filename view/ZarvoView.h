@@ -56,9 +56,14 @@ public:
     /// Escape: a shape being drawn goes, a move or vertex drag returns to where it began,
     /// a band closes; nothing is recorded. Without a gesture it puts an armed tool down.
     void OnCancelGesture();
-    /// A left-button gesture is under way; the commands that would end it (Undo, Save)
-    /// are offered as if it had ended.
-    bool GestureInProgress() const { return m_bLeftDown; }
+    /// A gesture is under way (a left-button drag, or a shape drawn by clicks); the
+    /// commands that would end it (Undo, Save) are offered as if it had ended.
+    bool GestureInProgress() const { return m_bLeftDown || m_bClickDrawing; }
+    /// A polyline or polygon is being drawn by clicks: each click adds a vertex, a
+    /// double-click or Enter ends it, Backspace takes back the last vertex, Escape drops it.
+    bool DrawingByClicks() const { return m_bClickDrawing; }
+    /// The armed tool stays armed after each shape, until Escape or another tool.
+    bool KeepsTool() const { return m_bKeepTool; }
 
     /// Frames on demand: true while the picture differs from the last frame drawn.
     bool NeedsFrame() const { return m_bNeedsFrame; }
@@ -108,6 +113,16 @@ public:
     void OnToolPolygon();
     void OnToolEllipse();
     void OnSaveScreenshot();
+    /// Enter and Backspace while a shape is drawn by clicks; nothing otherwise.
+    void OnShapeFinish();
+    void OnShapeBack();
+    /// A tool button's double-click, after its click armed the tool.
+    void OnToolKeepArmed();
+
+    // The drawing's grid.
+    void OnViewGrid();
+    void OnViewSnapGrid();
+    void OnGridSpacing();
 
     // Zoom and the keyboard.
     void OnZoomIn();
@@ -205,6 +220,31 @@ private:
     /// Moves the selection from band corner 2 to (cx, cy).
     void MoveSelectionTo(int cx, int cy);
 
+    // Drawing polylines and polygons by clicks (ZarvoViewMouse.cpp).
+    /// At the release of a click that drew nothing: goes on drawing by clicks when the tool
+    /// makes polylines or polygons. False when the shape is to be dropped instead.
+    bool BeginClickDrawing();
+    /// A press while drawing by clicks: the point is the next vertex. False when the shape
+    /// is gone (another window took it) and the press is an ordinary one.
+    bool ClickDrawingPress(POINT client);
+    void ClickDrawingTrack(POINT client);
+    /// Makes the shape drawn by clicks an edit, or drops it when it has too few vertices.
+    void EndClickDrawing();
+    void CancelClickDrawing();
+    /// Puts a kept tool back after whatever put it down (a finished shape, a command).
+    void RearmTool();
+
+    // The grid.
+    /// A point being drawn, on the grid when it snaps; other states take points as they come.
+    POINT SnapDrawn(POINT canvas) const;
+    /// A motion or release point of a drag, on the grid when it snaps: a drawn or dragged
+    /// vertex goes to the nearest grid point, and a move takes the selection's vertex
+    /// nearest to the press onto the grid.
+    POINT SnapPointer(POINT canvas);
+    /// The vertex of the moving shapes nearest to the press, as the press found it.
+    CPointF SnapAnchor();
+    void DrawGrid(const CZarvoDoc& doc) const;
+
     /// What the kept pictures would show now: the document, this window's placement and
     /// the gesture's live shapes.
     CSceneKey SceneKey(const CZarvoDoc& doc) const;
@@ -227,6 +267,13 @@ private:
     bool m_bPointerConfined = false;
     /// Vertices added by right clicks to the shape being drawn.
     int m_nCreationClicks = 0;
+    /// See DrawingByClicks and KeepsTool.
+    bool m_bClickDrawing = false;
+    bool m_bKeepTool = false;
+    /// The left release under way is the button's own (not a command's or a lost one's end).
+    bool m_bButtonRelease = false;
+    bool m_bSnapAnchorValid = false;
+    CPointF m_ptSnapAnchor;
     std::vector<ShapePtr> m_gestureShapes;
     /// The geometry of m_gestureShapes at the press, taken once for the gesture.
     CGeometryStates m_gestureBefore;

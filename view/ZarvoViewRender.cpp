@@ -27,6 +27,13 @@ constexpr GLfloat kBorderWidth = 1.0f;
 constexpr GLfloat kBandWidth = 1.0f;
 constexpr int kBandCorners = 4;
 constexpr int kCanvasCorners = 4;
+/// Grid lines: a quiet blue over whatever they cross, never closer on the screen than
+/// kMinGridPixels (farther lines are skipped when zoomed out).
+constexpr GLfloat kGridColour[4] = {0.15f, 0.35f, 0.85f, 0.6f};
+constexpr GLfloat kGridLineWidth = 1.0f;
+constexpr double kMinGridPixels = 6.0;
+/// Lines fall on pixel centres: half a screen pixel, in canvas units at zoom 1.
+constexpr double kPixelCentre = 0.5;
 
 /// Canvas units onto the part of the client area that shows the canvas. At 100 % with a
 /// canvas that fits this is the whole canvas: viewport at its corner, one unit per pixel.
@@ -188,6 +195,7 @@ bool CZarvoView::RenderScene() {
         if (GestureInProgress()) ForEachLiveShape([&moving](const CShape* shape) { moving.push_back(shape); });
         pass.DrawShown(doc->m_shapes, moving);
     }
+    if (doc->GetGrid().m_bShown) DrawGrid(*doc);
 
     switch (m_edit.m_nState) {
     case STATE_RUBBER_BAND:
@@ -219,6 +227,42 @@ bool CZarvoView::RenderScene() {
     glFlush();
     binding->SwapBuffers(m_hDC);
     return true;
+}
+
+void CZarvoView::DrawGrid(const CZarvoDoc& doc) const {
+    const CDrawingGrid& grid = doc.GetGrid();
+    if (!CDrawingGrid::IsSpacing(grid.m_nSpacing)) return;
+    const double zoom = m_transform.Zoom();
+    // Every line while they are far enough apart on the screen; every second, fourth...
+    // line when zoomed out, so the grid never becomes a wash of colour.
+    std::int64_t step = grid.m_nSpacing;
+    while (double(step) * zoom < kMinGridPixels) step *= 2;
+    // The band and the handles take the colour and texture the last drawing left.
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4fv(kGridColour);
+    glLineWidth(kGridLineWidth);
+    const double half = kPixelCentre / zoom;
+    const double width = double(doc.m_nWidth);
+    const double height = double(doc.m_nHeight);
+    glBegin(GL_LINES);
+    for (std::int64_t x = step; x < doc.m_nWidth; x += step) {
+        glVertex2d(double(x) + half, 0.0);
+        glVertex2d(double(x) + half, height);
+    }
+    for (std::int64_t y = step; y < doc.m_nHeight; y += step) {
+        glVertex2d(0.0, double(y) + half);
+        glVertex2d(width, double(y) + half);
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    glColor4fv(colour);
 }
 
 void CZarvoView::EnableSceneCache(bool on) {

@@ -188,6 +188,7 @@ TEST_F(Shell, AcceleratorTableIsTheOnlySourceOfKeys) {
         {"Left", ID_NUDGE_LEFT},        {"Right", ID_NUDGE_RIGHT},        {"Up", ID_NUDGE_UP},
         {"Down", ID_NUDGE_DOWN},        {"Shift+Left", ID_NUDGE_LEFT_FAR}, {"Shift+Right", ID_NUDGE_RIGHT_FAR},
         {"Shift+Up", ID_NUDGE_UP_FAR},  {"Shift+Down", ID_NUDGE_DOWN_FAR},
+        {"Return", ID_SHAPE_FINISH},    {"Enter", ID_SHAPE_FINISH},       {"Backspace", ID_SHAPE_BACK},
     };
     Start();
     std::multiset<std::pair<QString, unsigned>> expected;

@@ -62,7 +62,7 @@ TEST_F(Shell, MenuBarsReadAsTheResourcesGiveThem) {
                            "&Paste\tCtrl+V 57637, &Delete\tDel 32775, -, Select &All\tCtrl+A 32776}",
                            "&View{&Toolbars{Standard 131, Objects 132, Tools 133}, &Status Bar 59393, -, "
                            "Zoom &In\tCtrl++ 32790, Zoom &Out\tCtrl+- 32791, &Actual Size\tCtrl+0 32792, "
-                           "&Fit in Window\tCtrl+9 32793}",
+                           "&Fit in Window\tCtrl+9 32793, -, Show &Grid 32903, S&nap to Grid 32904, Grid S&pacing... 32905}",
                            "&Window{&New Window 57648, &Cascade 57650, &Tile 57651, &Arrange Icons 57649}"}) +
                   help);
     EXPECT_EQ(GrayedAtStart(*FindMenu(IDR_MAINFRAME)), recentIds);
