@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kDamagedPaste = "Nothing was pasted: the shapes on the clipboard are damaged, ";
+constexpr const char* kRefusedPaste = "Nothing was pasted: ";
 constexpr const char* kErrorCaption = "Error";
 
 /// True when any clipboard shape is in the document again (its cut was undone, or
@@ -92,10 +92,11 @@ void CEditContext::OnEditCut() {
 
 void CEditContext::OnEditPaste() {
     CZarvoDoc* doc = Document();
-    // Shapes another Zarvo copied are outside input: damaged ones paste nothing.
+    // What another program put on the clipboard is outside input: a damaged or an
+    // oversized payload pastes nothing.
     std::string problem;
     if (!TakeShapesFromDesktop(problem)) {
-        AfxShowMessage(EditOwner(), kDamagedPaste + problem + ".", kErrorCaption, MB_OK | MB_ICONERROR);
+        AfxShowMessage(EditOwner(), kRefusedPaste + problem + ".", kErrorCaption, MB_OK | MB_ICONERROR);
         return;
     }
     m_selection.RemoveAll();

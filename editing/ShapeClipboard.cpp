@@ -59,15 +59,62 @@ bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::
     return true;
 }
 
+namespace {
+
+struct PasteForm {
+    std::string mimeType;
+    PasteReader reader;
+};
+
+std::vector<PasteForm>& ForeignPasteForms() {
+    static std::vector<PasteForm> forms;
+    return forms;
+}
+
+/// Our own records first, then the forms added by AddPasteForm, in their order.
+std::vector<PasteForm> PasteForms() {
+    std::vector<PasteForm> forms{{kShapesMimeType, ShapesFromBytes}};
+    forms.insert(forms.end(), ForeignPasteForms().begin(), ForeignPasteForms().end());
+    return forms;
+}
+
+std::string MiB(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+}  // namespace
+
+void AddPasteForm(std::string mimeType, PasteReader reader) {
+    ForeignPasteForms().push_back({std::move(mimeType), std::move(reader)});
+}
+
 bool TakeShapesFromDesktop(std::string& problem) {
     IClipboardService& desktop = *AfxServices().clipboard;
     if (desktop.OwnsData()) return true;
-    std::vector<std::uint8_t> bytes;
-    if (!desktop.GetData(kShapesMimeType, bytes)) return true;
-    CShapeList shapes;
-    if (!ShapesFromBytes(bytes, shapes, problem)) return false;
     CShapeClipboard& clipboard = AppClipboard();
-    clipboard.m_shapes = shapes;
-    clipboard.m_pCutBy = nullptr;
+    clipboard.Clear();
+    for (const PasteForm& form : PasteForms()) {
+        std::vector<std::uint8_t> bytes;
+        const ClipboardFetch fetched = desktop.FetchData(form.mimeType, bytes, kMaxPasteBytes);
+        if (fetched == ClipboardFetch::none) continue;
+        if (fetched == ClipboardFetch::tooLarge) {
+            problem = "the clipboard holds more than the " + MiB(kMaxPasteBytes) + " a paste may take";
+            return false;
+        }
+        CShapeList shapes;
+        std::string reason;
+        if (!form.reader(bytes, shapes, reason)) {
+            problem = "the shapes on the clipboard are damaged, " + reason;
+            return false;
+        }
+        clipboard.m_shapes = shapes;
+        return true;
+    }
     return true;
+}
+
+bool CanPasteFromDesktop() {
+    IClipboardService& desktop = *AfxServices().clipboard;
+    if (desktop.OwnsData()) return !AppClipboard().m_shapes.IsEmpty();
+    for (const PasteForm& form : PasteForms())
+        if (desktop.HasData(form.mimeType)) return true;
+    return false;
 }

@@ -5,6 +5,7 @@
 //
 // Copy also puts the shapes on the desktop's clipboard: as our own records (a drawing in
 // the file format), so another Zarvo can paste them, and as pictures other programs take.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -48,6 +49,23 @@ std::vector<std::uint8_t> ShapesToBytes(const CShapeList& shapes, const CZarvoDo
 /// Reads records another process put on the clipboard, with every check of a file
 /// open; false with `problem` when they are damaged (then `out` is empty).
 bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem);
-/// When the desktop clipboard holds records another process put there, they become the
-/// application clipboard's content. False with `problem` when they were damaged.
+/// The most bytes Paste takes from another program, in any form: far above any drawing
+/// a user copies, and a quarter of what a file may hold, since a paste of that size is a
+/// mistake or an attack rather than work.
+inline constexpr std::size_t kMaxPasteBytes = std::size_t(256) << 20;
+
+/// Makes shapes of one form another program offers; false with `problem` when the bytes
+/// are damaged.
+using PasteReader = std::function<bool(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem)>;
+/// Adds a form Paste takes from other programs, tried after our own records and the
+/// forms added before it. Every foreign format (SVG, ...) comes in here, and nowhere else.
+void AddPasteForm(std::string mimeType, PasteReader reader);
+
+/// Paste follows the desktop clipboard. While this process owns it, the application
+/// clipboard is what was copied here. When another program owns it, the application
+/// clipboard becomes the shapes of the first form that program offers which Paste takes,
+/// or nothing: what was copied here before is never pasted again. False with `problem`
+/// when that form is damaged or larger than kMaxPasteBytes; the clipboard is empty then.
 bool TakeShapesFromDesktop(std::string& problem);
+/// True when Paste has something to paste, without fetching any bytes.
+bool CanPasteFromDesktop();

@@ -21,6 +21,11 @@ public:
         default: return IDCANCEL;
         }
     }
+    int AskChoice(CWnd* owner, const std::string& text, const std::string& caption,
+                  const std::vector<std::string>& buttons, int defaultButton, int cancelButton) override {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return IMessageBoxService::AskChoice(owner, text, caption, buttons, defaultButton, cancelButton);
+    }
 };
 
 class CHeadlessPointer : public IPointerService {
@@ -50,12 +55,19 @@ public:
 class CHeadlessClipboard : public IClipboardService {
 public:
     void SetData(const std::vector<ClipboardForm>& forms) override { m_forms = forms; }
-    bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) override {
+    ClipboardFetch FetchData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
+                             std::size_t maxBytes) override {
         for (ClipboardForm& form : m_forms)
             if (form.mimeType == mimeType) {
+                if (form.Bytes().size() > maxBytes) return ClipboardFetch::tooLarge;
                 bytes = form.Bytes();
-                return true;
+                return ClipboardFetch::got;
             }
+        return ClipboardFetch::none;
+    }
+    bool HasData(const std::string& mimeType) override {
+        for (const ClipboardForm& form : m_forms)
+            if (form.mimeType == mimeType) return true;
         return false;
     }
     bool OwnsData() override { return true; }
@@ -125,6 +137,17 @@ void AfxResetServices() { g_services = HeadlessServices(); }
 
 int AfxMessageBox(const std::string& text, unsigned type) {
     return AfxServices().messageBox->MessageBox(nullptr, text, kAppTitle, type);
+}
+
+int IMessageBoxService::AskChoice(CWnd* /*owner*/, const std::string& /*text*/, const std::string& /*caption*/,
+                                  const std::vector<std::string>& /*buttons*/, int /*defaultButton*/,
+                                  int cancelButton) {
+    return cancelButton;
+}
+
+int AfxAskChoice(const std::string& text, const std::vector<std::string>& buttons, int defaultButton,
+                 int cancelButton) {
+    return AfxServices().messageBox->AskChoice(nullptr, text, kAppTitle, buttons, defaultButton, cancelButton);
 }
 
 int AfxShowMessage(CWnd* owner, const std::string& text, const std::string& caption, unsigned type) {

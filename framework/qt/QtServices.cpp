@@ -80,6 +80,25 @@ int CQtServices::MessageBox(CWnd* owner, const std::string& text, const std::str
     return (type & kButtonMask) == MB_OK ? IDOK : ((type & kButtonMask) == MB_YESNO ? IDNO : IDCANCEL);
 }
 
+int CQtServices::AskChoice(CWnd* owner, const std::string& text, const std::string& caption,
+                           const std::vector<std::string>& buttons, int defaultButton, int cancelButton) {
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::NoButton, CQtWindowHost::ParentFor(owner));
+    std::vector<QPushButton*> pushButtons;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const auto role = int(i) == cancelButton ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        pushButtons.push_back(box.addButton(QString::fromStdString(buttons[i]), role));
+    }
+    if (defaultButton >= 0 && std::size_t(defaultButton) < pushButtons.size())
+        box.setDefaultButton(pushButtons[std::size_t(defaultButton)]);
+    if (cancelButton >= 0 && std::size_t(cancelButton) < pushButtons.size())
+        box.setEscapeButton(pushButtons[std::size_t(cancelButton)]);
+    box.exec();
+    for (std::size_t i = 0; i < pushButtons.size(); ++i)
+        if (box.clickedButton() == pushButtons[i]) return int(i);
+    return cancelButton;
+}
+
 void CQtServices::ClipCursor(const RECT& screenRect) {
     g_rcConfine = screenRect;
     g_bConfined = true;
@@ -154,13 +173,22 @@ void CQtServices::SetData(const std::vector<ClipboardForm>& forms) {
     QGuiApplication::clipboard()->setMimeData(new CLazyMimeData(forms));
 }
 
-bool CQtServices::GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) {
+ClipboardFetch CQtServices::FetchData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
+                                     std::size_t maxBytes) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     const QString type = QString::fromStdString(mimeType);
-    if (!data || !data->hasFormat(type)) return false;
+    if (!data || !data->hasFormat(type)) return ClipboardFetch::none;
+    // The toolkit hands a payload over whole; the size is checked before our own copy of
+    // it, which is what would hold it a second time while the shapes are made.
     const QByteArray raw = data->data(type);
+    if (std::size_t(raw.size()) > maxBytes) return ClipboardFetch::tooLarge;
     bytes.assign(raw.begin(), raw.end());
-    return true;
+    return ClipboardFetch::got;
+}
+
+bool CQtServices::HasData(const std::string& mimeType) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasFormat(QString::fromStdString(mimeType));
 }
 
 bool CQtServices::OwnsData() { return QGuiApplication::clipboard()->ownsClipboard(); }

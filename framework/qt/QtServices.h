@@ -13,12 +13,16 @@ class CQtServices : public IMessageBoxService,
                     public IFileDialogService {
 public:
     int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, unsigned type) override;
+    int AskChoice(CWnd* owner, const std::string& text, const std::string& caption,
+                  const std::vector<std::string>& buttons, int defaultButton, int cancelButton) override;
     void ClipCursor(const RECT& screenRect) override;
     void ReleaseCursor() override;
     unsigned TrackPopupMenu(const MenuResource& popup, POINT screen, CWnd* owner) override;
     bool ChooseColor(CWnd* owner, COLORREF initial, COLORREF& chosen) override;
     void SetData(const std::vector<ClipboardForm>& forms) override;
-    bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) override;
+    ClipboardFetch FetchData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
+                             std::size_t maxBytes) override;
+    bool HasData(const std::string& mimeType) override;
     bool OwnsData() override;
     bool GetSaveFileName(CWnd* owner, const std::string& title, const std::vector<FileFilter>& filters,
                          const std::string& suggested, std::string& chosen, int& filter) override;

@@ -15,11 +15,16 @@ struct ShownMessage {
     std::string caption;
     unsigned type = 0;
     bool hadOwner = false;
+    std::vector<std::string> choices;  ///< the buttons of an AskChoice question
 };
 
 class ScriptedMessageBox : public IMessageBoxService {
 public:
     int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, unsigned type) override;
+    /// Shown like a message box (its buttons in `choices`), answered from `answers` as a
+    /// button index; the cancel button when the script is empty.
+    int AskChoice(CWnd* owner, const std::string& text, const std::string& caption,
+                  const std::vector<std::string>& buttons, int defaultButton, int cancelButton) override;
     /// Answers in order; when the script is empty the answer is IDOK for MB_OK boxes,
     /// `fallback` otherwise.
     std::deque<int> answers;
@@ -43,12 +48,19 @@ public:
         forms = set;
         owned = true;
     }
-    bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) override {
+    ClipboardFetch FetchData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
+                             std::size_t maxBytes) override {
         for (ClipboardForm& form : forms)
             if (form.mimeType == mimeType) {
+                if (form.Bytes().size() > maxBytes) return ClipboardFetch::tooLarge;
                 bytes = form.Bytes();
-                return true;
+                return ClipboardFetch::got;
             }
+        return ClipboardFetch::none;
+    }
+    bool HasData(const std::string& mimeType) override {
+        for (const ClipboardForm& form : forms)
+            if (form.mimeType == mimeType) return true;
         return false;
     }
     bool OwnsData() override { return owned; }
