@@ -42,6 +42,8 @@ public:
     /// anything is allocated for it.
     std::size_t Remaining() const;
     std::size_t Position() const { return m_pos; }
+    /// Up to `size` of the bytes that are left, without reading them.
+    std::span<const std::uint8_t> Peek(std::size_t size) const;
 
     bool Failed() const { return m_failed; }
     /// Marks the archive failed with a reason (the first reason is kept).
