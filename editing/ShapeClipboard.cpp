@@ -71,7 +71,7 @@ std::vector<PasteForm>& ForeignPasteForms() {
     return forms;
 }
 
-/// Our own records first, then the forms added by AddPasteForm, in their order.
+/// Our own records first, then the forms SetPasteForms gave, in their order.
 std::vector<PasteForm> PasteForms() {
     std::vector<PasteForm> forms{{kShapesMimeType, ShapesFromBytes}};
     forms.insert(forms.end(), ForeignPasteForms().begin(), ForeignPasteForms().end());
@@ -82,8 +82,9 @@ std::string MiB(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"
 
 }  // namespace
 
-void AddPasteForm(std::string mimeType, PasteReader reader) {
-    ForeignPasteForms().push_back({std::move(mimeType), std::move(reader)});
+void SetPasteForms(std::vector<std::pair<std::string, PasteReader>> forms) {
+    ForeignPasteForms().clear();
+    for (auto& [mimeType, reader] : forms) ForeignPasteForms().push_back({std::move(mimeType), std::move(reader)});
 }
 
 bool TakeShapesFromDesktop(std::string& problem) {

@@ -57,9 +57,10 @@ inline constexpr std::size_t kMaxPasteBytes = std::size_t(256) << 20;
 /// Makes shapes of one form another program offers; false with `problem` when the bytes
 /// are damaged.
 using PasteReader = std::function<bool(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem)>;
-/// Adds a form Paste takes from other programs, tried after our own records and the
-/// forms added before it. Every foreign format (SVG, ...) comes in here, and nowhere else.
-void AddPasteForm(std::string mimeType, PasteReader reader);
+/// The forms Paste takes from other programs besides our own records, tried after them
+/// in this order. Every foreign format (SVG, ...) comes in here, and nowhere else: the
+/// application registers its readers once at start.
+void SetPasteForms(std::vector<std::pair<std::string, PasteReader>> forms);
 
 /// Paste follows the desktop clipboard. While this process owns it, the application
 /// clipboard is what was copied here. When another program owns it, the application
