@@ -20,6 +20,7 @@ constexpr const char* kOwnerBytes = "ZARVO_TEST_CLIPBOARD_BYTES";
 constexpr const char* kOwnerReady = "ZARVO_TEST_CLIPBOARD_READY";
 constexpr int kOwnerWaitMs = 10000;
 constexpr int kOwnerLifeMs = 60000;
+const QString kShapesType = QString::fromLatin1(kShapesMimeType);
 
 /// The other program: puts one form on the clipboard, says so by a file, and keeps the
 /// clipboard until it is ended or loses it.
@@ -84,8 +85,16 @@ protected:
         m_owner.start(QCoreApplication::applicationFilePath(),
                       {"--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_ClipboardOwner.Run"});
         if (!m_owner.waitForStarted()) return false;
-        return QTest::qWaitFor([&] { return QFile::exists(ready) && !QGuiApplication::clipboard()->ownsClipboard(); },
-                               kOwnerWaitMs);
+        // Ready once this process sees the offer itself: the toolkit learns of a new owner
+        // in steps, and may list the formats of an earlier one for a moment.
+        const QString type = QString::fromLatin1(mimeType);
+        return QTest::qWaitFor(
+            [&] {
+                const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+                return QFile::exists(ready) && !QGuiApplication::clipboard()->ownsClipboard() && data &&
+                       data->hasFormat(type) && data->hasFormat(kShapesType) == (type == kShapesType);
+            },
+            kOwnerWaitMs);
     }
 
     QProcess m_owner;
@@ -93,6 +102,9 @@ protected:
 
 TEST_P(DesktopClipboard, PasteTakesWhatAnotherProgramOffersAndNeverTheOldCopy) {
     const OfferCase& c = GetParam();
+    // The clipboard belongs to the test process, whose earlier tests may have copied.
+    QGuiApplication::clipboard()->clear();
+    AppClipboard().Clear();
     Start();
     CZarvoDoc* doc = NewDrawing();
     ASSERT_NE(doc, nullptr);
