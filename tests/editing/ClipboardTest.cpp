@@ -423,7 +423,7 @@ TEST_F(Clipboard, APayloadPastTheLimitIsRefusedBeforeItIsCopied) {
     EXPECT_TRUE(fetched.empty());
     Cmd(ID_EDIT_PASTE);
     EXPECT_EQ(doc->m_shapes.GetCount(), 3);
-    EXPECT_TRUE(view->m_undoStack.empty());
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
     ASSERT_EQ(services.messageBox.shown.size(), 1u);
     EXPECT_EQ(services.messageBox.shown[0].text,
               "Nothing was pasted: the clipboard holds more than the 256 MiB a paste may take.");

@@ -71,8 +71,7 @@ int ShapesIn(const QByteArray& bytes) {
     CArchive ar{std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
                                               std::size_t(bytes.size()))};
     CDrawingContents contents;
-    bool abandoned = false;
-    CZarvoDoc::ReadDrawing(ar, contents, CZarvoDoc::UnknownKinds::refuse, abandoned);
+    CZarvoDoc::ReadDrawing(ar, contents, nullptr);
     return ar.Failed() ? -1 : int(contents.frontToBack.size());
 }
 
