@@ -2,6 +2,8 @@
 // archive alone, and the whole open and save of a file on disk.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -170,8 +172,57 @@ void Open_OnePolylineOf2000000Vertices(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 
+
+/// Heap bytes in use now, as the allocator counts them (its own overhead included).
+double HeapInUse() { return static_cast<double>(::mallinfo2().uordblks); }
+
+/// A drawing of `count` empty polylines: the smallest record the format has, and the one
+/// whose memory against its bytes on disk the reader's budget must hold in check.
+std::vector<std::uint8_t> EmptyPolylines(std::int32_t count) {
+    constexpr float kHitTolerance = 3.0f;
+    CArchive ar;
+    ar.WriteInt32(bench::kCanvasSize);
+    ar.WriteInt32(bench::kCanvasSize);
+    ar.WriteInt32(count);
+    ar.WriteUInt32(0x00FFFFFF);
+    ar.WriteByte(1);
+    for (std::int32_t i = 0; i < count; ++i) {
+        ar.WriteInt32(SHAPE_POLYLINE);
+        ar.WriteDouble(0.0);
+        ar.WriteUInt32(0);
+        ar.WriteUInt32(0);
+        ar.WriteFloat(kHitTolerance);
+        ar.WriteInt32(FILL_EMPTY);
+        ar.WriteInt32(0);
+    }
+    return ar.Bytes();
+}
+
+/// What one shape costs once loaded into a document (its object, its region, its place
+/// in the list and the index), for empty polylines and for the mixed benchmark drawing.
+void Open_MemoryPerShape(benchmark::State& state) {
+    bench::InstallDiscardingFrame();
+    const bool empty = state.range(0) != 0;
+    const std::vector<std::uint8_t> bytes = empty ? EmptyPolylines(kLarge) : SavedBytes(kLarge);
+    double perShape = 0;
+    for (auto _ : state) {
+        const double before = HeapInUse();
+        auto doc = std::make_unique<CZarvoDoc>();
+        CArchive ar{std::span<const std::uint8_t>(bytes)};
+        doc->Serialize(ar);
+        if (ar.Failed()) state.SkipWithError("the drawing does not load");
+        perShape = (HeapInUse() - before) / kLarge;
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bytes_per_shape"] = perShape;
+    state.counters["file_bytes_per_shape"] = static_cast<double>(bytes.size()) / kLarge;
+}
+
 }  // namespace
 
+BENCHMARK(Open_MemoryPerShape)->ArgName("empty")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Open_OnePolylineOf2000000Vertices)->ArgName("press")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Save_SerializeToArchive)->ArgName("shapes")->RangeMultiplier(kStep)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK(Open_SerializeFromArchive)->ArgName("shapes")->RangeMultiplier(kStep)->Range(kSmall, kLarge)->Unit(benchmark::kMillisecond);

@@ -47,6 +47,18 @@ constexpr std::size_t kNumberText = 32;
 /// The letter of a tag that says whether a chunk is safe to copy.
 constexpr std::size_t kCopyLetter = 3;
 
+constexpr int kMebiShift = 20;
+
+std::string MebiText(std::uint64_t bytes) { return std::to_string(bytes >> kMebiShift) + " MiB"; }
+
+/// The reason a budget refusal gives: the limit, and where it comes from.
+std::string BudgetText(std::uint64_t inputBytes) {
+    return "the shapes would take more memory than the " + MebiText(LoadMemoryBudget(inputBytes)) +
+           " allowed for " + (inputBytes >> kMebiShift ? MebiText(inputBytes) : std::to_string(inputBytes) + " bytes") +
+           " of data (" + std::to_string(kLoadMemoryPerInputByte) + " times the size plus " +
+           MebiText(kLoadMemoryAllowance) + ", at most " + MebiText(kLoadMemoryCeiling) + ")";
+}
+
 bool IsCanvasSize(std::int32_t size) { return size >= kMinCanvasSize && size <= kMaxCanvasSize; }
 
 /// The width field, the first of a drawing.
@@ -191,7 +203,7 @@ void LoadExtensions(CArchive& ar, std::int32_t count, const std::vector<LoadedSh
 }
 
 /// The one line a load says about what it keeps but cannot show or cannot keep.
-std::string LoadNotice(const CDrawingContents& contents) {
+std::string DescribeLoad(const CDrawingContents& contents) {
     std::string notice;
     if (contents.undrawable == 1)
         notice = "1 shape cannot be drawn: a coordinate is not a finite number.";
@@ -215,6 +227,8 @@ CShapeBox BoxOf(const CShape& shape, bool before, bool after) {
 }
 
 }  // namespace
+
+std::string CZarvoDoc::LoadNotice(const CDrawingContents& contents) { return DescribeLoad(contents); }
 
 CZarvoDoc::CZarvoDoc() { m_list.EnableIndex(); }
 
@@ -404,7 +418,7 @@ void CZarvoDoc::Serialize(CArchive& ar) {
     m_transparent = contents.transparent;
     m_list.AddHeadKeepOrder(contents.frontToBack);
     m_keptChunks = std::move(contents.keptChunks);
-    m_strLoadNotice = LoadNotice(contents);
+    m_strLoadNotice = DescribeLoad(contents);
     // Ready only with a complete load: a refused file must not change the size the next
     // new drawing gets.
     m_bReadyNoticeSent = true;
@@ -432,6 +446,8 @@ void CZarvoDoc::ReadDrawing(CArchive& ar, CDrawingContents& out, const GoOnQuest
             return;
         }
     }
+    const std::uint64_t inputBytes = ar.Position() + ar.Remaining();
+    ar.SetMemoryBudget(LoadMemoryBudget(inputBytes), BudgetText(inputBytes));
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int32_t count = 0;
@@ -449,10 +465,14 @@ void CZarvoDoc::ReadDrawing(CArchive& ar, CDrawingContents& out, const GoOnQuest
     if (!ar.Failed() && static_cast<std::size_t>(count) > ar.Remaining() / kKindCodeBytes)
         ar.Fail("the file announces " + std::to_string(count) + " shapes but holds only " +
                 std::to_string(ar.Remaining()) + " more bytes");
+    // Every record makes a shape at least as large as an empty one: a count that cannot
+    // fit is refused before the first shape is made. Vertices are charged as they come.
+    if (!ar.Failed()) ar.ChargeMemory(static_cast<std::uint64_t>(count) * kShapeMemoryBytes);
 
     // The shapes are gathered apart and only join the drawing once the whole file was
     // read, so a failed or abandoned load keeps nothing and changes nothing.
     std::vector<LoadedShape> loaded;
+    if (!ar.Failed()) loaded.reserve(static_cast<std::size_t>(count));
     bool asked = false;
     for (std::int32_t record = 0; record < count && !ar.Failed(); ++record) {
         std::int32_t kind = SHAPE_NONE;

@@ -20,6 +20,21 @@ inline constexpr std::int32_t kMaxCanvasSize = 2048;
 inline constexpr std::int32_t kDefaultCanvasWidth = 640;
 inline constexpr std::int32_t kDefaultCanvasHeight = 480;
 
+/// The memory the shapes of one input (a file, a pasted payload) may take: this many
+/// times its size, plus the allowance, never more than the ceiling. An honest drawing
+/// needs a few times its size; a file of empty records would need fifteen.
+inline constexpr std::uint64_t kLoadMemoryPerInputByte = 8;
+inline constexpr std::uint64_t kLoadMemoryAllowance = std::uint64_t(256) << 20;
+inline constexpr std::uint64_t kLoadMemoryCeiling = std::uint64_t(2) << 30;
+
+/// The budget of an input of `inputBytes`.
+constexpr std::uint64_t LoadMemoryBudget(std::uint64_t inputBytes) {
+    const std::uint64_t headroom = kLoadMemoryCeiling - kLoadMemoryAllowance;
+    return inputBytes >= headroom / kLoadMemoryPerInputByte
+               ? kLoadMemoryCeiling
+               : inputBytes * kLoadMemoryPerInputByte + kLoadMemoryAllowance;
+}
+
 /// What a notice says changed, as bits of CDocNotice::what.
 enum DocChange : unsigned {
     DOC_SHAPES_ADDED = 1u << 0,
@@ -162,8 +177,8 @@ public:
                              bool transparent, const CShapeList& shapes,
                              const std::vector<CExtensionChunk>& keptChunks = {});
     /// Reads a whole drawing with every check of a file open, touching no document and
-    /// telling nobody. On failure the archive says why, and Abandoned() when `goOn` said
-    /// no.
+    /// telling nobody. The shapes are held to LoadMemoryBudget of the archive's size. On
+    /// failure the archive says why, and Abandoned() when `goOn` said no.
     static void ReadDrawing(CArchive& ar, CDrawingContents& out, const GoOnQuestion& goOn);
 
     // The modified flag follows the histories' clean points: the document is unmodified
@@ -181,6 +196,8 @@ public:
     /// later version that a save drops. Empty when there is nothing; whoever shows it
     /// clears it.
     std::string m_strLoadNotice;
+    /// The one line a load of `contents` says (m_strLoadNotice's text); empty when all is well.
+    static std::string LoadNotice(const CDrawingContents& contents);
     /// The file's unknown chunks that are safe to copy, written back after the known ones.
     std::vector<CExtensionChunk> m_keptChunks;
 private:

@@ -1,10 +1,18 @@
 #include "editing/ShapeClipboard.h"
 
+#include <new>
+#include <string>
+
+#include "import/SvgImporter.h"
+
 #include "document/ZarvoDoc.h"
 #include "framework/core/Archive.h"
 #include "framework/core/Services.h"
 
 namespace {
+
+constexpr int kMebiShift = 20;
+
 
 std::vector<std::pair<std::string, ClipboardPictureWriter>>& PictureForms() {
     static std::vector<std::pair<std::string, ClipboardPictureWriter>> forms;
@@ -50,12 +58,28 @@ bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::
     CArchive ar{bytes};
     CDrawingContents contents;
     // Outside input: a kind we do not know makes the whole payload damaged, never a question.
-    CZarvoDoc::ReadDrawing(ar, contents, nullptr);
+    try {
+        CZarvoDoc::ReadDrawing(ar, contents, nullptr);
+    } catch (const std::bad_alloc&) {
+        ar.Fail("there is not enough memory to paste it");
+    }
     if (ar.Failed()) {
-        problem = ar.FailReason().empty() ? "the data is damaged" : ar.FailReason();
+        const std::string reason = ar.FailReason().empty() ? "the data is damaged" : ar.FailReason();
+        problem = ar.OverBudget() ? reason : "the shapes on the clipboard are damaged, " + reason;
         return false;
     }
     for (const ShapePtr& shape : contents.frontToBack) out.AddTail(shape);
+    return true;
+}
+
+bool ShapesFromSvg(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem) {
+    out.RemoveAll();
+    CSvgImporter importer;
+    if (!importer.Import(bytes)) {
+        problem = importer.Problem();
+        return false;
+    }
+    for (const ShapePtr& shape : importer.Contents().frontToBack) out.AddTail(shape);
     return true;
 }
 
@@ -64,6 +88,11 @@ namespace {
 struct PasteForm {
     std::string mimeType;
     PasteReader reader;
+    std::size_t maxBytes;
+    /// What the form holds, for the message that it is too large.
+    const char* what;
+    /// What Zarvo does with it, for the same message.
+    const char* takes;
 };
 
 std::vector<PasteForm>& ForeignPasteForms() {
@@ -71,41 +100,44 @@ std::vector<PasteForm>& ForeignPasteForms() {
     return forms;
 }
 
-/// Our own records first, then the forms SetPasteForms gave, in their order.
+/// Our own records first, then a drawing program's SVG, then the forms SetPasteForms
+/// gave, in their order.
 std::vector<PasteForm> PasteForms() {
-    std::vector<PasteForm> forms{{kShapesMimeType, ShapesFromBytes}};
+    std::vector<PasteForm> forms{
+        {kShapesMimeType, ShapesFromBytes, kMaxPasteBytes, "the shapes on the clipboard take", "pastes"},
+        {kSvgMimeType, ShapesFromSvg, kMaxSvgBytes, "the picture on the clipboard takes", "imports"},
+    };
     forms.insert(forms.end(), ForeignPasteForms().begin(), ForeignPasteForms().end());
     return forms;
 }
-
-std::string MiB(std::size_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
 }  // namespace
 
 void SetPasteForms(std::vector<std::pair<std::string, PasteReader>> forms) {
     ForeignPasteForms().clear();
-    for (auto& [mimeType, reader] : forms) ForeignPasteForms().push_back({std::move(mimeType), std::move(reader)});
+    for (auto& [mimeType, reader] : forms)
+        ForeignPasteForms().push_back(
+            {std::move(mimeType), std::move(reader), kMaxPasteBytes, "the shapes on the clipboard take", "pastes"});
 }
 
 bool TakeShapesFromDesktop(std::string& problem) {
     IClipboardService& desktop = *AfxServices().clipboard;
     if (desktop.OwnsData()) return true;
+    // Another program owns the clipboard: what was copied here before is gone with it.
     CShapeClipboard& clipboard = AppClipboard();
     clipboard.Clear();
     for (const PasteForm& form : PasteForms()) {
         std::vector<std::uint8_t> bytes;
-        const ClipboardFetch fetched = desktop.FetchData(form.mimeType, bytes, kMaxPasteBytes);
-        if (fetched == ClipboardFetch::none) continue;
-        if (fetched == ClipboardFetch::tooLarge) {
-            problem = "the clipboard holds more than the " + MiB(kMaxPasteBytes) + " a paste may take";
+        switch (desktop.GetData(form.mimeType, bytes, form.maxBytes)) {
+        case ClipboardRead::none: continue;
+        case ClipboardRead::tooLarge:
+            problem = std::string(form.what) + " more than " + std::to_string(form.maxBytes >> kMebiShift) +
+                      " MiB, the most Zarvo " + form.takes;
             return false;
+        case ClipboardRead::taken: break;
         }
         CShapeList shapes;
-        std::string reason;
-        if (!form.reader(bytes, shapes, reason)) {
-            problem = "the shapes on the clipboard are damaged, " + reason;
-            return false;
-        }
+        if (!form.reader(bytes, shapes, problem)) return false;
         clipboard.m_shapes = shapes;
         return true;
     }

@@ -269,6 +269,7 @@ void CShape::Load(CArchive& ar) {
                 std::to_string(kMaxShapeVertices) + " per shape");
         return;
     }
+    if (!ar.ChargeMemory(VertexMemory(static_cast<std::uint64_t>(count)))) return;
     // The record runs from the last vertex to the first; filling from the back equals
     // inserting each at the front, without the quadratic cost, and the list then takes
     // the array over without a copy.

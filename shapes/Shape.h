@@ -27,6 +27,21 @@ enum FillStyle : std::int32_t {
 /// allocated: every vertex costs memory again in the region and in each drawing.
 inline constexpr std::int32_t kMaxShapeVertices = 4000000;
 
+/// What a shape read from a file holds in memory at most, once it sits in a document's
+/// list: the object and its hit region, its place in the list and the index, and for a
+/// shape with vertices their two arrays (its own and the region's) and its entry in the
+/// index's tree, which only a shape with an extent has. The reader charges
+/// these against its budget before it makes anything, so they must not fall below what
+/// a shape really takes; a test measures them.
+inline constexpr std::uint64_t kShapeMemoryBytes = 400;
+inline constexpr std::uint64_t kVertexArraysMemoryBytes = 160;
+inline constexpr std::uint64_t kVertexMemoryBytes = 16;
+
+/// The memory a shape's `vertices` add to kShapeMemoryBytes.
+constexpr std::uint64_t VertexMemory(std::uint64_t vertices) {
+    return vertices == 0 ? 0 : kVertexArraysMemoryBytes + vertices * kVertexMemoryBytes;
+}
+
 class CShape;
 
 /// The texture a Texture fill paints with, tinted by the fill colour, one texel per canvas
@@ -98,7 +113,8 @@ public:
     /// attributes to the defaults. A source of another kind is refused (nothing changes).
     virtual void CopyFrom(const CShape* source);              // 16
     /// Reads the rest of a record after its kind code. A count larger than the bytes
-    /// left fails the archive before anything is allocated.
+    /// left, or vertices past the archive's memory budget, fail the archive before
+    /// anything is allocated.
     virtual void Load(CArchive& ar);                          // 17
     virtual void Store(CArchive& ar);                         // 18
 

@@ -12,15 +12,20 @@
 namespace {
 
 /// Fresh, or a copy of a source of exactly this class; null when the source is of
-/// another kind or the allocation fails.
+/// another kind or the allocation fails. The object and its count share one block: for
+/// the many small shapes of a large drawing the second block would cost a fifth again.
 template <class T>
-CShape* Allocate(const CShape* source) {
-    if (!source) return new (std::nothrow) T();
-    if (typeid(*source) != typeid(T)) return nullptr;
-    return new (std::nothrow) T(static_cast<const T&>(*source));
+std::shared_ptr<CShape> Allocate(const CShape* source) {
+    if (source && typeid(*source) != typeid(T)) return nullptr;
+    try {
+        if (!source) return std::make_shared<T>();
+        return std::make_shared<T>(static_cast<const T&>(*source));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
-CShape* AllocateKind(int kind, const CShape* source) {
+std::shared_ptr<CShape> AllocateKind(int kind, const CShape* source) {
     if (source && source->m_nKind != kind) return nullptr;
     switch (kind) {
         case SHAPE_LINE: return Allocate<CLineShape>(source);
@@ -35,7 +40,5 @@ CShape* AllocateKind(int kind, const CShape* source) {
 }  // namespace
 
 std::shared_ptr<CShape> CreateShape(int kind, const CShape* source) {
-    CShape* shape = AllocateKind(kind, source);
-    if (!shape) return nullptr;
-    return std::shared_ptr<CShape>(shape);
+    return AllocateKind(kind, source);
 }

@@ -66,8 +66,9 @@ struct CShapeIndex::Impl {
         bool present = false;
         bool inTree = false;
         bool stale = false;  // its region was replaced after value.box was taken
-        /// Where it sits in `unboxed` while present without a box.
-        std::size_t unboxedAt = 0;
+        /// Where it sits in `unboxed` while present without a box. As wide as a slot
+        /// number, so that it fits beside the flags and an entry stays 64 bytes.
+        std::int32_t unboxedAt = 0;
     };
     Tree tree;
     std::vector<Held> held;
@@ -95,12 +96,12 @@ struct CShapeIndex::Impl {
         Held& old = held[std::size_t(slot)];
         if (old.present && !old.inTree) {
             const std::int32_t last = unboxed.back();
-            unboxed[old.unboxedAt] = last;
+            unboxed[std::size_t(old.unboxedAt)] = last;
             held[std::size_t(last)].unboxedAt = old.unboxedAt;
             unboxed.pop_back();
         }
         if (h.present && !h.inTree) {
-            h.unboxedAt = unboxed.size();
+            h.unboxedAt = static_cast<std::int32_t>(unboxed.size());
             unboxed.push_back(slot);
         }
         held[std::size_t(slot)] = h;

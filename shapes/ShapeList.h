@@ -21,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -206,6 +207,11 @@ public:
     void AddHeadKeepOrder(const Range& shapes) {
         const std::int32_t oldHead = m_nHead;
         std::vector<std::int32_t> linked;
+        // A whole drawing comes in this way: its nodes are taken at their size, not doubled.
+        if constexpr (std::ranges::sized_range<Range>) {
+            m_nodes.reserve(m_nodes.size() + std::size(shapes));
+            linked.reserve(std::size(shapes));
+        }
         for (const auto& s : shapes) {
             if (!s || Contains(s.get()) || !MayIndex(*s)) continue;
             const std::int32_t before = oldHead == kNone ? m_nTail : m_nodes[std::size_t(oldHead)].prev;

@@ -134,3 +134,20 @@ void CArchive::Abandon(std::string reason) {
     Fail(std::move(reason));
     m_abandoned = true;
 }
+
+void CArchive::SetMemoryBudget(std::uint64_t bytes, std::string limitText) {
+    m_bBudgeted = true;
+    m_nBudget = bytes;
+    m_strBudgetText = std::move(limitText);
+}
+
+bool CArchive::ChargeMemory(std::uint64_t bytes) {
+    if (m_failed) return false;
+    if (m_bBudgeted && (bytes > m_nBudget || m_nCharged > m_nBudget - bytes)) {
+        m_bOverBudget = !m_failed;
+        Fail(m_strBudgetText);
+        return false;
+    }
+    m_nCharged += bytes;
+    return true;
+}

@@ -45,6 +45,18 @@ public:
     /// Up to `size` of the bytes that are left, without reading them.
     std::span<const std::uint8_t> Peek(std::size_t size) const;
 
+    /// Sets how many bytes of memory what is read from this archive may take; a reader
+    /// charges each thing it is about to make, and `limitText` (the limit in words for
+    /// the user) goes into the reason when a charge goes past it. No budget: no limit.
+    void SetMemoryBudget(std::uint64_t bytes, std::string limitText);
+    /// Counts `bytes` against the budget before they are allocated; past it the archive
+    /// fails and the charge returns false, so nothing is made that the budget refuses.
+    bool ChargeMemory(std::uint64_t bytes);
+    /// True when the archive failed because a charge went past the budget.
+    bool OverBudget() const { return m_bOverBudget; }
+    /// What the charges have come to so far.
+    std::uint64_t MemoryCharged() const { return m_nCharged; }
+
     bool Failed() const { return m_failed; }
     /// Marks the archive failed with a reason (the first reason is kept).
     void Fail(std::string reason);
@@ -63,4 +75,9 @@ private:
     bool m_failed = false;
     bool m_abandoned = false;
     std::string m_reason;
+    bool m_bBudgeted = false;
+    bool m_bOverBudget = false;
+    std::uint64_t m_nBudget = 0;
+    std::uint64_t m_nCharged = 0;
+    std::string m_strBudgetText;
 };

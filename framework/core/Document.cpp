@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "framework/core/Archive.h"
@@ -24,19 +25,9 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string SaveProblem(int error) {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT: return "the disk is full";
-    case EFBIG: return "the file is larger than the disk allows";
-    case ENOENT:
-    case ENOTDIR: return "the folder does not exist";
-    case EACCES:
-    case EPERM: return "you are not allowed to write to that folder";
-    case EROFS: return "the folder is read-only";
-    default: return DescribeError(error);
-    }
-}
+constexpr const char* kNoMemoryProblem = "there is not enough memory to open it";
+
+std::string SaveProblem(int error) { return DescribeWriteError(error); }
 
 }  // namespace
 
@@ -83,13 +74,25 @@ bool CDocument::OnOpenDocument(const std::string& path) {
     // Taken before the read: a write that comes during it makes the file differ later.
     CFileIdentity identity;
     const bool identified = CFileIdentity::Of(path, identity);
-    if (!ReadFileWhole(path, bytes, problem)) {
+    bool read = false;
+    // Memory running out is a refused file like any other, never the end of the program;
+    // a load gathers its shapes apart, so what it made goes with the exception.
+    try {
+        read = ReadFileWhole(path, bytes, problem);
+    } catch (const std::bad_alloc&) {
+        problem = kNoMemoryProblem;
+    }
+    if (!read) {
         ReportError("Cannot open \"" + FileNameOf(path) + "\": " + problem + ".");
         return false;
     }
     DeleteContents();
     CArchive ar{std::span<const std::uint8_t>(bytes)};
-    Serialize(ar);
+    try {
+        Serialize(ar);
+    } catch (const std::bad_alloc&) {
+        ar.Fail(kNoMemoryProblem);
+    }
     if (ar.Failed()) {
         const std::string reason = ar.FailReason().empty() ? "the file is damaged" : ar.FailReason();
         const std::string message = "Cannot open \"" + FileNameOf(path) + "\": " + reason + ".";

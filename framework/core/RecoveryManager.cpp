@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <new>
 
 #include "framework/core/Archive.h"
 #include "framework/core/Document.h"
@@ -250,7 +251,7 @@ void CRecoveryManager::ReportProblems() {
     }
     if (m_bWriteProblemShown) return;
     m_bWriteProblemShown = true;
-    m_onProblem(std::string("A recovery copy could not be written (") + std::strerror(failure) +
+    m_onProblem("A recovery copy could not be written (" + DescribeError(failure) +
                 "); unsaved work is not protected.");
 }
 
@@ -258,7 +259,12 @@ void CRecoveryManager::ReportProblems() {
 
 bool LoadsCompletely(CDocument& scratch, std::span<const std::uint8_t> bytes) {
     CArchive ar{bytes};
-    scratch.Serialize(ar);
+    // A copy too large for the memory left is one that cannot be recovered now.
+    try {
+        scratch.Serialize(ar);
+    } catch (const std::bad_alloc&) {
+        ar.Fail("there is not enough memory to open it");
+    }
     return !ar.Failed();
 }
 
@@ -292,17 +298,22 @@ RecoveryOutcome OfferRecovery(CRecoveryStore& store, CRecoveryManager& manager,
                               const std::function<std::unique_ptr<CDocument>()>& scratch,
                               const std::function<CDocument*(const RecoveryCopy&)>& open) {
     RecoveryOutcome outcome;
-    const std::vector<RecoveryCopy> copies = store.ClaimEndedCopies();
+    std::vector<RecoveryCopy> copies = store.ClaimEndedCopies();
     if (copies.empty()) {
         store.ReleaseClaims();
         return outcome;
     }
     std::vector<RecoveryListItem> items;
     std::vector<bool> damaged;
-    for (const RecoveryCopy& copy : copies) {
+    for (RecoveryCopy& copy : copies) {
         std::vector<std::uint8_t> bytes;
         std::unique_ptr<CDocument> test = scratch();
-        const bool sound = test && ReadCopy(copy.drawingPath, bytes) && LoadsCompletely(*test, bytes);
+        const bool read = ReadCopy(copy.drawingPath, bytes);
+        // An info that does not name this drawing was written for another one (the write
+        // after it failed, or a crash came between): the drawing's own file time is then
+        // the time of what it holds.
+        if (read && copy.hasInfo && !InfoNamesContent(copy.info, bytes)) copy.info.copyTime = copy.fileTime;
+        const bool sound = test && read && LoadsCompletely(*test, bytes);
         RecoveryListItem item;
         item.name = RecoveryDisplayName(copy.info);
         item.path = copy.info.originalPath;
@@ -313,21 +324,26 @@ RecoveryOutcome OfferRecovery(CRecoveryStore& store, CRecoveryManager& manager,
         damaged.push_back(!sound);
     }
     outcome.offered = copies.size();
-    outcome.choice = AfxServices().recovery->AskRecovery(items);
-    // Two ended editors may both have changed one file. Only the newest sound copy comes
-    // back under its path; the others come back untitled, so that saving one can never
-    // overwrite another without a question.
+    outcome.choices = AfxServices().recovery->AskRecovery(items);
+    if (outcome.choices.size() != copies.size()) outcome.choices.assign(copies.size(), RecoveryChoice::Later);
+    // Two ended editors may both have changed one file. Only the newest sound copy that
+    // comes back comes back under its path; the others come back untitled, so that
+    // saving one can never overwrite another without a question.
     std::map<std::string, std::size_t> newestOf;
     for (std::size_t i = 0; i < copies.size(); ++i) {
         const std::string& path = copies[i].info.originalPath;
-        if (path.empty() || damaged[i]) continue;
+        if (path.empty() || damaged[i] || outcome.choices[i] != RecoveryChoice::Recover) continue;
         const auto it = newestOf.find(path);
         if (it == newestOf.end() || CopyTime(copies[i]) >= CopyTime(copies[it->second])) newestOf[path] = i;
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
-        if (outcome.choice == RecoveryChoice::Discard) {
+        if (outcome.choices[i] == RecoveryChoice::Discard) {
             store.RemoveClaimed(copies[i]);
-        } else if (outcome.choice == RecoveryChoice::Recover && !damaged[i]) {
+            continue;
+        }
+        if (outcome.choices[i] != RecoveryChoice::Recover) continue;
+        CDocument* doc = nullptr;
+        if (!damaged[i]) {
             RecoveryCopy copy = copies[i];
             const std::string& path = copy.info.originalPath;
             if (!path.empty() && newestOf[path] != i) {
@@ -335,13 +351,25 @@ RecoveryOutcome OfferRecovery(CRecoveryStore& store, CRecoveryManager& manager,
                 copy.info.originalPath.clear();
                 copy.info.hasOriginalStat = false;
             }
-            CDocument* doc = open(copy);
-            if (!doc) continue;
-            outcome.recovered.push_back(doc);
-            // The old copy goes only once the drawing has a copy of its own.
-            if (manager.Adopt(doc, copy.info)) store.RemoveClaimed(copies[i]);
+            doc = open(copy);
         }
+        if (!doc) {
+            outcome.unopened.push_back(items[i].name + " (" + items[i].time + ")");
+            continue;
+        }
+        outcome.recovered.push_back(doc);
+        // The old copy goes only once the drawing has a copy of its own.
+        if (manager.Adopt(doc, copies[i].info)) store.RemoveClaimed(copies[i]);
     }
     store.ReleaseClaims();
+    if (!outcome.unopened.empty()) {
+        std::string names;
+        for (const std::string& name : outcome.unopened) names += "\n" + name;
+        const bool one = outcome.unopened.size() == 1;
+        AfxShowMessage(nullptr,
+                       std::string(one ? "This recovery copy cannot be opened:" : "These recovery copies cannot be opened:") +
+                           names + (one ? "\n\nIt is kept until you discard it." : "\n\nThey are kept until you discard them."),
+                       kAppTitle, MB_OK | MB_ICONWARNING);
+    }
     return outcome;
 }

@@ -135,15 +135,18 @@ private:
 bool LoadsCompletely(CDocument& scratch, std::span<const std::uint8_t> bytes);
 
 struct RecoveryOutcome {
-    RecoveryChoice choice = RecoveryChoice::Later;
+    RecoveryChoices choices;            ///< what the user chose for each copy listed
     std::size_t offered = 0;            ///< copies listed (none: nothing was asked)
     std::vector<CDocument*> recovered;  ///< documents opened from copies
+    /// Names of the copies chosen for recovery that could not be opened; they are kept.
+    std::vector<std::string> unopened;
 };
 
 /// At start-up: lists the copies of ended sessions, asks the recovery dialog service,
-/// and recovers, discards or keeps them. `scratch` makes a document to test a copy in;
-/// `open` opens a copy as a document with its original path and title, modified.
-/// Damaged copies are never opened; Recover keeps them, Discard deletes them.
+/// and recovers, discards or keeps each as the user chose. `scratch` makes a document to
+/// test a copy in; `open` opens a copy as a document with its original path and title,
+/// modified. Damaged copies are never opened: Recover keeps them and says which cannot
+/// be opened, Discard deletes them. Each copy's time is that of the drawing it holds.
 RecoveryOutcome OfferRecovery(CRecoveryStore& store, CRecoveryManager& manager,
                               const std::function<std::unique_ptr<CDocument>()>& scratch,
                               const std::function<CDocument*(const RecoveryCopy&)>& open);

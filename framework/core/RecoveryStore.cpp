@@ -77,6 +77,15 @@ bool ParseInt(std::string_view text, std::int64_t& value) {
     return true;
 }
 
+bool ParseUnsigned(std::string_view text, std::uint64_t& value) {
+    if (text.empty()) return false;
+    std::uint64_t parsed = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (ec != std::errc() || end != text.data() + text.size()) return false;
+    value = parsed;
+    return true;
+}
+
 bool EndsWith(const std::string& text, const char* suffix) {
     const std::size_t n = std::strlen(suffix);
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
@@ -153,12 +162,15 @@ bool ReadSmallFile(const std::string& path, std::string& text) {
 }
 
 /// Makes every missing folder on the way to `path`, private, as the state folders are.
-void MakeFolders(const std::string& path) {
+/// The errno of the first one that could not be made, or 0: why the folder is missing.
+int MakeFolders(const std::string& path) {
+    int failure = 0;
     for (std::size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
-        ::mkdir(part.c_str(), kFolderMode);
+        if (::mkdir(part.c_str(), kFolderMode) != 0 && errno != EEXIST && failure == 0) failure = errno;
         if (slash == std::string::npos) break;
     }
+    return failure;
 }
 
 std::string HomeFolder() {
@@ -180,6 +192,10 @@ std::string FormatRecoveryInfo(const RecoveryCopyInfo& info) {
         text += "original-mtime-ns=" + std::to_string(info.originalMtimeNs) + "\n";
         text += "original-size=" + std::to_string(info.originalSize) + "\n";
     }
+    if (info.hasContent) {
+        text += "content-size=" + std::to_string(info.contentSize) + "\n";
+        text += "content-hash=" + std::to_string(info.contentHash) + "\n";
+    }
     return text;
 }
 
@@ -189,6 +205,8 @@ bool ParseRecoveryInfo(std::string_view text, RecoveryCopyInfo& info) {
     if (text.substr(0, firstEnd) != kInfoHeader) return false;
     bool hasMtime = false;
     bool hasSize = false;
+    bool hasContentSize = false;
+    bool hasContentHash = false;
     std::size_t start = firstEnd == std::string_view::npos ? text.size() : firstEnd + 1;
     while (start < text.size()) {
         auto end = text.find('\n', start);
@@ -205,13 +223,29 @@ bool ParseRecoveryInfo(std::string_view text, RecoveryCopyInfo& info) {
         else if (key == "time") ParseInt(value, info.copyTime);
         else if (key == "original-mtime-ns") hasMtime = ParseInt(value, info.originalMtimeNs);
         else if (key == "original-size") hasSize = ParseInt(value, info.originalSize);
+        else if (key == "content-size") hasContentSize = ParseInt(value, info.contentSize);
+        else if (key == "content-hash") hasContentHash = ParseUnsigned(value, info.contentHash);
     }
     info.hasOriginalStat = hasMtime && hasSize;
+    info.hasContent = hasContentSize && hasContentHash;
     // A path that no file can have is not taken: the drawing is offered as untitled.
     if (!info.originalPath.empty() &&
         (info.originalPath.front() != '/' || info.originalPath.find('\0') != std::string::npos))
         info.originalPath.clear();
     return true;
+}
+
+std::uint64_t RecoveryContentHash(std::span<const std::uint8_t> drawing) {
+    constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
+    constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+    std::uint64_t hash = kFnvOffset;
+    for (const std::uint8_t byte : drawing) hash = (hash ^ byte) * kFnvPrime;
+    return hash;
+}
+
+bool InfoNamesContent(const RecoveryCopyInfo& info, std::span<const std::uint8_t> drawing) {
+    return info.hasContent && info.contentSize == static_cast<std::int64_t>(drawing.size()) &&
+           info.contentHash == RecoveryContentHash(drawing);
 }
 
 void RecordOriginal(RecoveryCopyInfo& info, const std::string& path) {
@@ -266,10 +300,13 @@ CRecoveryStore::CRecoveryStore(std::string folder) : m_strFolder(std::move(folde
 
 CRecoveryStore::~CRecoveryStore() { Close(); }
 
-bool CRecoveryStore::CheckFolder() {
+bool CRecoveryStore::CheckFolder(int madeError) {
     struct stat st {};
     if (::lstat(m_strFolder.c_str(), &st) != 0) {
-        m_strProblem = "The recovery folder " + m_strFolder + " cannot be made (" + std::strerror(errno) +
+        // The folder is missing because making it failed: that failure is the reason
+        // (a read-only file system, say), not the absence it left.
+        const int reason = madeError != 0 ? madeError : errno;
+        m_strProblem = "The recovery folder " + m_strFolder + " cannot be made (" + DescribeError(reason) +
                        "); unsaved work is not protected.";
         return false;
     }
@@ -300,12 +337,11 @@ bool CRecoveryStore::Open() {
         m_strProblem = "No folder for recovery copies was found; unsaved work is not protected.";
         return false;
     }
-    MakeFolders(m_strFolder);
-    if (!CheckFolder()) return false;
+    if (!CheckFolder(MakeFolders(m_strFolder))) return false;
     m_strSession = MakeSessionName();
     m_nLockFd = TakeLockFile(LockPathOf(m_strSession), true);
     if (m_nLockFd < 0) {
-        m_strProblem = "The recovery folder " + m_strFolder + " cannot be written (" + std::strerror(errno) +
+        m_strProblem = "The recovery folder " + m_strFolder + " cannot be written (" + DescribeError(errno) +
                        "); unsaved work is not protected.";
         m_strSession.clear();
         return false;
@@ -337,14 +373,27 @@ bool CRecoveryStore::WriteCopy(unsigned slot, std::span<const std::uint8_t> draw
         return false;
     }
     const SafeFileOptions options{kPrivateFileMode, false};
-    // The info first: a crash between the two writes then leaves a drawing (the new one
-    // or the one before) that always has its info, so it comes back with its path and
-    // title. An info without a drawing is never offered.
-    const std::string text = FormatRecoveryInfo(info);
+    RecoveryCopyInfo named = info;
+    named.hasContent = true;
+    named.contentSize = static_cast<std::int64_t>(drawing.size());
+    named.contentHash = RecoveryContentHash(drawing);
+    const std::string text = FormatRecoveryInfo(named);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (!WriteFileSafely(InfoPathOf(slot), std::span<const std::uint8_t>(bytes, text.size()), error, options))
+    // Both are written whole before either takes its name: a full disk or a failed write
+    // leaves the previous pair. Over a previous pair the drawing takes its name first, so
+    // a crash between the two names leaves the new drawing with the old info, which then
+    // does not name it (see InfoNamesContent) but still tells its path and title. The
+    // first copy of a slot has no info yet: its info goes first, so that its drawing
+    // never appears without one; an info alone is never offered.
+    CSafeFileWriter drawingWriter;
+    CSafeFileWriter infoWriter;
+    if (!drawingWriter.Prepare(DrawingPathOf(slot), drawing, error, options) ||
+        !infoWriter.Prepare(InfoPathOf(slot), std::span<const std::uint8_t>(bytes, text.size()), error, options))
         return false;
-    return WriteFileSafely(DrawingPathOf(slot), drawing, error, options);
+    struct stat st {};
+    const bool hasInfo = ::lstat(InfoPathOf(slot).c_str(), &st) == 0;
+    if (!hasInfo) return infoWriter.Commit(error) && drawingWriter.Commit(error);
+    return drawingWriter.Commit(error) && infoWriter.Commit(error);
 }
 
 void CRecoveryStore::RemoveCopy(unsigned slot) const {

@@ -30,7 +30,18 @@ struct RecoveryCopyInfo {
     bool hasOriginalStat = false;
     std::int64_t originalMtimeNs = 0;
     std::int64_t originalSize = 0;
+    /// The drawing this info was written beside: its size and hash. The info is written
+    /// after its drawing, so a crash or a failed write between the two leaves a drawing
+    /// whose info does not name it; its time is then the drawing file's own.
+    bool hasContent = false;
+    std::int64_t contentSize = 0;
+    std::uint64_t contentHash = 0;
 };
+
+/// The hash an info keeps of its drawing (64-bit FNV-1a).
+std::uint64_t RecoveryContentHash(std::span<const std::uint8_t> drawing);
+/// True when `info` names exactly these drawing bytes.
+bool InfoNamesContent(const RecoveryCopyInfo& info, std::span<const std::uint8_t> drawing);
 
 std::string FormatRecoveryInfo(const RecoveryCopyInfo& info);
 /// Reads what FormatRecoveryInfo wrote; unknown keys and malformed numbers are skipped.
@@ -76,9 +87,12 @@ public:
 
     std::string DrawingPathOf(unsigned slot) const;
     std::string InfoPathOf(unsigned slot) const;
-    /// Writes copy `slot` safely (mode 0600), the info first, then the drawing. Safe to
-    /// call from another thread than the others, as long as one slot is written by one
-    /// thread at a time. On failure `error` holds the errno.
+    /// Writes copy `slot` safely (mode 0600): both files are written whole first, then
+    /// they take their names, the drawing before the info (which names the drawing's
+    /// content) once the slot has a pair, so a failed write leaves the previous pair as
+    /// it was. Safe to call from another thread
+    /// than the others, as long as one slot is written by one thread at a time. On
+    /// failure `error` holds the errno.
     bool WriteCopy(unsigned slot, std::span<const std::uint8_t> drawing, const RecoveryCopyInfo& info,
                    int& error) const;
     void RemoveCopy(unsigned slot) const;
@@ -115,7 +129,8 @@ private:
     bool SessionIsLive(const std::string& session) const;
     /// Lets go of a session's lock; a session without copies loses all its files.
     void EndSession(const std::string& session, int fd) const;
-    bool CheckFolder();
+    /// `madeError`: the errno of the first folder that could not be made, or 0.
+    bool CheckFolder(int madeError);
 
     std::string m_strFolder;
     std::string m_strSession;

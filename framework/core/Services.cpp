@@ -55,15 +55,15 @@ public:
 class CHeadlessClipboard : public IClipboardService {
 public:
     void SetData(const std::vector<ClipboardForm>& forms) override { m_forms = forms; }
-    ClipboardFetch FetchData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
-                             std::size_t maxBytes) override {
+    ClipboardRead GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
+                          std::size_t maxBytes) override {
         for (ClipboardForm& form : m_forms)
             if (form.mimeType == mimeType) {
-                if (form.Bytes().size() > maxBytes) return ClipboardFetch::tooLarge;
+                if (form.Bytes().size() > maxBytes) return ClipboardRead::tooLarge;
                 bytes = form.Bytes();
-                return ClipboardFetch::got;
+                return ClipboardRead::taken;
             }
-        return ClipboardFetch::none;
+        return ClipboardRead::none;
     }
     bool HasData(const std::string& mimeType) override {
         for (const ClipboardForm& form : m_forms)
@@ -78,8 +78,8 @@ private:
 
 class CHeadlessRecoveryDialog : public IRecoveryDialogService {
 public:
-    RecoveryChoice AskRecovery(const std::vector<RecoveryListItem>& /*items*/) override {
-        return RecoveryChoice::Later;
+    RecoveryChoices AskRecovery(const std::vector<RecoveryListItem>& items) override {
+        return RecoveryChoices(items.size(), RecoveryChoice::Later);
     }
 };
 class CHeadlessFileDialog : public IFileDialogService {

@@ -93,9 +93,9 @@ struct ClipboardForm {
 };
 
 /// What asking the clipboard for one form gave.
-enum class ClipboardFetch {
+enum class ClipboardRead {
     none,      ///< the clipboard holds no such form
-    got,       ///< the bytes are there
+    taken,     ///< the bytes are there
     tooLarge,  ///< the form is larger than the caller takes; nothing was copied
 };
 
@@ -103,19 +103,14 @@ struct IClipboardService {
     virtual ~IClipboardService() = default;
     /// Replaces the desktop clipboard's content with these forms of one thing.
     virtual void SetData(const std::vector<ClipboardForm>& forms) = 0;
-    /// The bytes of one form, when it holds at most `maxBytes`; a larger one is refused
-    /// before it is copied into `bytes`.
-    virtual ClipboardFetch FetchData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
-                                     std::size_t maxBytes) = 0;
+    /// The bytes of one form, when the clipboard holds it and it is no larger than
+    /// `maxBytes`; a larger one is not copied at all.
+    virtual ClipboardRead GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
+                                  std::size_t maxBytes) = 0;
     /// True when the clipboard offers the form, without fetching its bytes.
     virtual bool HasData(const std::string& mimeType) = 0;
     /// True while the clipboard's content is what this process put there last.
     virtual bool OwnsData() = 0;
-
-    /// The bytes of one form, whatever their size; false when the clipboard holds none.
-    bool GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes) {
-        return FetchData(mimeType, bytes, SIZE_MAX) == ClipboardFetch::got;
-    }
 };
 
 /// One recovery copy as the start-up question lists it.
@@ -128,11 +123,13 @@ struct RecoveryListItem {
 };
 
 enum class RecoveryChoice { Recover, Discard, Later };
+using RecoveryChoices = std::vector<RecoveryChoice>;
 
 struct IRecoveryDialogService {
     virtual ~IRecoveryDialogService() = default;
-    /// Lists the copies left by ended sessions and asks what to do with all of them.
-    virtual RecoveryChoice AskRecovery(const std::vector<RecoveryListItem>& items) = 0;
+    /// Lists the copies left by ended sessions and asks what to do with each of them:
+    /// one choice per item, in their order (anything else counts as Later for all).
+    virtual RecoveryChoices AskRecovery(const std::vector<RecoveryListItem>& items) = 0;
 };
 /// One entry of a file dialog's type list: "PNG images" with the extension "png".
 struct FileFilter {

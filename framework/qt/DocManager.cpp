@@ -109,7 +109,9 @@ void CDocManager::OnFileOpen() {
     QFileDialog dialog(CQtWindowHost::ParentFor(nullptr), QStringLiteral("Open"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(NameFilters(m_templates));
+    QStringList filters = NameFilters(m_templates);
+    if (!m_foreignFilter.empty()) filters.insert(filters.size() - 1, QString::fromStdString(m_foreignFilter));
+    dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     OpenDocumentFile(dialog.selectedFiles().front().toStdString());
 }
@@ -127,6 +129,15 @@ CDocument* CDocManager::OpenDocumentFile(const std::string& path) {
             return doc;
         }
     }
+    // Another program's drawing becomes a new untitled one, which no other editor can have open.
+    if (m_foreignOpener) {
+        bool handled = false;
+        CDocument* doc = m_foreignOpener(path, handled);
+        if (handled) {
+            SyncFiles();
+            return doc;
+        }
+    }
     if (m_openElsewhere) {
         const std::vector<std::int64_t> pids = m_openElsewhere(wanted.toStdString());
         if (!pids.empty()) {
@@ -140,6 +151,11 @@ CDocument* CDocManager::OpenDocumentFile(const std::string& path) {
     NoteRecentFile(doc);
     SyncFiles();
     return doc;
+}
+
+void CDocManager::SetForeignOpener(ForeignOpener opener, const std::string& filter) {
+    m_foreignOpener = std::move(opener);
+    m_foreignFilter = filter;
 }
 
 bool CDocManager::SaveModified(CDocument* doc) {

@@ -26,6 +26,12 @@ public:
     CDocument* OpenDocumentFile(const std::string& path);
     std::vector<CDocument*> Documents() const;
 
+    /// Opens files the templates do not read, such as drawings of other programs: it sets
+    /// `handled` when the file is its own, and returns the document or null.
+    using ForeignOpener = std::function<CDocument*(const std::string& path, bool& handled)>;
+    /// The opener, and the Open dialog's filter for its files ("SVG images (*.svg)").
+    void SetForeignOpener(ForeignOpener opener, const std::string& filter);
+
     /// Asks whether to save a modified document: true when it may close.
     bool SaveModified(CDocument* doc);
     bool DoFileSave(CDocument* doc);
@@ -56,4 +62,6 @@ private:
     std::vector<std::unique_ptr<CMultiDocTemplate>> m_templates;
     std::unique_ptr<CQtFileWatcher> m_pWatcher;
     std::unique_ptr<CDiskChangeMonitor> m_pDiskMonitor;
+    ForeignOpener m_foreignOpener;
+    std::string m_foreignFilter;
 };

@@ -173,17 +173,17 @@ void CQtServices::SetData(const std::vector<ClipboardForm>& forms) {
     QGuiApplication::clipboard()->setMimeData(new CLazyMimeData(forms));
 }
 
-ClipboardFetch CQtServices::FetchData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
-                                     std::size_t maxBytes) {
+ClipboardRead CQtServices::GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
+                                   std::size_t maxBytes) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     const QString type = QString::fromStdString(mimeType);
-    if (!data || !data->hasFormat(type)) return ClipboardFetch::none;
+    if (!data || !data->hasFormat(type)) return ClipboardRead::none;
     // The toolkit hands a payload over whole; the size is checked before our own copy of
     // it, which is what would hold it a second time while the shapes are made.
     const QByteArray raw = data->data(type);
-    if (std::size_t(raw.size()) > maxBytes) return ClipboardFetch::tooLarge;
+    if (std::size_t(raw.size()) > maxBytes) return ClipboardRead::tooLarge;
     bytes.assign(raw.begin(), raw.end());
-    return ClipboardFetch::got;
+    return ClipboardRead::taken;
 }
 
 bool CQtServices::HasData(const std::string& mimeType) {

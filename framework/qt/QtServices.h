@@ -20,8 +20,8 @@ public:
     unsigned TrackPopupMenu(const MenuResource& popup, POINT screen, CWnd* owner) override;
     bool ChooseColor(CWnd* owner, COLORREF initial, COLORREF& chosen) override;
     void SetData(const std::vector<ClipboardForm>& forms) override;
-    ClipboardFetch FetchData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
-                             std::size_t maxBytes) override;
+    ClipboardRead GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
+                          std::size_t maxBytes) override;
     bool HasData(const std::string& mimeType) override;
     bool OwnsData() override;
     bool GetSaveFileName(CWnd* owner, const std::string& title, const std::vector<FileFilter>& filters,

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <bit>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -1031,5 +1033,121 @@ TEST(DocumentNotices, ReplacedStateReportsTheBoxBeforeAndAfter) {
     EXPECT_EQ(heard[0].shapes[0].afterMin, (CPointF{50, 60}));
     EXPECT_EQ(heard[0].shapes[0].afterMax, (CPointF{70, 90}));
 }
+
+/// `count` records of one kind, each with `vertices` vertices spread over a 640 x 480
+/// canvas, as a whole file.
+Bytes Records(std::int32_t kind, std::int32_t vertices, std::int32_t count, std::int32_t style = FILL_EMPTY) {
+    constexpr std::int32_t kSegments = 64;
+    CArchive ar;
+    ar.WriteInt32(640);
+    ar.WriteInt32(480);
+    ar.WriteInt32(count);
+    ar.WriteUInt32(0x00FFFFFF);
+    ar.WriteByte(1);
+    for (std::int32_t record = 0; record < count; ++record) {
+        ar.WriteInt32(kind);
+        ar.WriteDouble(0.0);
+        ar.WriteUInt32(0);
+        ar.WriteUInt32(255);
+        ar.WriteFloat(3.0f);
+        ar.WriteInt32(style);
+        ar.WriteInt32(vertices);
+        for (std::int32_t i = 0; i < vertices; ++i) {
+            ar.WriteFloat(static_cast<float>((record * 7 + i * 13) % 600));
+            ar.WriteFloat(static_cast<float>((record * 3 + i * 29) % 440));
+        }
+        if (kind == SHAPE_ELLIPSE) ar.WriteInt32(kSegments);
+    }
+    return ar.Bytes();
+}
+
+std::string BudgetRefusal(std::size_t inputBytes) {
+    return "the shapes would take more memory than the " + std::to_string(LoadMemoryBudget(inputBytes) >> 20) +
+           " MiB allowed for ";
+}
+
+struct BudgetCase {
+    const char* what;
+    std::int32_t kind;
+    std::int32_t vertices;
+    std::int32_t count;
+    bool loads;
+};
+class MemoryBudget : public DocFixture, public ::testing::WithParamInterface<BudgetCase> {};
+
+// Records that cost far more in memory than on disk are refused by their count (empty
+// ones) or as their vertices arrive (one-vertex ones), naming the limit; drawings whose
+// memory stays near their size load.
+TEST_P(MemoryBudget, RefusesWhatWouldOutgrowItsInputAndLoadsTheRest) {
+    const BudgetCase c = GetParam();
+    const Bytes bytes = Records(c.kind, c.vertices, c.count);
+    const bool opened = OpenBytes(doc, bytes, "budget.zrv");
+    if (c.loads) {
+        ASSERT_TRUE(opened) << (Shown().empty() ? "" : Shown().front());
+        EXPECT_EQ(doc.m_shapes.GetCount(), c.count);
+        return;
+    }
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown().front().rfind("Cannot open \"budget.zrv\": " + BudgetRefusal(bytes.size()), 0), 0u)
+        << Shown().front();
+    ExpectNothingKept(doc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, MemoryBudget,
+    ::testing::Values(BudgetCase{"empty_polylines", SHAPE_POLYLINE, 0, 2400000, false},
+                      BudgetCase{"one_vertex_polylines", SHAPE_POLYLINE, 1, 2000000, false},
+                      BudgetCase{"many_empty_polylines_in_the_allowance", SHAPE_POLYLINE, 0, 300000, true},
+                      BudgetCase{"many_rectangles", SHAPE_RECTANGLE, 4, 1000000, true},
+                      BudgetCase{"many_lines", SHAPE_LINE, 2, 1000000, true},
+                      BudgetCase{"long_polygons", SHAPE_POLYGON, 1000, 2000, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(LoadMemoryBudget, GrowsWithTheInputUpToTheCeiling) {
+    EXPECT_EQ(LoadMemoryBudget(0), kLoadMemoryAllowance);
+    EXPECT_EQ(LoadMemoryBudget(1000), 1000 * kLoadMemoryPerInputByte + kLoadMemoryAllowance);
+    EXPECT_EQ(LoadMemoryBudget(std::uint64_t(1) << 30), kLoadMemoryCeiling);
+    EXPECT_EQ(LoadMemoryBudget(std::numeric_limits<std::uint64_t>::max()), kLoadMemoryCeiling);
+}
+
+struct ShapeCostCase {
+    const char* what;
+    std::int32_t kind;
+    std::int32_t vertices;
+    std::int32_t style;
+};
+class ShapeMemory : public DocFixture, public ::testing::WithParamInterface<ShapeCostCase> {};
+
+// The budget counts with fixed costs per shape and vertex; a shape that grows past them
+// would let a file through that takes more than the budget says.
+TEST_P(ShapeMemory, ALoadedShapeTakesNoMoreThanTheBudgetCounts) {
+#ifdef ZARVO_SANITIZED
+    GTEST_SKIP() << "the sanitizers' allocator keeps its own books";
+#endif
+    constexpr std::int32_t kCount = 20000;
+    const ShapeCostCase c = GetParam();
+    const Bytes bytes = Records(c.kind, c.vertices, kCount, c.style);
+    const std::size_t before = ::mallinfo2().uordblks;
+    {
+        CZarvoDoc loaded;
+        CArchive ar{std::span<const std::uint8_t>(bytes)};
+        loaded.Serialize(ar);
+        ASSERT_FALSE(ar.Failed()) << ar.FailReason();
+        const double perShape = double(::mallinfo2().uordblks - before) / kCount;
+        EXPECT_LE(perShape, double(kShapeMemoryBytes + VertexMemory(std::uint64_t(c.vertices))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ShapeMemory,
+    ::testing::Values(ShapeCostCase{"empty_polyline", SHAPE_POLYLINE, 0, FILL_EMPTY},
+                      ShapeCostCase{"one_vertex_polyline", SHAPE_POLYLINE, 1, FILL_EMPTY},
+                      ShapeCostCase{"line", SHAPE_LINE, 2, FILL_EMPTY},
+                      ShapeCostCase{"solid_rectangle", SHAPE_RECTANGLE, 4, FILL_SOLID},
+                      ShapeCostCase{"ellipse", SHAPE_ELLIPSE, 2, FILL_SOLID},
+                      ShapeCostCase{"polygon_of_100", SHAPE_POLYGON, 100, FILL_SOLID},
+                      ShapeCostCase{"polyline_of_100", SHAPE_POLYLINE, 100, FILL_EMPTY}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

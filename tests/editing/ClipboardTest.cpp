@@ -1,7 +1,13 @@
 // Delete, Select All, Copy, Cut, Paste, the stacking order and the background commands.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <span>
+
 #include "view/CanvasFixture.h"
 
 namespace {
@@ -244,8 +250,8 @@ TEST_F(Clipboard, PictureFormsAreMadeWhenAskedFromTheShapesAsCopied) {
     EXPECT_EQ(made, 0);
     a->SetLineWidth(2.0f);  // changed after the copy
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(services.clipboard.GetData("image/x-test", bytes));
-    ASSERT_TRUE(services.clipboard.GetData("image/x-test", bytes));
+    ASSERT_EQ(services.clipboard.GetData("image/x-test", bytes, kMaxPasteBytes), ClipboardRead::taken);
+    ASSERT_EQ(services.clipboard.GetData("image/x-test", bytes, kMaxPasteBytes), ClipboardRead::taken);
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(made, 1);
     EXPECT_EQ(std::count(widths.begin(), widths.end(), 4.0f), 1);
@@ -258,7 +264,7 @@ TEST_F(Clipboard, CopyOffersOurRecordsToTheDesktop) {
     SelectAB();
     Cmd(ID_EDIT_COPY);
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(services.clipboard.GetData(kShapesMimeType, bytes));
+    ASSERT_EQ(services.clipboard.GetData(kShapesMimeType, bytes, kMaxPasteBytes), ClipboardRead::taken);
     CShapeList read;
     std::string problem;
     ASSERT_TRUE(ShapesFromBytes(bytes, read, problem)) << problem;
@@ -274,7 +280,7 @@ TEST_F(Clipboard, RecordsFromAnotherProcessPasteAsCopies) {
     SelectAB();
     Cmd(ID_EDIT_COPY);
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(services.clipboard.GetData(kShapesMimeType, bytes));
+    ASSERT_EQ(services.clipboard.GetData(kShapesMimeType, bytes, kMaxPasteBytes), ClipboardRead::taken);
     services.clipboard.FromElsewhere({{kShapesMimeType, bytes}, {"text/plain", {'x'}}});
     AppClipboard().Clear();
     Cmd(ID_EDIT_PASTE);
@@ -285,11 +291,51 @@ TEST_F(Clipboard, RecordsFromAnotherProcessPasteAsCopies) {
     EXPECT_EQ(doc->m_shapes.GetCount(), 3);
 }
 
+std::vector<std::uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST_F(Clipboard, SvgFromAnotherProgramPastesItsShapesAsOneStep) {
+    // A drawing program's copy: SVG, with y downward from the top of a 400 x 400 canvas.
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"400\">"
+                            "<rect x=\"10\" y=\"20\" width=\"30\" height=\"40\" fill=\"#ff0000\"/>"
+                            "<line x1=\"0\" y1=\"0\" x2=\"5\" y2=\"5\" stroke=\"blue\"/></svg>";
+    for (bool withOurRecords : {false, true}) {
+        Click(110, 110);
+        Cmd(ID_EDIT_COPY);
+        std::vector<std::uint8_t> ours;
+        ASSERT_EQ(services.clipboard.GetData(kShapesMimeType, ours, kMaxPasteBytes), ClipboardRead::taken);
+        std::vector<ClipboardForm> forms{{kSvgMimeType, Text(svg)}};
+        // Our own records win over the SVG that comes with them.
+        if (withOurRecords) forms.emplace_back(kShapesMimeType, ours);
+        services.clipboard.FromElsewhere(forms);
+        AppClipboard().Clear();
+        const int before = doc->m_shapes.GetCount();
+        Cmd(ID_EDIT_PASTE);
+        ASSERT_EQ(doc->m_shapes.GetCount(), before + (withOurRecords ? 1 : 2)) << withOurRecords;
+        EXPECT_EQ(Kinds(view->m_edit.m_undoStack).front(), EDIT_ADD);
+        if (!withOurRecords) {
+            EXPECT_EQ(doc->m_shapes.GetHead()->m_nKind, SHAPE_LINE);
+            EXPECT_EQ(view->m_edit.m_selection.GetCount(), 2);
+        }
+        Cmd(ID_EDIT_UNDO);
+        EXPECT_EQ(doc->m_shapes.GetCount(), before) << withOurRecords;
+    }
+}
+
+TEST_F(Clipboard, MalformedSvgFromAnotherProgramPastesNothingAndSaysWhy) {
+    services.clipboard.FromElsewhere({{kSvgMimeType, Text("<svg xmlns=\"http://www.w3.org/2000/svg\"><g></svg>")}});
+    AppClipboard().Clear();
+    services.messageBox.shown.clear();
+    Cmd(ID_EDIT_PASTE);
+    EXPECT_EQ(doc->m_shapes.GetCount(), 3);
+    ASSERT_EQ(services.messageBox.shown.size(), 1u);
+    EXPECT_NE(services.messageBox.shown[0].text.find("line 1"), std::string::npos) << services.messageBox.shown[0].text;
+}
+
 TEST_F(Clipboard, DamagedRecordsFromAnotherProcessPasteNothing) {
     SelectAB();
     Cmd(ID_EDIT_COPY);
     std::vector<std::uint8_t> good;
-    ASSERT_TRUE(services.clipboard.GetData(kShapesMimeType, good));
+    ASSERT_EQ(services.clipboard.GetData(kShapesMimeType, good, kMaxPasteBytes), ClipboardRead::taken);
     std::vector<std::uint8_t> unknownKind = good;
     unknownKind[17] = 9;  // the first record's kind code
     const std::vector<std::vector<std::uint8_t>> damaged = {
@@ -419,16 +465,94 @@ TEST_F(Clipboard, APayloadPastTheLimitIsRefusedBeforeItIsCopied) {
                                            return bytes;
                                        })}});
     std::vector<std::uint8_t> fetched;
-    EXPECT_EQ(services.clipboard.FetchData(kShapesMimeType, fetched, kMaxPasteBytes), ClipboardFetch::tooLarge);
+    EXPECT_EQ(services.clipboard.GetData(kShapesMimeType, fetched, kMaxPasteBytes), ClipboardRead::tooLarge);
     EXPECT_TRUE(fetched.empty());
     Cmd(ID_EDIT_PASTE);
     EXPECT_EQ(doc->m_shapes.GetCount(), 3);
     EXPECT_TRUE(view->m_edit.m_undoStack.empty());
     ASSERT_EQ(services.messageBox.shown.size(), 1u);
     EXPECT_EQ(services.messageBox.shown[0].text,
-              "Nothing was pasted: the clipboard holds more than the 256 MiB a paste may take.");
+              "Nothing was pasted: the shapes on the clipboard take more than 256 MiB, the most Zarvo pastes.");
     // Nothing of the earlier copy comes back in its place either.
     EXPECT_TRUE(AppClipboard().m_shapes.IsEmpty());
+}
+
+/// Our records as another program could offer them: a 640 x 480 header announcing
+/// `count` shapes, then `count` empty polylines, then zeros up to `size` bytes.
+std::vector<std::uint8_t> EmptyPolylinePayload(std::int32_t count, std::size_t size = 0) {
+    constexpr std::size_t kHeader = 17;
+    constexpr std::size_t kRecord = 32;
+    std::vector<std::uint8_t> bytes(std::max(size, kHeader + kRecord * std::size_t(count)));
+    const std::int32_t header[] = {640, 480, count, 0x00FFFFFF};
+    std::memcpy(bytes.data(), header, sizeof header);
+    bytes[16] = 1;
+    std::uint8_t record[kRecord] = {};
+    const std::int32_t kind = SHAPE_POLYLINE;
+    const std::uint32_t border = 255;
+    const float tolerance = 3.0f;
+    std::memcpy(record, &kind, 4);
+    std::memcpy(record + 16, &border, 4);
+    std::memcpy(record + 20, &tolerance, 4);
+    for (std::int32_t i = 0; i < count; ++i) std::memcpy(&bytes[kHeader + kRecord * std::size_t(i)], record, kRecord);
+    return bytes;
+}
+
+struct RefusedPaste {
+    const char* name;
+    std::function<std::vector<std::uint8_t>()> make;
+    const char* reason;
+};
+class PasteRefused : public Clipboard, public ::testing::WithParamInterface<RefusedPaste> {
+protected:
+    /// Pastes what another program offers; true when nothing changed and one message
+    /// named `reason`.
+    bool PastesNothingSaying(const char* reason) {
+        services.messageBox.shown.clear();
+        const std::size_t records = view->m_edit.m_undoStack.size();
+        Cmd(ID_EDIT_PASTE);
+        return doc->m_shapes.GetCount() == 3 && view->m_edit.m_undoStack.size() == records &&
+               services.messageBox.shown.size() == 1 &&
+               services.messageBox.shown[0].text.rfind("Nothing was pasted: ", 0) == 0 &&
+               services.messageBox.shown[0].text.find(reason) != std::string::npos;
+    }
+};
+
+// Payloads larger than a paste takes, or whose shapes would outgrow the memory budget,
+// paste nothing and say why; the first is never copied out of the clipboard.
+TEST_P(PasteRefused, PastesNothingAndSaysWhy) {
+    services.clipboard.FromElsewhere({{kShapesMimeType, GetParam().make}});
+    EXPECT_TRUE(PastesNothingSaying(GetParam().reason))
+        << (services.messageBox.shown.empty() ? "" : services.messageBox.shown[0].text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Payloads, PasteRefused,
+    ::testing::Values(RefusedPaste{"PastTheSizeLimit", [] { return EmptyPolylinePayload(1, kMaxPasteBytes + 1); },
+                                   "more than 256 MiB, the most Zarvo pastes"},
+                      RefusedPaste{"PastTheMemoryBudget", [] { return EmptyPolylinePayload(2400000); },
+                                   "the shapes would take more memory than the "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A payload of the same kind as the largest a paste takes, in a process capped at 2 GiB
+// of address space: refused by its count with a message, never an abort.
+TEST_F(PasteRefused, APayloadOfEmptyRecordsIsRefusedUnderAMemoryCap) {
+#ifdef ZARVO_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the cap";
+#endif
+    constexpr rlim_t kCap = rlim_t(2) << 30;
+    const std::size_t records = (kMaxPasteBytes - 17) / 32;
+    services.clipboard.FromElsewhere({{kShapesMimeType, EmptyPolylinePayload(std::int32_t(records))}});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit cap{kCap, kCap};
+        if (::setrlimit(RLIMIT_AS, &cap) != 0) ::_exit(2);
+        ::_exit(PastesNothingSaying("the shapes would take more memory than the ") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the paste ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // looks like, which copies are offered at start and what each answer does.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +22,7 @@
 #include "framework/core/FrameTarget.h"
 #include "framework/core/RecoveryManager.h"
 #include "framework/core/RecoveryStore.h"
+#include "framework/core/SafeFile.h"
 #include "view/CanvasFixture.h"
 #include "support/TempFolder.h"
 
@@ -626,8 +629,15 @@ TEST_P(DamagedCopy, IsListedAsDamagedAndNeverOpened) {
     ASSERT_EQ(outcome.offered, 1u);
     EXPECT_TRUE(LastList().front().damaged);
     EXPECT_TRUE(outcome.recovered.empty());
-    // Testing the copy asked nothing and told the frame of no document.
-    EXPECT_TRUE(services.messageBox.shown.empty());
+    // Testing the copy asked nothing and told the frame of no document; Recover says
+    // which copy cannot be opened, once, instead of doing nothing.
+    ASSERT_EQ(services.messageBox.shown.size(), 1u);
+    EXPECT_EQ(services.messageBox.shown[0].text.rfind("This recovery copy cannot be opened:\n" +
+                                                          LastList().front().name + " (" + LastList().front().time + ")",
+                                                      0),
+              0u)
+        << services.messageBox.shown[0].text;
+    EXPECT_EQ(outcome.unopened.size(), 1u);
     EXPECT_EQ(m_notices.m_posted.size(), noticesBefore);
     // Recover keeps it; Discard then deletes it.
     EXPECT_TRUE(fs::exists(copy));
@@ -703,6 +713,165 @@ INSTANTIATE_TEST_SUITE_P(
                                        std::ofstream(p, std::ios::binary | std::ios::app).put('\0');
                                    },
                                    true, true}));
+
+// --- Each copy on its own ----------------------------------------------------------------
+
+class CopiesOfSessions : public RecoveryFixture {
+public:
+    /// Ends `sessions` editors one after another, each with its own drawing's copy; the
+    /// copies' bytes, oldest first.
+    std::vector<std::vector<std::uint8_t>> LeaveCopies(int sessions) {
+        std::vector<std::vector<std::uint8_t>> bytes;
+        for (int i = 0; i < sessions; ++i) {
+            if (i > 0) StartSession();
+            Edit(40 * i);
+            TickAt(std::chrono::seconds(10 * i));
+            TickAt(std::chrono::seconds(10 * i + 5));
+            bytes.push_back(StoredBytes(*doc));
+            CrashSession();
+        }
+        StartSession();
+        open.clear();
+        return bytes;
+    }
+    /// The bytes of every copy an ended session left, whatever their order.
+    std::vector<std::vector<std::uint8_t>> EndedCopies() {
+        std::vector<std::vector<std::uint8_t>> bytes;
+        for (const fs::path& copy : Copies())
+            if (copy.filename().string().rfind(store->Session(), 0) != 0) bytes.push_back(ReadBytes(copy));
+        return bytes;
+    }
+};
+
+TEST_F(CopiesOfSessions, EachIsRecoveredDiscardedOrKeptAsChosenForIt) {
+    const auto left = LeaveCopies(3);
+    services.recovery.answersPerItem.push_back(
+        {RecoveryChoice::Recover, RecoveryChoice::Discard, RecoveryChoice::Later});
+    const RecoveryOutcome outcome = Offer(RecoveryChoice::Later);
+    ASSERT_EQ(outcome.offered, 3u);
+    ASSERT_EQ(outcome.recovered.size(), 1u);
+    const auto kept = EndedCopies();
+    ASSERT_EQ(kept.size(), 1u);
+    const auto recovered = StoredBytes(*outcome.recovered.front());
+    // Three different drawings: one came back, one is kept for later, one is gone.
+    EXPECT_NE(recovered, kept.front());
+    int found = 0;
+    for (const auto& bytes : left) found += (bytes == recovered) + (bytes == kept.front());
+    EXPECT_EQ(found, 2);
+    StartSession();
+    EXPECT_EQ(Offer(RecoveryChoice::Later).offered, 1u);
+}
+
+TEST_F(CopiesOfSessions, ADamagedCopyIsDiscardedWhileASoundOneComesBack) {
+    LeaveCopies(2);
+    const fs::path spoilt = Copies().front();
+    WriteBytes(spoilt, {1, 2, 3});
+    services.recovery.decide = [](const std::vector<RecoveryListItem>& items) {
+        RecoveryChoices each;
+        for (const RecoveryListItem& item : items)
+            each.push_back(item.damaged ? RecoveryChoice::Discard : RecoveryChoice::Recover);
+        return each;
+    };
+    const RecoveryOutcome outcome = Offer(RecoveryChoice::Later);
+    services.recovery.decide = nullptr;
+    ASSERT_EQ(outcome.offered, 2u);
+    EXPECT_EQ(outcome.recovered.size(), 1u);
+    EXPECT_TRUE(outcome.unopened.empty());
+    EXPECT_TRUE(services.messageBox.shown.empty());
+    EXPECT_FALSE(fs::exists(spoilt));
+    StartSession();
+    EXPECT_EQ(Offer(RecoveryChoice::Later).offered, 0u);
+}
+
+// --- A write that fails or is cut short -------------------------------------------------
+
+std::string LocalTimeText(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm parts {};
+    char text[64] = {};
+    ::localtime_r(&t, &parts);
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+/// The time the info of the first copy gives, put far in the past so that it can be
+/// told from a new copy's time; the info still names its drawing.
+constexpr std::int64_t kOldCopyTime = 1000000000;
+
+struct FailedWriteCase {
+    const char* name;
+    const char* failingEnding;  ///< which file of the pair fails
+    SafeWriteStep step;
+    int error;
+    bool drawingReplaced;  ///< the new drawing took its name before the failure
+    const char* problemWords;
+};
+
+class FailedCopyWrite : public RecoveryFixture, public ::testing::WithParamInterface<FailedWriteCase> {
+protected:
+    void TearDown() override { SetSafeWriteFault(nullptr); }
+};
+
+// A failure while the pair is written leaves the previous pair as it was and the list
+// shows its time; one after the drawing took its name leaves the new drawing with the
+// old info, and the list shows the new drawing's own time. The status bar names the
+// real reason.
+TEST_P(FailedCopyWrite, LeavesAPairWhoseTimeIsThatOfItsContent) {
+    const FailedWriteCase c = GetParam();
+    std::vector<std::string> problems;
+    manager->m_onProblem = [&problems](const std::string& text) { problems.push_back(text); };
+    Edit();
+    TickAt(0s);
+    TickAt(5s);
+    ASSERT_EQ(Copies().size(), 1u);
+    const fs::path drawing = Copies().front();
+    const fs::path info = FilesEndingIn(m_folder, ".info").front();
+    RecoveryCopyInfo written;
+    const std::vector<std::uint8_t> infoBytes = ReadBytes(info);
+    ASSERT_TRUE(ParseRecoveryInfo(std::string(infoBytes.begin(), infoBytes.end()), written));
+    written.copyTime = kOldCopyTime;
+    const std::string aged = FormatRecoveryInfo(written);
+    WriteBytes(info, std::vector<std::uint8_t>(aged.begin(), aged.end()));
+    const std::vector<std::uint8_t> oldDrawing = ReadBytes(drawing);
+
+    SetSafeWriteFault([c](SafeWriteStep step, const std::string& path) {
+        const std::string ending = c.failingEnding;
+        const bool failing = path.size() >= ending.size() && path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
+        return failing && step == c.step ? c.error : 0;
+    });
+    Edit(40);
+    const std::vector<std::uint8_t> newDrawing = StoredBytes(*doc);
+    TickAt(10s);
+    TickAt(15s);
+    manager->Flush();
+    TickAt(16s);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems.front().find(c.problemWords), std::string::npos) << problems.front();
+    manager->Flush();
+    manager.reset();  // as a crash would leave it: nothing more is written
+    store.reset();
+    SetSafeWriteFault(nullptr);
+
+    EXPECT_EQ(ReadBytes(drawing), c.drawingReplaced ? newDrawing : oldDrawing);
+    EXPECT_EQ(ReadBytes(info), std::vector<std::uint8_t>(aged.begin(), aged.end()));
+    struct stat st {};
+    ASSERT_EQ(::stat(drawing.c_str(), &st), 0);
+    StartSession();
+    open.clear();
+    Offer(RecoveryChoice::Later);
+    ASSERT_EQ(LastList().size(), 1u);
+    EXPECT_EQ(LastList().front().time, LocalTimeText(c.drawingReplaced ? st.st_mtim.tv_sec : kOldCopyTime));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailedCopyWrite,
+    ::testing::Values(
+        FailedWriteCase{"DrawingDiskFull", ".zrv", SafeWriteStep::write, ENOSPC, false, "no space left on device"},
+        FailedWriteCase{"InfoDiskFull", ".info", SafeWriteStep::write, ENOSPC, false, "no space left on device"},
+        FailedWriteCase{"DrawingReadOnly", ".zrv", SafeWriteStep::open, EROFS, false, "read-only file system"},
+        FailedWriteCase{"InfoNotAllowed", ".info", SafeWriteStep::open, EACCES, false, "permission denied"},
+        FailedWriteCase{"InfoNameLostAfterTheDrawings", ".info", SafeWriteStep::rename, EIO, true, "input/output error"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The folder -------------------------------------------------------------------------
 
@@ -827,6 +996,27 @@ TEST(HeadlessExport, WritesNoRecoveryFiles) {
     EXPECT_EQ(std::system(command.c_str()), 0);
     EXPECT_TRUE(fs::exists(image));
     EXPECT_FALSE(fs::exists(state / "zarvo"));
+}
+
+// A recovery folder that cannot be made says why: the read-only file system, not the
+// absence of the folder that this left.
+TEST(RecoveryFolder, OnAReadOnlyFileSystemSaysSo) {
+    char pattern[] = "/tmp/zarvo-recovery-ro-XXXXXX";
+    const fs::path root = ::mkdtemp(pattern);
+    const fs::path mount = root / "state";
+    fs::create_directory(mount);
+    if (::mount("tmpfs", mount.c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0) {
+        fs::remove_all(root);
+        GTEST_SKIP() << "cannot mount a read-only file system here";
+    }
+    {
+        CRecoveryStore store((mount / "zarvo" / "recovery").string());
+        EXPECT_FALSE(store.Open());
+        EXPECT_NE(store.Problem().find("(read-only file system)"), std::string::npos) << store.Problem();
+        EXPECT_EQ(store.Problem().find("no such file"), std::string::npos) << store.Problem();
+    }
+    ::umount(mount.c_str());
+    fs::remove_all(root);
 }
 
 }  // namespace

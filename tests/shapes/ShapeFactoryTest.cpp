@@ -14,14 +14,22 @@
 #include "support/ScriptedServices.h"
 
 namespace {
-bool g_failNothrowNew = false;
+bool g_failNextNew = false;
+/// The replaced operators hand out the library's aligned blocks, which they can free again.
+constexpr std::align_val_t kPlainAlignment{__STDCPP_DEFAULT_NEW_ALIGNMENT__};
 }
 
-// Lets a test make the factory's allocation fail; otherwise the ordinary allocator serves.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (g_failNothrowNew) return nullptr;
-    return ::operator new(size);
+// Lets a test make the next allocation fail, the factory's own; otherwise the ordinary
+// allocator serves.
+void* operator new(std::size_t size) {
+    if (g_failNextNew) {
+        g_failNextNew = false;
+        throw std::bad_alloc();
+    }
+    return ::operator new(size, kPlainAlignment);
 }
+void operator delete(void* block) noexcept { ::operator delete(block, kPlainAlignment); }
+void operator delete(void* block, std::size_t) noexcept { ::operator delete(block, kPlainAlignment); }
 
 namespace {
 
@@ -71,9 +79,9 @@ TEST_F(Factory, SourceOfAnotherKindIsRefusedLikeAnUnknownKind) {
 }
 
 TEST_F(Factory, FailedAllocationGivesNothingAndTellsNobody) {
-    g_failNothrowNew = true;
+    g_failNextNew = true;
     const auto shape = CreateShape(SHAPE_POLYGON);
-    g_failNothrowNew = false;
+    g_failNextNew = false;
     EXPECT_EQ(shape, nullptr);
     ExpectNoMessage();
 }

@@ -76,12 +76,18 @@ int ScriptedDialogRunner::RunModal(CDialog& dialog) {
     return dialog.GetResult();
 }
 
-RecoveryChoice ScriptedRecoveryDialog::AskRecovery(const std::vector<RecoveryListItem>& items) {
+RecoveryChoices ScriptedRecoveryDialog::AskRecovery(const std::vector<RecoveryListItem>& items) {
     shown.push_back(items);
-    if (answers.empty()) return RecoveryChoice::Later;
+    if (decide) return decide(items);
+    if (!answersPerItem.empty()) {
+        RecoveryChoices each = answersPerItem.front();
+        answersPerItem.pop_front();
+        return each;
+    }
+    if (answers.empty()) return RecoveryChoices(items.size(), RecoveryChoice::Later);
     const RecoveryChoice answer = answers.front();
     answers.pop_front();
-    return answer;
+    return RecoveryChoices(items.size(), answer);
 }
 
 ScriptedServices::ScriptedServices() {

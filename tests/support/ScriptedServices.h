@@ -48,15 +48,15 @@ public:
         forms = set;
         owned = true;
     }
-    ClipboardFetch FetchData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
-                             std::size_t maxBytes) override {
+    ClipboardRead GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
+                          std::size_t maxBytes) override {
         for (ClipboardForm& form : forms)
             if (form.mimeType == mimeType) {
-                if (form.Bytes().size() > maxBytes) return ClipboardFetch::tooLarge;
+                if (form.Bytes().size() > maxBytes) return ClipboardRead::tooLarge;
                 bytes = form.Bytes();
-                return ClipboardFetch::got;
+                return ClipboardRead::taken;
             }
-        return ClipboardFetch::none;
+        return ClipboardRead::none;
     }
     bool HasData(const std::string& mimeType) override {
         for (const ClipboardForm& form : forms)
@@ -143,8 +143,13 @@ public:
 /// script is empty) and keeps each list it was shown.
 class ScriptedRecoveryDialog : public IRecoveryDialogService {
 public:
-    RecoveryChoice AskRecovery(const std::vector<RecoveryListItem>& items) override;
+    RecoveryChoices AskRecovery(const std::vector<RecoveryListItem>& items) override;
+    /// Answers given for every item alike...
     std::deque<RecoveryChoice> answers;
+    /// ...unless one of these, item by item, comes first...
+    std::deque<RecoveryChoices> answersPerItem;
+    /// ...or this decides, seeing the list, when it is set.
+    std::function<RecoveryChoices(const std::vector<RecoveryListItem>&)> decide;
     std::vector<std::vector<RecoveryListItem>> shown;
 };
 
