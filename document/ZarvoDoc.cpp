@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "document/FileSignature.h"
 #include "framework/core/Archive.h"
 #include "framework/core/FrameTarget.h"
 #include "shapes/ShapeFactory.h"
@@ -65,6 +66,18 @@ std::string BudgetText(std::uint64_t inputBytes) {
 }
 
 bool IsCanvasSize(std::int32_t size) { return size >= kMinCanvasSize && size <= kMaxCanvasSize; }
+
+/// The width field, the first of a drawing.
+constexpr std::size_t kHeaderWidthBytes = sizeof(std::int32_t);
+constexpr unsigned kBitsPerByte = 8;
+
+/// True when these first bytes may be the width of a drawing (or are too few to tell).
+bool CouldStartDrawing(std::span<const std::uint8_t> head) {
+    if (head.size() < kHeaderWidthBytes) return true;
+    std::uint32_t width = 0;
+    for (std::size_t i = 0; i < kHeaderWidthBytes; ++i) width |= std::uint32_t(head[i]) << (kBitsPerByte * i);
+    return IsCanvasSize(static_cast<std::int32_t>(width));
+}
 
 bool IsKnownKind(std::int32_t kind) { return kind >= SHAPE_LINE && kind <= SHAPE_ELLIPSE; }
 
@@ -468,6 +481,20 @@ void CZarvoDoc::ReadDrawing(CArchive& ar, CDrawingContents& out, const GoOnQuest
     out.keptChunks.clear();
     out.grid = CDrawingGrid{};
     out.droppedChunks = false;
+    if (!ar.Failed() && ar.Remaining() == 0) {
+        ar.Fail("the file is empty");
+        return;
+    }
+    // A picture or a document under our extension is named for what it is, instead of
+    // having its first bytes read as a canvas size. Only bytes that cannot start a
+    // drawing are looked at, so no drawing is ever taken for something else.
+    if (!ar.Failed() && !CouldStartDrawing(ar.Peek(kHeaderWidthBytes))) {
+        const std::string kind = ForeignFileKind(ar.Peek(kSignatureBytes));
+        if (!kind.empty()) {
+            ar.Fail("it is " + kind + ", not a Zarvo drawing");
+            return;
+        }
+    }
     const std::uint64_t inputBytes = ar.Position() + ar.Remaining();
     ar.SetMemoryBudget(LoadMemoryBudget(inputBytes), BudgetText(inputBytes));
     std::int32_t width = 0;

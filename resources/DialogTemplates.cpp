@@ -72,13 +72,14 @@ DialogTemplate Properties() {
 }
 
 DialogTemplate DocSize() {
-    return Template(IDD_DOCSIZE, "Enter Document Size", 184, 46,
+    return Template(IDD_DOCSIZE, "Enter Document Size", 184, 58,
                     {Ctl(K::DefPushButton, IDOK_BUTTON, "OK", 127, 7, 50, 14),
                      Ctl(K::PushButton, IDCANCEL_BUTTON, "Cancel", 127, 24, 50, 14),
                      Ctl(K::Edit, IDC_DOC_WIDTH, "", 82, 7, 38, 13),
                      Ctl(K::Edit, IDC_DOC_HEIGHT, "", 82, 24, 38, 14),
                      Ctl(K::Label, IDC_DOC_WIDTH_LABEL, "Document Width:", 7, 7, 65, 13),
-                     Ctl(K::Label, IDC_DOC_HEIGHT_LABEL, "Document Height:", 7, 26, 65, 13)});
+                     Ctl(K::Label, IDC_DOC_HEIGHT_LABEL, "Document Height:", 7, 26, 65, 13),
+                     Ctl(K::Label, IDC_DOC_RANGE_LABEL, "", 7, 42, 170, 10)});
 }
 
 DialogTemplate GridSpacing() {

@@ -136,3 +136,4 @@ inline constexpr unsigned IDC_DOC_WIDTH = 1025;
 inline constexpr unsigned IDC_DOC_HEIGHT = 1026;
 inline constexpr unsigned IDC_DOC_WIDTH_LABEL = 1027;
 inline constexpr unsigned IDC_DOC_HEIGHT_LABEL = 1028;
+inline constexpr unsigned IDC_DOC_RANGE_LABEL = 1029;

@@ -58,6 +58,8 @@ CZarvoView::CZarvoView() {
     // What takes the selection has nothing to take without one.
     for (unsigned id : {ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_DELETE})
         MapUpdate(id, [this](CCmdUI& ui) { ui.Enable(!m_edit.m_selection.IsEmpty()); });
+    // Paste follows the desktop clipboard: grey while it holds nothing Paste takes.
+    MapUpdate(ID_EDIT_PASTE, [](CCmdUI& ui) { ui.Enable(CanPasteFromDesktop()); });
     MapCommand(ID_VIEW_ZOOM_IN, [this] { OnZoomIn(); });
     MapCommand(ID_VIEW_ZOOM_OUT, [this] { OnZoomOut(); });
     MapCommand(ID_VIEW_ZOOM_ACTUAL, [this] { OnZoomActualSize(); });

@@ -475,6 +475,56 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+/// A file of another kind under our extension is named for what it is, not read as a
+/// canvas size; an empty file says so. The bytes are each format's real opening.
+struct ForeignCase {
+    const char* what;
+    std::string bytes;
+    const char* problem;
+};
+void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.what; }
+class ForeignFile : public DocFixture, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignFile, IsRefusedSayingWhatItIs) {
+    const ForeignCase& c = GetParam();
+    const Bytes bytes(c.bytes.begin(), c.bytes.end());
+    EXPECT_FALSE(OpenBytes(doc, bytes, "picture.zrv"));
+    EXPECT_EQ(Shown(), std::vector<std::string>{std::string("Cannot open \"picture.zrv\": ") + c.problem + "."});
+    ExpectNothingKept(doc);
+}
+
+using namespace std::string_literals;
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ForeignFile,
+    ::testing::Values(
+        ForeignCase{"empty", "", "the file is empty"},
+        ForeignCase{"png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x04\xac\0\0\x03\x20\x08\x06\0\0\0"s,
+                    "it is a PNG image, not a Zarvo drawing"},
+        ForeignCase{"jpeg", "\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0"s,
+                    "it is a JPEG image, not a Zarvo drawing"},
+        ForeignCase{"gif", "GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xff\xff\xff!"s, "it is a GIF image, not a Zarvo drawing"},
+        ForeignCase{"pdf", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n1 0 obj\n"s, "it is a PDF document, not a Zarvo drawing"},
+        ForeignCase{"zip", "PK\x03\x04\x14\0\0\0\x08\0\0\0!\0\x12\x34\x56\x78"s,
+                    "it is a ZIP archive, not a Zarvo drawing"},
+        ForeignCase{"svg", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">\n",
+                    "it is an SVG image, not a Zarvo drawing"},
+        ForeignCase{"svg_with_bom", "\xEF\xBB\xBF<svg width=\"10\" height=\"10\"></svg>", "it is an SVG image, not a Zarvo drawing"},
+        ForeignCase{"xml", "<?xml version=\"1.0\"?>\n<items><item/></items>\n", "it is an XML document, not a Zarvo drawing"},
+        ForeignCase{"text", "width 640, height 480\n", "it is a text file, not a Zarvo drawing"},
+        ForeignCase{"webp", "RIFF\x24\0\0\0WEBPVP8 \x18\0\0\0"s, "it is a WebP image, not a Zarvo drawing"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DocFixture, ADrawingIsNeverTakenForAnotherKindOfFile) {
+    // The smallest and largest widths start with bytes that, read as text, are control
+    // bytes or a letter: they still open as drawings.
+    for (const std::int32_t width : {1, 9, 0x41, 0x4D42 & 0xFF, 2048}) {
+        Bytes bytes = kEmpty640x480;
+        PutInt32(bytes, 0, width);
+        CZarvoDoc target;
+        EXPECT_TRUE(OpenBytes(target, bytes)) << width << ": " << target.GetLastError();
+    }
+}
+
 /// Files whose vertex counts are honest, every byte present, but very large: up to the
 /// per-shape limit the polyline loads whole; one vertex more and the file is refused with
 /// a message naming the limit, before the vertices are read.

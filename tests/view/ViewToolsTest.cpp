@@ -15,6 +15,7 @@ using ViewCommands = CanvasFixture;
 
 TEST_F(ViewCommands, EveryCommandOfTheViewIsAnsweredAndEnabled) {
     view->m_edit.m_selection.AddHead(PlaceRect(10, 10, 50, 50));
+    Cmd(ID_EDIT_COPY);  // Paste needs something to paste
     for (unsigned id : kViewCommands) {
         CCmdUI ui(id);
         EXPECT_TRUE(view->OnUpdateCmdMsg(ui)) << id;
