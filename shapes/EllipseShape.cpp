@@ -1,5 +1,6 @@
 #include "shapes/EllipseShape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -7,6 +8,7 @@
 
 #include "framework/core/Archive.h"
 #include "shapes/EllipsePoints.h"
+#include "shapes/TrigTable.h"
 
 namespace {
 
@@ -34,22 +36,47 @@ EllipseReach ReachOf(const EllipseFrame& f) {
     return {std::hypot(a * f.cosA, b * f.sinA), std::hypot(a * f.sinA, b * f.cosA)};
 }
 
-std::int32_t FineCoordinate(float v) { return static_cast<std::int32_t>(std::lround(double(v) * kFineSteps)); }
+POINT FinePoint(double x, double y) {
+    return {static_cast<std::int32_t>(std::lround(x * kFineSteps)), static_cast<std::int32_t>(std::lround(y * kFineSteps))};
+}
 
 /// The region of the stored outline with its points kept to 1/kFineSteps of a unit, so
-/// it follows the drawn curve to a fraction of a pixel.
-std::unique_ptr<CRegion> BuildFineRegion(const EllipseFrame& frame, bool filled, float tolerance) {
-    std::vector<POINT> points;
-    points.reserve(std::size_t(frame.stored));
-    ForEachEllipsePoint(frame, frame.stored,
-                        [&points](float x, float y) { points.push_back({FineCoordinate(x), FineCoordinate(y)}); });
+/// it follows the drawn curve to a fraction of a pixel. Unfilled, it is the ring between
+/// the outline moved out by the tolerance along each point's normal and moved in by as
+/// much, but never past the major axis: bands of single segments would overlap there and
+/// cancel under the even-odd rule, while the ring's two loops never cross.
+std::unique_ptr<CRegion> BuildFineRegion(const EllipseFrame& f, bool filled, float tolerance) {
+    CPolygonSet polygons;
+    polygons.points.reserve(std::size_t(f.stored) * (filled ? 1 : 2));
     if (filled) {
-        CPolygonSet polygon;
-        polygon.points = std::move(points);
-        polygon.EndPolygon();
-        return CreateFinePolyPolygonRegion(polygon);
+        ForEachEllipsePoint(f, f.stored, [&polygons](float x, float y) { polygons.points.push_back(FinePoint(x, y)); });
+        polygons.EndPolygon();
+        return CreateFinePolyPolygonRegion(polygons);
     }
-    return CreateFinePolyPolygonRegion(OutlineBands(points, true, tolerance * float(kFineSteps)));
+    const double t = std::fabs(double(tolerance));
+    const double a = f.a, b = f.b;
+    const double shorter = std::min(a, b), longer = std::max(a, b);
+    const CTrigTable* table = CTrigTable::ForCount(f.stored);
+    std::vector<POINT> inner;
+    inner.reserve(std::size_t(f.stored));
+    int k = 0;
+    ForEachEllipsePoint(f, f.stored, [&](float x, float y) {
+        const double cosT = table ? table->Cos(k) : std::cos(CTrigTable::Angle(k, f.stored));
+        const double sinT = table ? table->Sin(k) : std::sin(CTrigTable::Angle(k, f.stored));
+        ++k;
+        // The outward normal (b cos, a sin) in the ellipse's own axes, then turned.
+        const double nu = b * cosT, nv = a * sinT;
+        const double length = std::hypot(nu, nv);
+        const double nx = (nu * f.cosA - nv * f.sinA) / length, ny = (nu * f.sinA + nv * f.cosA) / length;
+        // Inward, the normal meets the major axis after shorter * length / longer.
+        const double in = std::min(t, shorter * length / longer);
+        polygons.points.push_back(FinePoint(x + t * nx, y + t * ny));
+        inner.push_back(FinePoint(x - in * nx, y - in * ny));
+    });
+    polygons.EndPolygon();
+    polygons.points.insert(polygons.points.end(), inner.begin(), inner.end());
+    polygons.EndPolygon();
+    return CreateFinePolyPolygonRegion(polygons);
 }
 
 }  // namespace
@@ -78,7 +105,14 @@ void CEllipseShape::RebuildRegion() {
         SetRegion(nullptr);  // no picture, so nothing to hit
         return;
     }
-    if (!framed || frame.stored < kMinOutlinePoints) {
+    const bool filled = m_nFillStyle == FILL_SOLID || m_nFillStyle == FILL_TEXTURE;
+    if (!filled && m_nFillStyle != FILL_EMPTY) {
+        SetRegion(nullptr);  // unknown style: no region, never hit
+        return;
+    }
+    // An unfilled ellipse with a flat frame has no inside for the ring to go round.
+    const bool flat = !filled && !(frame.a > 0.0f && frame.b > 0.0f);
+    if (!framed || frame.stored < kMinOutlinePoints || flat) {
         // Without a frame or an outline that encloses anything, the ellipse paints little or
         // nothing; it keeps the ellipse inscribed in its box, whatever its style, so it can
         // still be picked, mended or deleted.
@@ -87,13 +121,8 @@ void CEllipseShape::RebuildRegion() {
         SetRegion(CreateEllipticRegion({low.x, low.y, high.x, high.y}));
         return;
     }
-    const bool filled = m_nFillStyle == FILL_SOLID || m_nFillStyle == FILL_TEXTURE;
-    if (!filled && m_nFillStyle != FILL_EMPTY) {
-        SetRegion(nullptr);  // unknown style: no region, never hit
-        return;
-    }
     // The region is the outline as drawn: the stored polygon, filled, or for an unfilled
-    // ellipse the band of the hit tolerance along it.
+    // ellipse the ring of the hit tolerance along it.
     const float tolerance = filled ? 0.0f : m_fHitTolerance;
     const EllipseReach reach = ReachOf(frame);
     const double band = filled ? 0.0 : std::fabs(double(tolerance));

@@ -296,28 +296,39 @@ public:
         const std::int64_t top = std::int64_t(rect.top) * step + phase;
         const std::int64_t bottom = (std::int64_t(rect.bottom) - 1) * step + phase + 1;
         // Only polygons whose box meets the rectangle can change a pixel inside it.
-        std::vector<const PolygonBox*> relevant;
+        std::vector<char> relevant(m_boxes.size(), 0);
         std::int64_t boxTop = std::numeric_limits<std::int64_t>::max();
         std::int64_t boxBottom = std::numeric_limits<std::int64_t>::min();
-        for (const PolygonBox& box : m_boxes) {
+        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+            const PolygonBox& box = m_boxes[i];
             if (box.left >= right || left >= box.right || box.top >= bottom || top >= box.bottom) continue;
-            relevant.push_back(&box);
+            relevant[i] = 1;
             boxTop = std::min<std::int64_t>(boxTop, box.top);
             boxBottom = std::max<std::int64_t>(boxBottom, box.bottom);
         }
-        if (relevant.empty()) return false;
-        const std::int64_t rowBegin = std::max<std::int64_t>(rect.top, CeilDiv<std::int64_t>(boxTop - phase, step));
+        if (boxTop >= boxBottom) return false;
         const std::int64_t rowEnd = std::min<std::int64_t>(rect.bottom, CeilDiv<std::int64_t>(boxBottom - phase, step));
+        std::int64_t row = std::max<std::int64_t>(rect.top, CeilDiv<std::int64_t>(boxTop - phase, step));
+
+        const std::vector<std::uint32_t>& byTop = ByTop();
+        std::vector<const Edge*> active;
         std::vector<std::int64_t> columns;
-        for (std::int64_t row = rowBegin; row < rowEnd; ++row) {
+        std::size_t next = 0;
+        while (row < rowEnd) {
             const std::int64_t y = row * step + phase;
-            columns.clear();
-            for (const PolygonBox* box : relevant) {
-                if (y < box->top || y >= box->bottom) continue;
-                const Edge* e = m_edges.data() + box->firstEdge;
-                for (std::uint32_t i = 0; i < box->edgeCount; ++i, ++e)
-                    if (Crosses(*e, y)) columns.push_back(CrossingColumn(*e, y));
+            while (next < byTop.size() && m_edges[byTop[next]].ya <= y) {
+                const Edge& e = m_edges[byTop[next++]];
+                if (relevant[e.polygon] && e.yb > y) active.push_back(&e);
             }
+            std::erase_if(active, [y](const Edge* e) { return e->yb <= y; });
+            if (active.empty()) {
+                if (next == byTop.size()) break;
+                // Skip to the first lattice row the next edge can cross.
+                row = std::max<std::int64_t>(row + 1, CeilDiv<std::int64_t>(m_edges[byTop[next]].ya - phase, step));
+                continue;
+            }
+            columns.clear();
+            for (const Edge* e : active) columns.push_back(CrossingColumn(*e, y));
             std::sort(columns.begin(), columns.end());
             // Fine columns from columns[2j] up to columns[2j+1] have seen an odd count; of
             // the lattice, the pixels x with columns[2j] <= x * step + phase < columns[2j+1].
@@ -326,6 +337,7 @@ public:
                 const std::int64_t to = CeilDiv<std::int64_t>(columns[j + 1] - phase, step);
                 if (std::max<std::int64_t>(from, rect.left) < std::min<std::int64_t>(to, rect.right)) return true;
             }
+            ++row;
         }
         return false;
     }
@@ -575,12 +587,22 @@ public:
     bool IntersectsRect(const RECT& rect) const override {
         if (!Meets(rect, m_rcExtent)) return false;
         const CRegion* built = Built();
-        return built && built->IntersectsRect(rect);
+        if (!built) return false;
+        // A rectangle that holds the whole extent meets the region unless it is empty;
+        // a canvas-wide band asks that of every shape.
+        if (Holds(rect, m_rcExtent)) {
+            if (m_nEmpty == kUnknown) m_nEmpty = built->IntersectsRect(m_rcExtent) ? kNo : kYes;
+            return m_nEmpty == kNo;
+        }
+        return built->IntersectsRect(rect);
     }
 
     RECT Extent() const override { return m_rcExtent; }
 
 private:
+    enum Knowledge : std::uint8_t { kUnknown, kYes, kNo };
+    mutable Knowledge m_nEmpty = kUnknown;
+
     const CRegion* Built() const {
         if (m_build) {
             m_built = m_build();
