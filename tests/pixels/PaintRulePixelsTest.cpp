@@ -191,7 +191,7 @@ TEST_P(UnfilledEllipse, HitOnItsPaintedOutlineAndNowhereFarFromIt) {
     ShapePtr shape = MakeShape(SHAPE_ELLIPSE, frame, FILL_EMPTY, 0, kInk, c.width);
     shape->m_dAngle = c.angle;
     shape->RebuildRegion();
-    doc.m_shapes.AddHead(shape);
+    doc.InsertShapeAtFront(shape);
     Render();
     int painted = 0;
     for (int y = 0; y < kCanvas; ++y) {
