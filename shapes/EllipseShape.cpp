@@ -105,11 +105,9 @@ void CEllipseShape::RebuildRegion() {
         SetRegion(nullptr);  // no picture, so nothing to hit
         return;
     }
+    // A style this program does not know paints the outline alone, as an unfilled one,
+    // and is hit as one: such an ellipse was always pickable.
     const bool filled = m_nFillStyle == FILL_SOLID || m_nFillStyle == FILL_TEXTURE;
-    if (!filled && m_nFillStyle != FILL_EMPTY) {
-        SetRegion(nullptr);  // unknown style: no region, never hit
-        return;
-    }
     // An unfilled ellipse with a flat frame has no inside for the ring to go round.
     const bool flat = !filled && !(frame.a > 0.0f && frame.b > 0.0f);
     if (!framed || frame.stored < kMinOutlinePoints || flat) {
