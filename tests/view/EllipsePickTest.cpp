@@ -37,7 +37,7 @@ TEST_P(TurnedEllipsePick, SelectsOnlyWhereItIsPainted) {
     const int x = int(std::lround(kCentreX + c.along * std::cos(t) - c.across * std::sin(t)));
     const int y = int(std::lround(kCentreY + c.along * std::sin(t) + c.across * std::cos(t)));
     Click(x, y);
-    const bool picked = view->m_selection.GetCount() == 1 && view->m_selection.GetHead() == ellipse;
+    const bool picked = view->m_edit.m_selection.GetCount() == 1 && view->m_edit.m_selection.GetHead() == ellipse;
     EXPECT_EQ(picked, c.picked) << "click at " << x << ", " << y;
 }
 
