@@ -5,6 +5,7 @@
 // its placement is the view's own CCanvasViewport; the export and the print reach it
 // through the drawing's image, which is here too.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "framework/core/Types.h"
@@ -41,6 +42,13 @@ public:
     /// a picture of the shapes in view must equal.
     void EnableCulling(bool on) { m_bCulling = on; }
 
+    /// The widest outline of `shapes`, looked up once per pass: widths change without a
+    /// word to the index.
+    float WidestOutline(const CShapeList& shapes) const;
+    /// Canvas units a picture of a shape may reach beyond its vertices at this pass's
+    /// scale, with outlines up to `widest` wide.
+    std::int32_t Reach(float widest) const;
+
     const CCanvasViewport& Viewport() const { return m_viewport; }
     float Scale() const { return m_fScale; }
 
@@ -49,4 +57,6 @@ private:
     float m_fScale;
     ShapeFillPattern m_pattern;
     bool m_bCulling = true;
+    mutable const CShapeList* m_pWidestOf = nullptr;
+    mutable float m_fWidest = 0.0f;
 };
