@@ -32,7 +32,7 @@ CDrawingPass::CDrawingPass(const CCanvasViewport& viewport, float scale, const S
     : m_viewport(viewport), m_fScale(scale), m_pattern(pattern) {}
 
 void CDrawingPass::Project() const {
-    const CCanvasViewport& v = m_viewport;
+    const CCanvasViewport& v = Projected();
     glViewport(v.x, v.y, v.width, v.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

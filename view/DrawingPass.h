@@ -23,6 +23,12 @@ public:
 
     /// Sets the viewport and the canvas projection, the modelview the identity.
     void Project() const;
+    /// Projects onto `grown` instead, a viewport around the one shown with the same
+    /// scale, so that shapes across the edges of what shows are not cut there; the
+    /// shapes drawn stay those the shown viewport needs.
+    void ProjectOnto(const CCanvasViewport& grown) { m_projected = grown; m_bGrown = true; }
+    /// The viewport Project sets.
+    const CCanvasViewport& Projected() const { return m_bGrown ? m_projected : m_viewport; }
     /// The canvas pixels the viewport shows (right and bottom exclusive, top the smaller y).
     RECT ShownRect() const;
     /// The shapes of `shapes` that may put a pixel into `rect` (canvas pixels, as
@@ -54,6 +60,8 @@ public:
 
 private:
     CCanvasViewport m_viewport;
+    CCanvasViewport m_projected;
+    bool m_bGrown = false;
     float m_fScale;
     ShapeFillPattern m_pattern;
     bool m_bCulling = true;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/core/Types.h"
+#include "view/CanvasTransform.h"
 
 /// What the kept picture shows apart from the shapes: a frame with any other placement
 /// draws in full, except for a scroll (another origin), which moves the picture.
@@ -23,6 +24,8 @@ struct CKeptPlacement {
     int originY = 0;
     std::uint32_t pattern = 0;
     bool culling = true;
+    /// The viewport the shapes were projected onto, whose edges cut them.
+    CCanvasViewport projected;
     /// The placement without its origin is the same.
     bool SameScale(const CKeptPlacement& o) const {
         return doc == o.doc && clientWidth == o.clientWidth && clientHeight == o.clientHeight && zoom == o.zoom &&

@@ -138,6 +138,11 @@ public:
     void ZoomAbout(double zoom, POINT anchor);
     double Zoom() const { return m_transform.Zoom(); }
     const CCanvasTransform& Transform() const { return m_transform; }
+    /// The viewport a frame's shapes, handles and band are projected onto outside a
+    /// gesture: the part of the canvas that shows and a margin around it, as far as the
+    /// canvas reaches. A shape across the window's edge is not cut there, so a scrolled
+    /// picture equals a frame drawn afresh.
+    CCanvasViewport FrameViewport() const;
     /// What a window shows, so that a page or a picture can be drawn at 100 % and the
     /// window put back as it was.
     struct CViewport {

@@ -31,6 +31,11 @@ constexpr GLfloat kBandWidth = 1.0f;
 constexpr int kBandCorners = 4;
 constexpr int kCanvasCorners = 4;
 constexpr int kColourParts = 4;
+/// Client pixels a frame's projection reaches past each edge of the window, within the
+/// canvas: shapes smaller than this that cross the window's edge are drawn uncut.
+constexpr int kFrameMarginPixels = 64;
+/// What std::frexp leaves of a power of two.
+constexpr double kExactZoomMantissa = 0.5;
 /// Boxes of damage kept one by one before they become their union.
 constexpr std::size_t kMaxDamageBoxes = 64;
 /// Client pixels a damaged box grows by beyond its outlines' reach, for the pixel a
@@ -201,6 +206,9 @@ bool CZarvoView::RenderScene() {
     // Outlines scale with the canvas; handles and the band stay in screen pixels.
     const float scale = HitScale();
     CDrawingPass pass(m_transform.Viewport(), scale, FillPattern());
+    // Frames that may be kept are projected past the window's edges; a gesture's
+    // pictures are kept for the gesture alone, at the window's own edges.
+    if (!GestureInProgress()) pass.ProjectOnto(FrameViewport());
     pass.EnableCulling(m_bCullingEnabled);
     // Outside gestures nothing is kept: the next gesture's first frame takes it afresh.
     if (!GestureInProgress()) InvalidateSceneCache();
@@ -327,6 +335,29 @@ void CZarvoView::OnSize(unsigned, int cx, int cy) {
     if (const CZarvoDoc* doc = GetDocument()) SetupProjection(doc->m_nWidth, doc->m_nHeight);
 }
 
+CCanvasViewport CZarvoView::FrameViewport() const {
+    CCanvasViewport v = m_transform.Viewport();
+    if (v.IsEmpty()) return v;
+    const double zoom = m_transform.Zoom();
+    const std::int64_t canvasLeft = m_transform.OriginX();
+    const std::int64_t canvasBottom = m_transform.OriginY();
+    const std::int64_t canvasRight = canvasLeft + m_transform.ScaledWidth();
+    const std::int64_t canvasTop = canvasBottom + m_transform.ScaledHeight();
+    const std::int64_t x0 = std::max<std::int64_t>(canvasLeft, std::int64_t(v.x) - kFrameMarginPixels);
+    const std::int64_t y0 = std::max<std::int64_t>(canvasBottom, std::int64_t(v.y) - kFrameMarginPixels);
+    const std::int64_t x1 = std::min<std::int64_t>(canvasRight, std::int64_t(v.x) + v.width + kFrameMarginPixels);
+    const std::int64_t y1 = std::min<std::int64_t>(canvasTop, std::int64_t(v.y) + v.height + kFrameMarginPixels);
+    v.x = int(x0);
+    v.y = int(y0);
+    v.width = int(x1 - x0);
+    v.height = int(y1 - y0);
+    v.left = double(x0 - canvasLeft) / zoom;
+    v.right = double(x1 - canvasLeft) / zoom;
+    v.bottom = double(y0 - canvasBottom) / zoom;
+    v.top = double(y1 - canvasBottom) / zoom;
+    return v;
+}
+
 CKeptPlacement CZarvoView::KeptPlacement(const CZarvoDoc& doc) const {
     CKeptPlacement p;
     p.doc = &doc;
@@ -337,6 +368,7 @@ CKeptPlacement CZarvoView::KeptPlacement(const CZarvoDoc& doc) const {
     p.originY = m_transform.OriginY();
     p.pattern = FillPattern().texture;
     p.culling = m_bCullingEnabled;
+    p.projected = FrameViewport();
     return p;
 }
 
@@ -383,6 +415,11 @@ bool CZarvoView::DrawFromKeptFrame(const CZarvoDoc& doc, const CDrawingPass& pas
     const int dx = now.originX - was.originX;
     const int dy = now.originY - was.originY;
     if (std::abs(dx) >= w || std::abs(dy) >= h) return false;
+    // Only at a zoom of a power of two do canvas units and pixels convert exactly, so
+    // that a shape drawn further along equals its picture moved; at others a scroll
+    // draws in full.
+    int exponent = 0;
+    if ((dx != 0 || dy != 0) && std::frexp(now.zoom, &exponent) != kExactZoomMantissa) return false;
     const CPixelRect client{0, 0, w, h};
 
     CDamageList damage;
@@ -410,9 +447,8 @@ bool CZarvoView::DrawFromKeptFrame(const CZarvoDoc& doc, const CDrawingPass& pas
         struct CEdges {
             double left, right, bottom, top;
         };
-        const auto shown = [&](const CKeptPlacement& p) {
-            return CEdges{std::max(0.0, -p.originX / zoom), std::min(double(doc.m_nWidth), (w - p.originX) / zoom),
-                          std::max(0.0, -p.originY / zoom), std::min(double(doc.m_nHeight), (h - p.originY) / zoom)};
+        const auto shown = [](const CKeptPlacement& p) {
+            return CEdges{p.projected.left, p.projected.right, p.projected.bottom, p.projected.top};
         };
         const CEdges edgesNow = shown(now);
         const CEdges edgesWas = shown(was);

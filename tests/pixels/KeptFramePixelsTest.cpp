@@ -151,8 +151,7 @@ public:
 };
 
 /// What a step's frame must be: any frame, or one from the kept picture that draws only
-/// part of the window afresh. Zoomed in, the shapes across the window's edges make most
-/// of a scrolled frame, which is then drawn in full.
+/// part of the window afresh.
 enum class Expect { anyFrame, partial };
 
 struct SessionStep {
@@ -203,9 +202,11 @@ TEST_F(KeptFrames, EveryFrameFromTheKeptPictureEqualsAFullFrame) {
              f.Wheel(-1);
          }},
         {"zoom in", Expect::anyFrame, [](F& f) { f.Cmd(ID_VIEW_ZOOM_IN, f.view); }},
-        {"a wheel step at the zoom", Expect::anyFrame, [](F& f) { f.Wheel(1); }},
+        {"a wheel step at a zoom of 150 %", Expect::anyFrame, [](F& f) { f.Wheel(1); }},
         {"a shape moves at the zoom", Expect::partial, [](F& f) { f.MoveBy(f.InView(), 3, 3); }},
-        {"a sideways step at the zoom", Expect::anyFrame, [](F& f) { f.Wheel(1, MK_SHIFT); }},
+        {"zoom in to 200 %", Expect::anyFrame, [](F& f) { f.Cmd(ID_VIEW_ZOOM_IN, f.view); }},
+        {"a wheel step at the zoom", Expect::partial, [](F& f) { f.Wheel(1); }},
+        {"a sideways step at the zoom", Expect::partial, [](F& f) { f.Wheel(1, MK_SHIFT); }},
         {"actual size", Expect::anyFrame, [](F& f) { f.Cmd(ID_VIEW_ZOOM_ACTUAL, f.view); }},
         {"transparent paper", Expect::anyFrame, [](F& f) { f.Cmd(ID_TRANSPARENT_BACKGROUND, f.view); }},
         {"a textured shape moves on it", Expect::partial,
