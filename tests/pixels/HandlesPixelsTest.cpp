@@ -51,9 +51,8 @@ public:
 
 TEST_P(SelectionHandles, InOneBatchEqualTheHandlesDrawnShapeByShape) {
     const HandlesCase& c = GetParam();
-    doc.m_nWidth = kCanvasWidth;
-    doc.m_nHeight = kCanvasHeight;
-    doc.m_bTransparent = false;
+    doc.SetCanvas(kCanvasWidth, kCanvasHeight);
+    doc.SetBackground(RGB(255, 255, 255), false);
     // Rows of small shapes whose corners crowd together, so that one handle's fill lies
     // over the frame of the one before it, and some lie off the window.
     std::vector<ShapePtr> shapes;
@@ -61,7 +60,7 @@ TEST_P(SelectionHandles, InOneBatchEqualTheHandlesDrawnShapeByShape) {
         for (float x = -6.0f; x < float(kCanvasWidth) + 6.0f; x += c.spacing * 2.0f) {
             ShapePtr s = MakeShape(shapes.size() % 2 ? SHAPE_POLYLINE : SHAPE_RECTANGLE,
                                    {{x, y}, {x + c.spacing, y + c.spacing * 0.5f}}, FILL_EMPTY, 0, RGB(0, 0, 0));
-            doc.m_shapes.AddHead(s);
+            doc.InsertShapeAtFront(s);
             shapes.push_back(s);
         }
     doc.AddView(&view);
@@ -73,16 +72,16 @@ TEST_P(SelectionHandles, InOneBatchEqualTheHandlesDrawnShapeByShape) {
     view.SetViewport(c.viewport);
 
     // Selected in another order than the stack's: the selection's order decides.
-    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) view.m_selection.AddTail(*it);
-    view.m_nState = STATE_SELECTED;
+    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) view.m_edit.m_selection.AddTail(*it);
+    view.m_edit.m_nState = STATE_SELECTED;
     view.RenderScene();
     std::vector<std::uint8_t> batched;
     ASSERT_TRUE(binding->ReadPixels(batched));
 
-    view.m_nState = STATE_IDLE;
+    view.m_edit.m_nState = STATE_IDLE;
     view.RenderScene();
     CDrawingPass(view.FrameViewport(), view.HitScale(), {}).Project();
-    for (const ShapePtr& s : view.m_selection) s->DrawHandles(view.HitScale());
+    for (const ShapePtr& s : view.m_edit.m_selection) s->DrawHandles(view.HitScale());
     glFinish();
     std::vector<std::uint8_t> oneByOne;
     ASSERT_TRUE(binding->ReadPixels(oneByOne));
