@@ -313,7 +313,7 @@ void BM_WindowFrame_BandRelease(benchmark::State& state) {
         view.OnLButtonUp(0, to);
         view.RenderScene();
     }
-    state.counters["selected"] = double(view.m_selection.GetCount());
+    state.counters["selected"] = double(view.m_edit.m_selection.GetCount());
 }
 
 /// Motion frames of a drag of every shape, after Select All: range(1) 1 to take the
@@ -346,7 +346,7 @@ void BM_MotionFrame_DragOfEverything(benchmark::State& state) {
         view.OnMouseMove(MK_LBUTTON, {from.x + 1 + step, from.y + 1});
         view.RenderScene();
     }
-    if (view.m_nState != STATE_MOVING) state.SkipWithError("the press did not start a move");
+    if (view.m_edit.m_nState != STATE_MOVING) state.SkipWithError("the press did not start a move");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
