@@ -1,11 +1,15 @@
 #include "app/ChildFrame.h"
 
+#include <QFileDialog>
 #include <QPainter>
 #include <algorithm>
 
 #include "app/DrawingExport.h"
+#include "app/DrawingImport.h"
 #include "document/ZarvoDoc.h"
+#include "framework/qt/QtWindowHost.h"
 #include "resources/Resources.h"
+#include "view/ZarvoView.h"
 
 namespace {
 
@@ -28,6 +32,7 @@ QImage OnPaper(const DrawingPixels& pixels) {
 
 CChildFrame::CChildFrame() {
     MapCommand(ID_FILE_EXPORT, [this] { OnFileExport(); });
+    MapCommand(ID_FILE_IMPORT, [this] { OnFileImport(); });
 }
 
 bool CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
@@ -66,4 +71,13 @@ void CChildFrame::OnFileExport() {
     if (!doc || !AskExportPath(this, *doc, path, format)) return;
     std::string problem;
     if (!ExportDrawing(*doc, path, format, problem)) ReportExportFailure(this, problem);
+}
+
+void CChildFrame::OnFileImport() {
+    auto* view = dynamic_cast<CZarvoView*>(GetActiveView());
+    if (!view) return;
+    const QString path = QFileDialog::getOpenFileName(CQtWindowHost::ParentFor(this), QStringLiteral("Import"),
+                                                      QString(), QString::fromLatin1(kSvgOpenFilter));
+    if (path.isEmpty()) return;
+    ImportSvgFile(this, *view, path.toStdString());
 }

@@ -15,4 +15,6 @@ public:
     QImage PageImage() override;
     QImage PageImageAtSize(QSize pixels) override;
     void OnFileExport();
+    /// File > Import...: the shapes of an SVG file join the drawing, selected, as one step.
+    void OnFileImport();
 };

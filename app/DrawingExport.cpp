@@ -3,7 +3,9 @@
 #ifdef ZARVO_WITH_GUI
 #include <QOpenGLContext>
 #endif
+#include <cmath>
 #include <cstring>
+#include <zlib.h>
 #include <span>
 #include <vector>
 
@@ -11,12 +13,14 @@
 #include "framework/core/SafeFile.h"
 #include "framework/core/Services.h"
 #include "framework/offscreen/OffscreenGLBinding.h"
+#include "app/PdfExport.h"
 #include "app/SvgExport.h"
 
 namespace {
 
 constexpr int kPngFilter = 0;
 constexpr int kSvgFilter = 1;
+constexpr int kPdfFilter = 2;
 
 /// The document's title without the extension of its file, if it has one.
 std::string SuggestedName(const CZarvoDoc& doc) {
@@ -26,7 +30,29 @@ std::string SuggestedName(const CZarvoDoc& doc) {
     return name;
 }
 
+constexpr double kMetresPerInch = 0.0254;
+constexpr double kCanvasDpi = 96.0;
+
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
+}
+
 }  // namespace
+
+void AddPngResolution(std::vector<std::uint8_t>& png, double dpi) {
+    constexpr std::size_t kHeaderEnd = 8 + 4 + 4 + 13 + 4;  // signature, IHDR length, type, data, CRC
+    if (png.size() < kHeaderEnd) return;
+    const auto perMetre = std::uint32_t(std::lround(dpi / kMetresPerInch));
+    std::vector<std::uint8_t> chunk;
+    Put32(chunk, 9);
+    for (char c : std::string("pHYs")) chunk.push_back(std::uint8_t(c));
+    Put32(chunk, perMetre);
+    Put32(chunk, perMetre);
+    chunk.push_back(1);  // the unit is the metre
+    Put32(chunk, std::uint32_t(crc32(crc32(0, nullptr, 0), chunk.data() + 4, uInt(chunk.size() - 4))));
+    png.insert(png.begin() + long(kHeaderEnd), chunk.begin(), chunk.end());
+}
+
 
 bool RenderDrawingOffscreen(const CZarvoDoc& doc, double scale, DrawingPixels& out, std::string& problem) {
 #ifdef ZARVO_WITH_GUI
@@ -62,10 +88,14 @@ bool ExportDrawing(const CZarvoDoc& doc, const std::string& path, ExportFormat f
         // Written straight from the text: a large drawing's SVG is tens of megabytes.
         svg = DrawingToSvg(doc);
         written = {reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()};
+    } else if (format == ExportFormat::Pdf) {
+        if (!DrawingToPdf(doc, PdfOptions{}, bytes, problem)) return false;
+        written = bytes;
     } else {
         DrawingPixels pixels;
         if (!RenderDrawingOffscreen(doc, 1.0, pixels, problem)) return false;
         if (!EncodePng(pixels, bytes, problem)) return false;
+        AddPngResolution(bytes, kCanvasDpi);
         written = bytes;
     }
     int error = 0;
@@ -77,15 +107,16 @@ bool ExportDrawing(const CZarvoDoc& doc, const std::string& path, ExportFormat f
 }
 
 bool AskExportPath(CWnd* owner, const CZarvoDoc& doc, std::string& path, ExportFormat& format) {
-    std::vector<FileFilter> filters(2);
+    std::vector<FileFilter> filters(3);
     filters[kPngFilter] = {"PNG images", "png"};
     filters[kSvgFilter] = {"SVG images", "svg"};
+    filters[kPdfFilter] = {"PDF documents", "pdf"};
     int filter = kPngFilter;
     if (!AfxServices().fileDialog->GetSaveFileName(owner, "Export", filters, SuggestedName(doc), path, filter))
         return false;
     int chosen = kPngFilter;
     path = WithFilterExtension(path, filters, filter, chosen);
-    format = chosen == kSvgFilter ? ExportFormat::Svg : ExportFormat::Png;
+    format = chosen == kSvgFilter ? ExportFormat::Svg : chosen == kPdfFilter ? ExportFormat::Pdf : ExportFormat::Png;
     return true;
 }
 

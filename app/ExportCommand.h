@@ -1,8 +1,9 @@
 #pragma once
-/// Headless export: `zarvo --export-png OUT.png FILE` and `zarvo --export-svg OUT.svg FILE`.
+/// The command line without the editor: help, the version, and the exports of drawings
+/// and SVG files to PNG, SVG and PDF.
 /// Needs no display. Returns the process exit status.
 int RunExportCommand(int argc, char** argv);
-/// True when the command line asks for the headless export.
+/// True when the command line holds any option, so it is not the editor's.
 bool IsExportCommand(int argc, char** argv);
 /// Prints the command-line switches to standard output.
 void PrintUsage();

@@ -1,4 +1,10 @@
+#include "app/DrawingImport.h"
 #include "app/ZarvoApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include <signal.h>
 
@@ -69,6 +75,10 @@ bool CZarvoApp::InitInstance() {
         []() -> std::unique_ptr<CView> { return std::make_unique<CZarvoView>(); });
     m_pDocTemplate = docTemplate.get();
     AddDocTemplate(std::move(docTemplate));
+    // Open reads SVG drawings of other programs too, as new untitled drawings.
+    GetDocManager()->SetForeignOpener(
+        [this](const std::string& path, bool& handled) { return OpenSvgDrawing(*m_pDocTemplate, path, handled); },
+        kSvgOpenFilter);
     // 6, 7. The main frame, which documents post their notices to.
     auto owned = std::make_unique<CMainFrame>();
     if (!owned->LoadFrame(IDR_MAINFRAME)) return false;
@@ -82,7 +92,9 @@ bool CZarvoApp::InitInstance() {
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     if (cmdInfo.m_strFileName.empty()) cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
-    if (!ProcessShellCommand(cmdInfo)) return false;
+    // A file that cannot be opened has told the user why; the editor stays, with no
+    // document, as it would after a failed File > Open.
+    ProcessShellCommand(cmdInfo);
     // 10. Centred on the screen, shown and painted at once.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
@@ -181,8 +193,47 @@ void CZarvoApp::OnAppAbout() {
     about.DoModal();
 }
 
+namespace {
+
+constexpr int kNoDisplay = 1;
+QtMessageHandler g_previousHandler = nullptr;
+/// While the application starts, the platform's own complaints are held back: without a
+/// display they would come before the one line that says so.
+bool g_bStarting = false;
+std::vector<std::pair<QtMsgType, QString>> g_heldMessages;
+
+/// Qt ends the program with an abort when it finds no display to show windows on; the
+/// user gets one line and status 1 instead. Every other message goes its usual way.
+void ReportMissingDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtFatalMsg && (message.contains(QLatin1String("could not connect to display")) ||
+                               message.contains(QLatin1String("no Qt platform plugin could be initialized")))) {
+        std::fputs("zarvo: cannot open the display\n", stderr);
+        std::_Exit(kNoDisplay);
+    }
+    if (g_bStarting && type != QtFatalMsg) {
+        g_heldMessages.emplace_back(type, message);
+        return;
+    }
+    if (g_previousHandler) g_previousHandler(type, context, message);
+}
+
+/// The messages held back during a start-up that went well, in their order.
+void ReleaseHeldMessages() {
+    g_bStarting = false;
+    for (const auto& [type, message] : g_heldMessages) {
+        if (g_previousHandler) g_previousHandler(type, QMessageLogContext(), message);
+        else std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+    g_heldMessages.clear();
+}
+
+}  // namespace
+
 int RunZarvoApp(int argc, char** argv) {
+    g_previousHandler = qInstallMessageHandler(ReportMissingDisplay);
+    g_bStarting = true;
     QApplication qapp(argc, argv);
+    ReleaseHeldMessages();
     QApplication::setApplicationName(QString::fromStdString(LoadString(AFX_IDS_APP_TITLE)));
     // Lets the desktop match the windows to the installed launcher entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZARVO_APP_ID));

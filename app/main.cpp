@@ -1,5 +1,4 @@
 #include <cstdio>
-#include <cstring>
 
 #include "app/ExportCommand.h"
 #include "app/ZarvoApp.h"
@@ -10,37 +9,15 @@
 CZarvoApp theApp;
 #endif
 
-namespace {
-
-bool Is(const char* arg, const char* option) { return std::strcmp(arg, option) == 0; }
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (Is(argv[i], "--help") || Is(argv[i], "-h")) {
-            PrintUsage();
-            return 0;
-        }
-        if (Is(argv[i], "--version")) {
-            std::printf("zarvo %s\n", ZarvoVersion());
-            return 0;
-        }
-    }
+    // Any option is the command line's: help, the version, or an export. Only files
+    // (or nothing) start the editor.
     if (IsExportCommand(argc, argv)) return RunExportCommand(argc, argv);
-    // Anything else that looks like an option is a mistake: the editor would skip it and
-    // start as if nothing had been asked.
-    for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '-') {
-            std::fprintf(stderr, "zarvo: unknown option \"%s\"\n", argv[i]);
-            PrintUsageLine();
-            return kExitUsage;
-        }
-    }
 #ifdef ZARVO_WITH_GUI
     return RunZarvoApp(argc, argv);
 #else
-    std::fprintf(stderr, "zarvo: this build has no editor; only the export commands are available\n");
+    std::fprintf(stderr, "zarvo: This build has no editor; only the export commands are available.\n");
+    PrintUsageLine();
     return kExitUsage;
 #endif
 }

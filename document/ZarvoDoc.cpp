@@ -190,7 +190,7 @@ void LoadExtensions(CArchive& ar, std::int32_t count, const std::vector<LoadedSh
 }
 
 /// The one line a load says about what it keeps but cannot show or cannot keep.
-std::string LoadNotice(const CDrawingContents& contents) {
+std::string DescribeLoad(const CDrawingContents& contents) {
     std::string notice;
     if (contents.undrawable == 1)
         notice = "1 shape cannot be drawn: a coordinate is not a finite number.";
@@ -214,6 +214,8 @@ CShapeBox BoxOf(const CShape& shape, bool before, bool after) {
 }
 
 }  // namespace
+
+std::string CZarvoDoc::LoadNotice(const CDrawingContents& contents) { return DescribeLoad(contents); }
 
 CZarvoDoc::CZarvoDoc() { m_list.EnableIndex(); }
 
@@ -403,7 +405,7 @@ void CZarvoDoc::Serialize(CArchive& ar) {
     m_transparent = contents.transparent;
     m_list.AddHeadKeepOrder(contents.frontToBack);
     m_keptChunks = std::move(contents.keptChunks);
-    m_strLoadNotice = LoadNotice(contents);
+    m_strLoadNotice = DescribeLoad(contents);
     // Ready only with a complete load: a refused file must not change the size the next
     // new drawing gets.
     m_bReadyNoticeSent = true;

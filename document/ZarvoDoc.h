@@ -196,6 +196,8 @@ public:
     /// later version that a save drops. Empty when there is nothing; whoever shows it
     /// clears it.
     std::string m_strLoadNotice;
+    /// The one line a load of `contents` says (m_strLoadNotice's text); empty when all is well.
+    static std::string LoadNotice(const CDrawingContents& contents);
     /// The file's unknown chunks that are safe to copy, written back after the known ones.
     std::vector<CExtensionChunk> m_keptChunks;
 private:

@@ -137,6 +137,13 @@ void CEditContext::OnEditPaste() {
     AppClipboard().m_pCutBy = nullptr;
 }
 
+void CEditContext::AddShapes(std::vector<ShapePtr> shapes) {
+    if (shapes.empty()) return;
+    std::vector<std::int32_t> places = FrontPlaces(shapes.size());
+    Push(std::make_unique<CMembershipRecord>(EDIT_ADD, CMembershipRecord::Way::putIn, std::move(shapes),
+                                             std::move(places), false));
+}
+
 void CEditContext::OnBringToFront() {
     CZarvoDoc* doc = Document();
     if (!doc || m_selection.IsEmpty()) return;

@@ -66,6 +66,10 @@ public:
     /// step when the offset is zero. False then.
     bool PushMove(EditKind kind, std::vector<ShapePtr> shapes, CGeometryStates before, int dx, int dy);
 
+    /// Puts shapes that are in no document yet in at the front, the first frontmost, as one
+    /// add step; they become the selection. Nothing happens for none.
+    void AddShapes(std::vector<ShapePtr> shapes);
+
     void OnEditUndo();
     void OnEditRedo();
     void OnEditDelete();

@@ -3,6 +3,8 @@
 #include <new>
 #include <string>
 
+#include "import/SvgImporter.h"
+
 #include "document/ZarvoDoc.h"
 #include "framework/core/Archive.h"
 #include "framework/core/Services.h"
@@ -70,20 +72,46 @@ bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::
     return true;
 }
 
+bool ShapesFromSvg(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem) {
+    out.RemoveAll();
+    CSvgImporter importer;
+    if (!importer.Import(bytes)) {
+        problem = importer.Problem();
+        return false;
+    }
+    for (const ShapePtr& shape : importer.Contents().frontToBack) out.AddTail(shape);
+    return true;
+}
+
 bool TakeShapesFromDesktop(std::string& problem) {
     IClipboardService& desktop = *AfxServices().clipboard;
     if (desktop.OwnsData()) return true;
     std::vector<std::uint8_t> bytes;
+    bool svg = false;
     switch (desktop.GetData(kShapesMimeType, bytes, kMaxPasteBytes)) {
-    case ClipboardRead::none: return true;
     case ClipboardRead::tooLarge:
         problem = "the shapes on the clipboard take more than " + std::to_string(kMaxPasteBytes >> kMebiShift) +
                   " MiB, the most Zarvo pastes";
         return false;
     case ClipboardRead::taken: break;
+    case ClipboardRead::none:
+        // A copy in another drawing program: its shapes, as File > Import reads them.
+        switch (desktop.GetData(kSvgMimeType, bytes, kMaxSvgBytes)) {
+        case ClipboardRead::none: return true;
+        case ClipboardRead::tooLarge:
+            problem = "the picture on the clipboard takes more than " + std::to_string(kMaxSvgBytes >> kMebiShift) +
+                      " MiB, the most Zarvo imports";
+            return false;
+        case ClipboardRead::taken: svg = true; break;
+        }
+        break;
     }
     CShapeList shapes;
-    if (!ShapesFromBytes(bytes, shapes, problem)) return false;
+    if (svg) {
+        if (!ShapesFromSvg(bytes, shapes, problem)) return false;
+    } else if (!ShapesFromBytes(bytes, shapes, problem)) {
+        return false;
+    }
     CShapeClipboard& clipboard = AppClipboard();
     clipboard.m_shapes = shapes;
     clipboard.m_pCutBy = nullptr;

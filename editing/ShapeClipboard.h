@@ -18,6 +18,8 @@ class CZarvoDoc;
 
 /// The desktop clipboard form of our own shape records.
 inline constexpr const char* kShapesMimeType = "application/x-zarvo-shapes";
+/// Other drawing programs' copies, which Paste reads when no shapes of ours are offered.
+inline constexpr const char* kSvgMimeType = "image/svg+xml";
 /// The most bytes of records a paste takes from another program, checked before they are
 /// copied: a paste is a handful of shapes, and any program may offer the form.
 inline constexpr std::size_t kMaxPasteBytes = std::size_t(256) << 20;
@@ -53,6 +55,8 @@ std::vector<std::uint8_t> ShapesToBytes(const CShapeList& shapes, const CZarvoDo
 /// open; false with `problem`, a phrase for the user, when they are damaged or would
 /// outgrow the memory budget (then `out` is empty).
 bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem);
+/// Reads the shapes of an SVG another program copied; false with `problem` set.
+bool ShapesFromSvg(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem);
 /// When the desktop clipboard holds records another process put there, they become the
 /// application clipboard's content. False with `problem` when they were damaged, too
 /// large to take (kMaxPasteBytes) or past the memory budget.

@@ -54,6 +54,7 @@ MenuResource DocumentMenu() {
     MenuResource bar;
     bar.items = {
         Popup("&File", {Item("&New\tCtrl+N", ID_FILE_NEW), Item("&Open...\tCtrl+O", ID_FILE_OPEN),
+                        Item("&Import...", ID_FILE_IMPORT),
                         Item("&Close", ID_FILE_CLOSE), Item("&Save\tCtrl+S", ID_FILE_SAVE),
                         Item("Save &As...", ID_FILE_SAVE_AS), Item("&Export...", ID_FILE_EXPORT), Separator(),
                         Item("&Print...\tCtrl+P", ID_FILE_PRINT), Item("Print Pre&view", ID_FILE_PRINT_PREVIEW),

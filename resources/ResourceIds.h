@@ -22,6 +22,7 @@ inline constexpr unsigned ID_FILE_SAVE_SCREENSHOT = 146;
 inline constexpr unsigned ID_TRANSPARENT_BACKGROUND = 151;
 inline constexpr unsigned ID_BACKGROUND_COLOR = 152;
 inline constexpr unsigned ID_FILE_EXPORT = 153;  ///< the drawing as a PNG or SVG image
+inline constexpr unsigned ID_FILE_IMPORT = 190;  ///< adds the shapes of an SVG file to the drawing
 inline constexpr unsigned ID_TOOL_LINE = 32771;
 inline constexpr unsigned ID_TOOL_POLYLINE = 32772;
 inline constexpr unsigned ID_TOOL_RECTANGLE = 32773;

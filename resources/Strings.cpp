@@ -65,6 +65,7 @@ std::unordered_map<unsigned, std::string> BuildTable() {
         {ID_FILE_SAVE, "Save the active document\nSave"},
         {ID_FILE_SAVE_AS, "Save the active document with a new name\nSave As"},
         {ID_FILE_EXPORT, "Export the drawing as a PNG or SVG image\nExport"},
+        {ID_FILE_IMPORT, "Add the shapes of an SVG drawing to this one\nImport"},
         {ID_FILE_PRINT, "Print the active document\nPrint"},
         {ID_FILE_PRINT_PREVIEW, "Show the printed page as it will come out\nPrint Preview"},
         {ID_HELP_SHORTCUTS, "List every keyboard shortcut\nKeyboard Shortcuts"},

@@ -7,7 +7,7 @@ ZARVO_RUN_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-qpa-plugins
   libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
-  libpng-dev libboost-dev
+  libpng-dev libboost-dev libsvgpp-dev libxml2-dev zlib1g-dev
   xvfb xauth fonts-dejavu-core libxkbcommon-x11-0 libxcb-cursor0 xkb-data
   libx11-dev fontconfig fonts-dejavu-extra libxcb-icccm4 libxcb-image0 libxcb-keysyms1 libxcb-render-util0
   libxcb-xkb1 libxcb-randr0 libxcb-shape0
@@ -23,6 +23,7 @@ ZARVO_TEST_PACKAGES=(
   appstream
   desktop-file-utils
   librsvg2-bin
+  adwaita-icon-theme poppler-utils
 )
 
 ZARVO_PACKAGES=("${ZARVO_RUN_PACKAGES[@]}" "${ZARVO_TEST_PACKAGES[@]}")

@@ -77,7 +77,9 @@ void CDocManager::OnFileOpen() {
     QFileDialog dialog(CQtWindowHost::ParentFor(nullptr), QStringLiteral("Open"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(NameFilters(m_templates));
+    QStringList filters = NameFilters(m_templates);
+    if (!m_foreignFilter.empty()) filters.insert(filters.size() - 1, QString::fromStdString(m_foreignFilter));
+    dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     OpenDocumentFile(dialog.selectedFiles().front().toStdString());
 }
@@ -95,9 +97,19 @@ CDocument* CDocManager::OpenDocumentFile(const std::string& path) {
             return doc;
         }
     }
+    if (m_foreignOpener) {
+        bool handled = false;
+        CDocument* doc = m_foreignOpener(path, handled);
+        if (handled) return doc;
+    }
     CDocument* doc = m_templates.front()->OpenDocumentFile(path);
     NoteRecentFile(doc);
     return doc;
+}
+
+void CDocManager::SetForeignOpener(ForeignOpener opener, const std::string& filter) {
+    m_foreignOpener = std::move(opener);
+    m_foreignFilter = filter;
 }
 
 bool CDocManager::SaveModified(CDocument* doc) {

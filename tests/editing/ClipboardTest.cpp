@@ -290,6 +290,46 @@ TEST_F(Clipboard, RecordsFromAnotherProcessPasteAsCopies) {
     EXPECT_EQ(doc->m_shapes.GetCount(), 3);
 }
 
+std::vector<std::uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST_F(Clipboard, SvgFromAnotherProgramPastesItsShapesAsOneStep) {
+    // A drawing program's copy: SVG, with y downward from the top of a 400 x 400 canvas.
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"400\">"
+                            "<rect x=\"10\" y=\"20\" width=\"30\" height=\"40\" fill=\"#ff0000\"/>"
+                            "<line x1=\"0\" y1=\"0\" x2=\"5\" y2=\"5\" stroke=\"blue\"/></svg>";
+    for (bool withOurRecords : {false, true}) {
+        Click(110, 110);
+        Cmd(ID_EDIT_COPY);
+        std::vector<std::uint8_t> ours;
+        ASSERT_EQ(services.clipboard.GetData(kShapesMimeType, ours, kMaxPasteBytes), ClipboardRead::taken);
+        std::vector<ClipboardForm> forms{{kSvgMimeType, Text(svg)}};
+        // Our own records win over the SVG that comes with them.
+        if (withOurRecords) forms.emplace_back(kShapesMimeType, ours);
+        services.clipboard.FromElsewhere(forms);
+        AppClipboard().Clear();
+        const int before = doc->m_shapes.GetCount();
+        Cmd(ID_EDIT_PASTE);
+        ASSERT_EQ(doc->m_shapes.GetCount(), before + (withOurRecords ? 1 : 2)) << withOurRecords;
+        EXPECT_EQ(Kinds(view->m_edit.m_undoStack).front(), EDIT_ADD);
+        if (!withOurRecords) {
+            EXPECT_EQ(doc->m_shapes.GetHead()->m_nKind, SHAPE_LINE);
+            EXPECT_EQ(view->m_edit.m_selection.GetCount(), 2);
+        }
+        Cmd(ID_EDIT_UNDO);
+        EXPECT_EQ(doc->m_shapes.GetCount(), before) << withOurRecords;
+    }
+}
+
+TEST_F(Clipboard, MalformedSvgFromAnotherProgramPastesNothingAndSaysWhy) {
+    services.clipboard.FromElsewhere({{kSvgMimeType, Text("<svg xmlns=\"http://www.w3.org/2000/svg\"><g></svg>")}});
+    AppClipboard().Clear();
+    services.messageBox.shown.clear();
+    Cmd(ID_EDIT_PASTE);
+    EXPECT_EQ(doc->m_shapes.GetCount(), 3);
+    ASSERT_EQ(services.messageBox.shown.size(), 1u);
+    EXPECT_NE(services.messageBox.shown[0].text.find("line 1"), std::string::npos) << services.messageBox.shown[0].text;
+}
+
 TEST_F(Clipboard, DamagedRecordsFromAnotherProcessPasteNothing) {
     SelectAB();
     Cmd(ID_EDIT_COPY);

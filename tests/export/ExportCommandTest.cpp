@@ -22,6 +22,11 @@
 #include <thread>
 #include <vector>
 
+#include "document/ZarvoDoc.h"
+#include "framework/core/Archive.h"
+#include "import/SvgImporter.h"
+#include "shapes/EllipseShape.h"
+#include "shapes/ShapeDraw.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -253,13 +258,13 @@ class DamagedDrawing : public ExportCommand, public ::testing::WithParamInterfac
 TEST_P(DamagedDrawing, FailsWithOneLineAndLeavesTheImageAlone) {
     const fs::path drawing = dir / "damaged.zrv";
     if (GetParam().exists) WriteBytes(drawing, GetParam().bytes);
-    const fs::path png = dir / "out.png";
-
     // Without an image there is none afterwards; with one it keeps its bytes. PNG and
     // SVG alike.
     for (const char* format : {"png", "svg"})
     for (bool oldImage : {false, true}) {
-        fs::remove(png);
+        const fs::path png = dir / (std::string("out.") + format);
+        fs::remove(dir / "out.png");
+        fs::remove(dir / "out.svg");
         if (oldImage) WriteBytes(png, {'o', 'l', 'd'});
 
         const RunResult run = std::string(format) == "png" ? Export(png, drawing) : ExportSvg(png, drawing);
@@ -328,7 +333,8 @@ TEST_P(NotAFileDrawing, IsRefusedAtOnce) {
 
     EXPECT_FALSE(hung);
     EXPECT_NE(run.status, 0);
-    EXPECT_EQ(run.err, "zarvo: Cannot open \"" + drawing.filename().string() + "\": " + GetParam().problem + ".\n");
+    // The path as it was given, whole.
+    EXPECT_EQ(run.err, "zarvo: Cannot open \"" + drawing.string() + "\": " + GetParam().problem + ".\n");
     EXPECT_FALSE(fs::exists(png));
 }
 INSTANTIATE_TEST_SUITE_P(Kinds, NotAFileDrawing,
@@ -569,6 +575,415 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------
+// SVG read back: the program's own SVG, and icons drawn elsewhere.
+
+namespace rt {
+
+bool ReadDrawing(const std::vector<std::uint8_t>& bytes, CDrawingContents& out) {
+    CArchive ar{std::span<const std::uint8_t>(bytes)};
+    CZarvoDoc::ReadDrawing(ar, out, nullptr);
+    return !ar.Failed();
+}
+
+bool Near(CPointF a, CPointF b) { return std::abs(a.x - b.x) <= 1e-3f && std::abs(a.y - b.y) <= 1e-3f; }
+
+/// An ellipse as the picture has it: centre, half axes and the angle of the first axis.
+struct EllipseGeometry {
+    double cx, cy, a, b, angle;
+};
+EllipseGeometry Geometry(const CShape& e) {
+    const CPointF c0 = *e.m_vertices.GetAt(0), c1 = *e.m_vertices.GetAt(1), c2 = *e.m_vertices.GetAt(2),
+                  c3 = *e.m_vertices.GetAt(3);
+    EllipseGeometry g{(c0.x + c2.x) / 2.0, (c0.y + c2.y) / 2.0, std::hypot(c1.x - c0.x, c1.y - c0.y) / 2,
+                      std::hypot(c3.x - c0.x, c3.y - c0.y) / 2, e.m_dAngle};
+    // The same ellipse: axes swapped a quarter turn on, or the angle a half turn on.
+    if (g.a < g.b) {
+        std::swap(g.a, g.b);
+        g.angle += 90;
+    }
+    g.angle = std::fmod(std::fmod(g.angle, 180.0) + 180.0, 180.0);
+    if (std::abs(g.a - g.b) < 1e-3) g.angle = 0;
+    return g;
+}
+
+/// Differences between a drawing and what its SVG reads back as, one line each.
+std::string Compare(const CDrawingContents& original, const CDrawingContents& back, bool svgHasEllipses) {
+    std::string faults;
+    auto fault = [&](std::size_t i, const std::string& what) {
+        faults += "shape " + std::to_string(i) + ": " + what + "\n";
+    };
+    if (original.width != back.width || original.height != back.height) faults += "canvas size\n";
+    if (original.transparent != back.transparent) faults += "transparency\n";
+    if (!original.transparent && original.background != back.background) faults += "background\n";
+    if (original.frontToBack.size() != back.frontToBack.size())
+        return faults + "shape count " + std::to_string(back.frontToBack.size()) + "\n";
+    for (std::size_t i = 0; i < original.frontToBack.size(); ++i) {
+        const CShape& o = *original.frontToBack[i];
+        const CShape& r = *back.frontToBack[i];
+        if (o.m_nFillStyle != r.m_nFillStyle) fault(i, "fill style");
+        if (o.m_nFillStyle != FILL_EMPTY && o.m_crFill != r.m_crFill) fault(i, "fill colour");
+        if (o.m_crBorder != r.m_crBorder) fault(i, "outline colour");
+        if (o.m_fLineWidth != r.m_fLineWidth) fault(i, "outline width");
+        if (o.m_nKind == SHAPE_ELLIPSE && svgHasEllipses) {
+            if (r.m_nKind != SHAPE_ELLIPSE) {
+                fault(i, "kind " + std::to_string(r.m_nKind));
+                continue;
+            }
+            const EllipseGeometry a = Geometry(o), b = Geometry(r);
+            if (std::abs(a.cx - b.cx) > 1e-3 || std::abs(a.cy - b.cy) > 1e-3 || std::abs(a.a - b.a) > 1e-3 ||
+                std::abs(a.b - b.b) > 1e-3 || std::abs(a.angle - b.angle) > 1e-3)
+                fault(i, "ellipse geometry");
+            continue;
+        }
+        // A writer that draws the ellipse as its outline gives that outline back.
+        std::vector<CPointF> expected(o.m_vertices.begin(), o.m_vertices.end());
+        int kind = o.m_nKind;
+        if (o.m_nKind == SHAPE_ELLIPSE) {
+            expected = EllipseOutline(static_cast<const CEllipseShape&>(o));
+            kind = SHAPE_POLYGON;
+        }
+        if (r.m_nKind != kind) fault(i, "kind " + std::to_string(r.m_nKind) + " for " + std::to_string(kind));
+        if (int(expected.size()) != r.m_vertices.GetCount()) {
+            fault(i, "vertex count " + std::to_string(r.m_vertices.GetCount()));
+            continue;
+        }
+        for (std::size_t v = 0; v < expected.size(); ++v)
+            if (!Near(expected[v], *r.m_vertices.GetAt(int(v)))) fault(i, "vertex " + std::to_string(v));
+    }
+    return faults;
+}
+
+}  // namespace rt
+
+struct RoundTripCase {
+    const char* name;
+    Drawing drawing;
+};
+
+class SvgRoundTrip : public ExportCommand, public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(SvgRoundTrip, GivesTheSameShapesBack) {
+    const fs::path drawing = dir / "drawing.zrv";
+    const fs::path svg = dir / "out.svg";
+    WriteBytes(drawing, GetParam().drawing.Bytes());
+    const RunResult run = ExportSvg(svg, drawing);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = ReadText(svg);
+
+    CDrawingContents original;
+    ASSERT_TRUE(rt::ReadDrawing(GetParam().drawing.Bytes(), original));
+    CSvgImporter importer;
+    ASSERT_TRUE(importer.Import({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}))
+        << importer.Problem();
+    EXPECT_FALSE(importer.LeftOut().Any()) << importer.Summary();
+    EXPECT_EQ(rt::Compare(original, importer.Contents(), text.find("<ellipse") != std::string::npos), "") << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, SvgRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"EveryKindOnPaper", EveryKind(false)}, RoundTripCase{"EveryKindTransparent", EveryKind(true)},
+        RoundTripCase{"BlueOnRed",
+                      Drawing().Header(64, 48, 1, 0x000000FF, false).SolidRect(4, 30, 20, 44, 0x00FF0000)},
+        RoundTripCase{"SquareOnClear", Drawing().Header(40, 30, 1, 0, true).SolidRect(10.5f, 10.5f, 20.5f, 20.5f, 0x0000FF00)},
+        RoundTripCase{"OneRect", OneRect()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+/// Share of pixels that two pictures agree on: painted (alpha at least half) in both, or
+/// in neither.
+double CoverageAgreement(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height || a.width == 0) return 0;
+    std::size_t agree = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) agree += (a.Alpha(x, y) >= 128) == (b.Alpha(x, y) >= 128) ? 1 : 0;
+    return double(agree) / double(std::size_t(a.width) * std::size_t(a.height));
+}
+
+/// Symbolic icons of the desktop's icon theme, sorted; every `step`th of them.
+std::vector<fs::path> SymbolicIcons(std::size_t step) {
+    std::vector<fs::path> all;
+    const fs::path theme = "/usr/share/icons/Adwaita/scalable";
+    if (!fs::exists(theme)) return all;
+    for (const auto& entry : fs::recursive_directory_iterator(theme))
+        if (entry.path().string().ends_with("-symbolic.svg")) all.push_back(entry.path());
+    std::sort(all.begin(), all.end());
+    std::vector<fs::path> sample;
+    for (std::size_t i = 0; i < all.size(); i += step) sample.push_back(all[i]);
+    return sample;
+}
+
+/// Every icon of the sample that Zarvo can hold whole is drawn as rsvg-convert draws it.
+/// Two pictures of ours are held against rsvg-convert's: the PNG export, and Zarvo's own
+/// SVG of what it read, drawn by rsvg-convert too, which shows the shapes apart from the
+/// canvas's renderer.
+TEST_F(ExportCommand, IconsDrawnElsewhereLookTheSameByCoverage) {
+    ASSERT_EQ(std::system("command -v rsvg-convert >/dev/null"), 0)
+        << "rsvg-convert (Debian librsvg2-bin) is needed; scripts/test installs it";
+    // ZARVO_ALL_ICONS=1 measures the whole theme instead of the sample.
+    const bool all = std::getenv("ZARVO_ALL_ICONS") != nullptr;
+    const std::vector<fs::path> icons = SymbolicIcons(all ? 1 : 25);
+    ASSERT_FALSE(icons.empty()) << "the icons of Debian's adwaita-icon-theme are needed; scripts/test installs it";
+    // The aim is 97 %. At the icons' 16 pixels the outline every Zarvo shape has (at
+    // least one pixel wide, in the fill colour where the SVG has no stroke) costs most of
+    // the gap, so this floor holds what is reached today against a step back.
+    constexpr double kAgreement = 0.80;
+    double totalPng = 0, totalSvg = 0;
+    int compared = 0;
+    auto rsvg = [](const fs::path& in, const fs::path& out) {
+        return std::system(("rsvg-convert -o '" + out.string() + "' '" + in.string() + "'").c_str()) == 0;
+    };
+    for (const fs::path& icon : icons) {
+        const std::string text = ReadText(icon);
+        CSvgImporter importer;
+        ASSERT_TRUE(importer.Import({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}))
+            << icon << ": " << importer.Problem();
+        if (importer.LeftOut().Any()) continue;
+        const fs::path png = dir / "ours.png", svg = dir / "ours.svg", fromSvg = dir / "ours-svg.png",
+                       theirs = dir / "theirs.png";
+        RunResult run = Export(png, icon);
+        ASSERT_EQ(run.status, 0) << icon << ": " << run.err;
+        run = ExportSvg(svg, icon);
+        ASSERT_EQ(run.status, 0) << icon << ": " << run.err;
+        ASSERT_TRUE(rsvg(icon, theirs)) << icon;
+        ASSERT_TRUE(rsvg(svg, fromSvg)) << icon;
+        Image ours, ourSvg, reference;
+        ASSERT_TRUE(ReadPng(png, ours));
+        ASSERT_TRUE(ReadPng(fromSvg, ourSvg));
+        ASSERT_TRUE(ReadPng(theirs, reference));
+        totalPng += CoverageAgreement(ours, reference);
+        totalSvg += CoverageAgreement(ourSvg, reference);
+        ++compared;
+    }
+    ASSERT_GT(compared, 0);
+    std::printf("coverage agreement over %d icons: PNG export %.2f %%, Zarvo's SVG %.2f %%\n", compared,
+                100.0 * totalPng / compared, 100.0 * totalSvg / compared);
+    EXPECT_GE(totalSvg / compared, kAgreement);
+}
+
+// ---------------------------------------------------------------------------------------
+// The command line as a table: arguments, exit status, the message, the files written.
+
+struct LineCase {
+    const char* name;
+    std::string args;    ///< {d} stands for the folder; it holds d.zrv (64 x 48) and p.svg
+    int status;
+    std::string stderrPart;  ///< empty: nothing on stderr
+    std::vector<std::string> written;
+};
+
+class CommandLine : public ExportCommand, public ::testing::WithParamInterface<LineCase> {
+protected:
+    std::string Args(std::string args) {
+        for (auto at = args.find("{d}"); at != std::string::npos; at = args.find("{d}"))
+            args.replace(at, 3, dir.string());
+        return args;
+    }
+    void WriteInputs() {
+        WriteBytes(dir / "d.zrv", OneRect().Bytes());
+        const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"16\">"
+                                "<rect width=\"10\" height=\"10\" fill=\"red\"/></svg>";
+        WriteBytes(dir / "p.svg", {svg.begin(), svg.end()});
+    }
+    std::vector<std::string> Written() {
+        std::vector<std::string> names = Others({dir / "d.zrv", dir / "p.svg"});
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_P(CommandLine, ExitsWritesAndSaysAsTheTableHasIt) {
+    const LineCase& c = GetParam();
+    WriteInputs();
+    const std::vector<std::uint8_t> drawing = OneRect().Bytes();
+    const RunResult run = Zarvo(Args(c.args));
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.stderrPart.empty()) {
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(run.err.rfind("zarvo: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(Args(c.stderrPart)), std::string::npos) << run.err;
+        // One line of reason; a usage error adds the usage line.
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.status == 2 ? 2 : 1) << run.err;
+    }
+    std::vector<std::string> expected = c.written;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Written(), expected);
+    // The drawing itself is never touched.
+    EXPECT_EQ(ReadText(dir / "d.zrv"), std::string(drawing.begin(), drawing.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, CommandLine,
+    ::testing::Values(
+        LineCase{"ExportPngOutFile", "--export-png {d}/o.png {d}/d.zrv", 0, "", {"o.png"}},
+        LineCase{"ExportPdfOutFile", "--export-pdf {d}/o.pdf {d}/d.zrv", 0, "", {"o.pdf"}},
+        LineCase{"TypesBesideEachInput", "{d}/d.zrv {d}/p.svg --export-type=png,pdf", 0, "",
+                 {"d.png", "d.pdf", "p.png", "p.pdf"}},
+        LineCase{"OutputTypeFromItsName", "{d}/d.zrv -o {d}/o.svg", 0, "", {"o.svg"}},
+        LineCase{"OptionValueAfterASpace", "{d}/d.zrv --export-filename {d}/o.png --export-width 128", 0, "",
+                 {"o.png"}},
+        LineCase{"SvgInput", "{d}/p.svg -o {d}/o.png -b '#00ff00' -y 0.5", 0, "", {"o.png"}},
+        LineCase{"FilesAfterTheEndOfOptions", "-o {d}/o.png -- {d}/d.zrv", 0, "", {"o.png"}},
+        LineCase{"OutputWithoutAType", "{d}/d.zrv -o {d}/o.out", 2, "has no extension of an export type", {}},
+        LineCase{"TypeAgainstTheName", "{d}/d.zrv -o {d}/o.png --export-type=svg", 2,
+                 "is named as png but --export-type asks for svg", {}},
+        LineCase{"LegacyTypeAgainstTheName", "--export-png {d}/x.svg {d}/d.zrv", 2,
+                 "\"{d}/x.svg\" is named as svg but asked for as png", {}},
+        LineCase{"UnknownType", "{d}/d.zrv --export-type=gif", 2, "Unknown export type \"gif\"", {}},
+        LineCase{"OutputIsTheInput", "--export-png {d}/d.zrv {d}/d.zrv", 1, "it is the drawing \"{d}/d.zrv\"", {}},
+        LineCase{"OutputIsTheInputAmongOthers", "{d}/d.zrv -o {d}/d.zrv --export-type=png", 1, "itself", {}},
+        LineCase{"HelpWithOtherArguments", "--help -w 10", 2, "--help stands alone", {}},
+        LineCase{"VersionWithAFile", "-V {d}/d.zrv", 2, "--version stands alone", {}},
+        LineCase{"MissingValue", "{d}/d.zrv -o {d}/o.png -w", 2, "Option -w needs a value", {}},
+        LineCase{"NotANumber", "{d}/d.zrv -o {d}/o.png -d many", 2, "Option -d takes a positive number", {}},
+        LineCase{"NotAColour", "{d}/d.zrv -o {d}/o.png -b nocolour", 2, "Option -b takes a colour", {}},
+        LineCase{"StrayDrawing", "{d}/d.zrv {d}/p.svg -o {d}/o.png", 2, "-o names one output, for one drawing", {}},
+        LineCase{"UnknownOption", "{d}/d.zrv --frobnicate", 2, "Unknown option \"--frobnicate\"", {}},
+        LineCase{"HeightIsNotHelp", "--export-png {d}/o.png {d}/d.zrv -h 96", 0, "", {"o.png"}},
+        LineCase{"OptionsWithoutAnExport", "{d}/d.zrv -w 100", 2, "need an export", {}},
+        LineCase{"MissingInputNamesTheWholePath", "{d}/missing.zrv -o {d}/o.png", 1,
+                 "Cannot open \"{d}/missing.zrv\": ", {}},
+        LineCase{"OneFailureStillWritesTheRest", "{d}/missing.zrv {d}/d.zrv --export-type=svg", 1,
+                 "Cannot open \"{d}/missing.zrv\"", {"d.svg"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+/// The pHYs chunk's pixels per metre, or 0 without one.
+std::uint32_t PixelsPerMetre(const fs::path& png) {
+    const std::string bytes = ReadText(png);
+    const auto at = bytes.find("pHYs");
+    if (at == std::string::npos || at + 8 > bytes.size()) return 0;
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | std::uint8_t(bytes[at + 4 + std::size_t(i)]);
+    return v;
+}
+
+TEST_F(ExportCommand, SizeOptionsScaleThePngAndItCarriesItsResolution) {
+    WriteBytes(dir / "d.zrv", OneRect().Bytes());  // 64 x 48
+    struct Case {
+        std::string options;
+        int width, height;
+        double dpi;
+    };
+    for (const Case& c : {Case{"", 64, 48, 96}, Case{"-w 128", 128, 96, 192}, Case{"-h 24", 32, 24, 48},
+                          Case{"--export-dpi=192", 128, 96, 192}}) {
+        const fs::path png = dir / "o.png";
+        const RunResult run = Zarvo("'" + (dir / "d.zrv").string() + "' -o '" + png.string() + "' " + c.options);
+        ASSERT_EQ(run.status, 0) << c.options << ": " << run.err;
+        Image image;
+        ASSERT_TRUE(ReadPng(png, image));
+        EXPECT_EQ(image.width, c.width) << c.options;
+        EXPECT_EQ(image.height, c.height) << c.options;
+        EXPECT_EQ(PixelsPerMetre(png), std::uint32_t(std::lround(c.dpi / 0.0254))) << c.options;
+    }
+}
+
+TEST_F(ExportCommand, BackgroundOptionsPaintUnderTheShapes) {
+    // Transparent paper with a green square at canvas (10..20).
+    WriteBytes(dir / "d.zrv", Drawing().Header(40, 30, 1, 0, true).SolidRect(10.5f, 10.5f, 20.5f, 20.5f, 0x0000FF00).Bytes());
+    const fs::path png = dir / "o.png";
+    ASSERT_EQ(Zarvo("'" + (dir / "d.zrv").string() + "' -o '" + png.string() + "' -b '#0000ff' -y 0.5").status, 0);
+    Image image;
+    ASSERT_TRUE(ReadPng(png, image));
+    EXPECT_EQ(image.At(2, 2), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(image.Alpha(2, 2), 128);
+    EXPECT_EQ(image.At(15, 14), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(image.Alpha(15, 14), 255);
+}
+
+TEST_F(ExportCommand, StandardInputAndOutputAreDashes) {
+    WriteBytes(dir / "d.zrv", OneRect().Bytes());
+    const RunResult run = Zarvo("- -o - --export-type=svg < '" + (dir / "d.zrv").string() + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("<?xml", 0), 0u);
+    EXPECT_NE(run.out.find("width=\"64\" height=\"48\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "-"));
+    // Without a type there is nothing to write standard output as.
+    const RunResult untyped = Zarvo("'" + (dir / "d.zrv").string() + "' -o -");
+    EXPECT_EQ(untyped.status, 2);
+    EXPECT_NE(untyped.err.find("Standard output needs --export-type"), std::string::npos) << untyped.err;
+}
+
+/// Pixels of `theirs` that differ from `ours` away from ours' own edges (within two
+/// pixels of a change), as the SVG raster test allows; empty when there are none.
+std::string DifferencesAwayFromEdges(const Image& ours, const Image& theirs) {
+    constexpr int kChannelTolerance = 24;
+    constexpr int kEdgeReach = 2;
+    auto differs = [](const Image& a, std::size_t i, const Image& b, std::size_t j, int tolerance) {
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(int(a.rgba[i + std::size_t(k)]) - int(b.rgba[j + std::size_t(k)])) > tolerance) return true;
+        return false;
+    };
+    for (int y = 0; y < ours.height; ++y)
+        for (int x = 0; x < ours.width; ++x) {
+            const std::size_t i = ours.Index(x, y);
+            if (!differs(ours, i, theirs, i, kChannelTolerance)) continue;
+            bool edge = false;
+            for (int dy = -kEdgeReach; dy <= kEdgeReach && !edge; ++dy)
+                for (int dx = -kEdgeReach; dx <= kEdgeReach && !edge; ++dx) {
+                    const int nx = std::clamp(x + dx, 0, ours.width - 1);
+                    const int ny = std::clamp(y + dy, 0, ours.height - 1);
+                    edge = differs(ours, i, ours, ours.Index(nx, ny), 0);
+                }
+            if (!edge) return "at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        }
+    return "";
+}
+
+class PdfRaster : public ExportCommand, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PdfRaster, PdftoppmAt96DpiGivesThePngWithinAntialiasing) {
+    ASSERT_EQ(std::system("command -v pdftoppm >/dev/null"), 0)
+        << "pdftoppm (Debian poppler-utils) is needed; scripts/test installs it";
+    const bool transparent = GetParam();
+    const fs::path drawing = dir / "every-kind.zrv";
+    WriteBytes(drawing, EveryKind(transparent).Bytes());
+    ASSERT_EQ(Export(dir / "out.png", drawing).status, 0);
+    const RunResult run = Zarvo("--export-pdf '" + (dir / "out.pdf").string() + "' '" + drawing.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadText(dir / "out.pdf").rfind("%PDF-", 0), 0u);
+    const std::string convert =
+        "pdftoppm -r 96 -png -singlefile '" + (dir / "out.pdf").string() + "' '" + (dir / "raster").string() + "'";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    Image ours, theirs;
+    ASSERT_TRUE(ReadPng(dir / "out.png", ours));
+    ASSERT_TRUE(ReadPng(dir / "raster.png", theirs));
+    // Qt's PDF pages are whole points, 4 pixels to 3: a side that is not a multiple of 4
+    // pixels gets up to half a point more, at the page's right and bottom edges.
+    ASSERT_GE(theirs.width, ours.width);
+    ASSERT_LE(theirs.width, ours.width + 1);
+    ASSERT_GE(theirs.height, ours.height);
+    ASSERT_LE(theirs.height, ours.height + 1);
+    Image page = theirs;
+    theirs.width = ours.width;
+    theirs.height = ours.height;
+    theirs.rgba.clear();
+    for (int y = 0; y < ours.height; ++y)
+        theirs.rgba.insert(theirs.rgba.end(), page.rgba.begin() + long(page.Index(0, y)),
+                           page.rgba.begin() + long(page.Index(ours.width, y)));
+    if (transparent) {
+        // No background is painted: the page shows white wherever the PNG is clear.
+        for (std::size_t i = 0; i < ours.rgba.size(); i += 4)
+            if (ours.rgba[i + 3] == 0) {
+                ours.rgba[i] = ours.rgba[i + 1] = ours.rgba[i + 2] = 255;
+                ours.rgba[i + 3] = 255;
+            }
+    }
+    EXPECT_EQ(DifferencesAwayFromEdges(ours, theirs), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backgrounds, PdfRaster, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Transparent" : "Coloured"); });
+
+TEST_F(ExportCommand, TheEditorWithoutADisplaySaysSoAndExitsWithStatusOne) {
+    WriteBytes(dir / "d.zrv", OneRect().Bytes());
+    for (const std::string& args : {std::string(), "'" + (dir / "d.zrv").string() + "'"}) {
+        const RunResult run = Zarvo(args);
+        EXPECT_EQ(run.status, 1) << args;
+        EXPECT_EQ(run.err, "zarvo: cannot open the display\n") << args;
+    }
+}
 
 namespace {
 

@@ -113,7 +113,7 @@ TEST_P(ExportMenuTypes, WritesTheDrawingWithTheTypesExtension) {
     ASSERT_TRUE(Command(ID_FILE_EXPORT));
 
     EXPECT_TRUE(dialog.Done());
-    EXPECT_EQ(offered, QStringList({"PNG images (*.png)", "SVG images (*.svg)"}));
+    EXPECT_EQ(offered, QStringList({"PNG images (*.png)", "SVG images (*.svg)", "PDF documents (*.pdf)"}));
     QFile file(Path(c.written));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.written;
     const QByteArray bytes = file.readAll();

@@ -28,6 +28,7 @@ struct OfferCase {
     const char* what;
     unsigned command;
     bool needsDocument;
+    QStringList offered;
 };
 
 class FileDialogOffer : public Shell, public ::testing::WithParamInterface<OfferCase> {};
@@ -50,13 +51,15 @@ TEST_P(FileDialogOffer, ZarvoDrawingsFirstThenAllFiles) {
     });
     ASSERT_TRUE(Command(c.command));
     EXPECT_TRUE(script.Done());
-    EXPECT_EQ(filters, kOfferedFilters);
+    EXPECT_EQ(filters, c.offered);
     EXPECT_EQ(selected, kOfferedFilters.front());
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, FileDialogOffer,
-                         ::testing::Values(OfferCase{"Open", ID_FILE_OPEN, false},
-                                           OfferCase{"SaveAs", ID_FILE_SAVE_AS, true}),
+                         ::testing::Values(OfferCase{"Open", ID_FILE_OPEN, false,
+                                                     {"Zarvo drawings (*.zrv)", "SVG images (*.svg *.svgz)",
+                                                      "All files (*)"}},
+                                           OfferCase{"SaveAs", ID_FILE_SAVE_AS, true, kOfferedFilters}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 struct SaveNameCase {

@@ -54,8 +54,9 @@ TEST_F(Shell, MenuBarsReadAsTheResourcesGiveThem) {
                   help);
     ASSERT_NE(NewDrawing(), nullptr);
     EXPECT_EQ(DescribeBar(m_frame->menuBar()),
-              QStringList({"&File{&New\tCtrl+N 57600, &Open...\tCtrl+O 57601, &Close 57602, &Save\tCtrl+S 57603, "
-                           "Save &As... 57604, &Export... 153, -, &Print...\tCtrl+P 57607, Print Pre&view 57609, -, " +
+              QStringList({"&File{&New\tCtrl+N 57600, &Open...\tCtrl+O 57601, &Import... 190, &Close 57602, "
+                           "&Save\tCtrl+S 57603, Save &As... 57604, &Export... 153, -, &Print...\tCtrl+P 57607, "
+                           "Print Pre&view 57609, -, " +
                                recent + ", -, E&xit 57665, Save Screenshot 146}",
                            "&Edit{&Undo\tCtrl+Z 57643, &Redo\tCtrl+Y 57644, -, Cu&t\tCtrl+X 57635, &Copy\tCtrl+C 57634, "
                            "&Paste\tCtrl+V 57637, &Delete\tDel 32775, -, Select &All\tCtrl+A 32776}",

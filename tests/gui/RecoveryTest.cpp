@@ -42,7 +42,6 @@ constexpr const char* kRecoverRole = "recover";
 constexpr const char* kHoldRole = "hold";
 constexpr const char* kRecoverThenFailRole = "recover-then-fail";
 constexpr const char* kMissingName = "missing.zrv";
-constexpr int kStartupFailed = 1;
 constexpr const char* kAskedMarker = "asked";
 constexpr const char* kDrawingName = "drawing.zrv";
 constexpr const char* kExpectedName = "expected.zrv";
@@ -165,14 +164,28 @@ void RunRecoverThenFailChild(const fs::path& dir) {
     CZarvoApp app;
     app.SetCommandLine({(dir / kMissingName).string()});
     QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
+    bool reported = false;
+    bool ended = false;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        if (auto* recover = modal->findChild<QAbstractButton*>(CQtRecoveryDialog::kRecoverName)) recover->click();
-        else QTest::keyClick(modal, Qt::Key_Return);  // the report that the file cannot be opened
+        if (!modal) {
+            // The editor stays after the report, with the recovered drawing; the end
+            // request closes it unasked.
+            if (reported && !ended) {
+                ended = true;
+                ::raise(SIGTERM);
+            }
+            return;
+        }
+        if (auto* recover = modal->findChild<QAbstractButton*>(CQtRecoveryDialog::kRecoverName)) {
+            recover->click();
+        } else {
+            QTest::keyClick(modal, Qt::Key_Return);  // the report that the file cannot be opened
+            reported = true;
+        }
     });
     answer.start(kPollMs);
-    EXPECT_EQ(app.Run(), kStartupFailed);
+    EXPECT_EQ(app.Run(), 0);
 }
 
 /// Starts and leaves the recovery question open, telling the test that it is on screen.
@@ -378,7 +391,7 @@ TEST_F(RecoveryChildren, AnEndSignalDuringTheStartUpQuestionKeepsTheCopies) {
     EXPECT_EQ(ReadAll(CopiesIn(m_copies).front()), copy);
 }
 
-TEST_F(RecoveryChildren, AStartUpThatFailsAfterRecoveringKeepsTheDrawingsCopy) {
+TEST_F(RecoveryChildren, AFileThatFailsToOpenAfterRecoveringKeepsTheEditorAndTheDrawingsCopy) {
     EditAndEnd(SIGTERM, false, true);
     QProcess failing;
     StartChild(failing, kRecoverThenFailRole);
@@ -388,7 +401,8 @@ TEST_F(RecoveryChildren, AStartUpThatFailsAfterRecoveringKeepsTheDrawingsCopy) {
     const std::string output = failing.readAll().toStdString();
     ASSERT_TRUE(ended) << output;
     EXPECT_EQ(failing.exitCode(), 0) << output;
-    // The drawing was recovered and then closed unasked: its copy is there again.
+    // The drawing was recovered, the editor stayed, and the end closed it unasked: its
+    // copy is there again.
     EXPECT_TRUE(CopyIsCurrent());
 }
 

@@ -42,7 +42,7 @@ TEST_F(Shell, StartsWithTheFileNamedOnTheCommandLine) {
     EXPECT_TRUE(m_frame->IsDocumentMenuShown());
 }
 
-TEST_F(Shell, UnreadableFileOnTheCommandLineEndsStartUp) {
+TEST_F(Shell, UnreadableFileOnTheCommandLineLeavesTheEditorOpenWithNoDocument) {
     QString caption;
     ModalScript script;
     script.Then([&](QWidget* w) {
@@ -50,9 +50,10 @@ TEST_F(Shell, UnreadableFileOnTheCommandLineEndsStartUp) {
         PressEnter(w);
     });
     Start({m_dir.filePath("missing.zrv").toStdString()});
-    EXPECT_FALSE(m_bStarted);
+    EXPECT_TRUE(m_bStarted);
     EXPECT_EQ(caption, "Zarvo");
     EXPECT_TRUE(m_app->GetDocManager()->Documents().empty());
+    EXPECT_TRUE(m_frame->isVisible());
 }
 
 TEST_F(Shell, ChildFrameIsCaptionedHolaAndSized800x600BeforeItsTitleComes) {
