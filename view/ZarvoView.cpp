@@ -110,7 +110,26 @@ void CZarvoView::OnDocumentNotice(const CDocNotice& notice) {
     // The gesture's own shapes change without a notice; any notice is some other change.
     InvalidateSceneCache();
     if (notice.what & DOC_GRID_CHANGED) InvalidatePicture();
+    DamageFrom(notice);
     m_edit.OnDocumentNotice(notice);
+}
+
+void CZarvoView::DamageFrom(const CDocNotice& notice) {
+    constexpr unsigned kShapeChanges = DOC_SHAPES_ADDED | DOC_SHAPES_REMOVED | DOC_SHAPES_CHANGED;
+    // Notices that change no pixel of the drawing.
+    constexpr unsigned kUnseen = DOC_CLEAN_POINT | DOC_CLOSED;
+    const unsigned what = notice.what & ~kUnseen;
+    if (what == 0) return;
+    // The order, the paper, the canvas or a whole new drawing: every pixel may change.
+    if ((what & ~kShapeChanges) != 0 || notice.shapes.empty()) {
+        DamageAll();
+        return;
+    }
+    const auto box = [](CPointF lo, CPointF hi) { return DamageBox(lo.x, lo.y, hi.x, hi.y); };
+    for (const CShapeBox& shape : notice.shapes) {
+        if (shape.hadBox) AddDamage(box(shape.beforeMin, shape.beforeMax));
+        if (shape.hasBox) AddDamage(box(shape.afterMin, shape.afterMax));
+    }
 }
 
 void CZarvoView::OnDocumentAttached() {

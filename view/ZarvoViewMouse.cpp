@@ -53,6 +53,10 @@ POINT CZarvoView::Confined(POINT client) const {
 void CZarvoView::BeginShapeGesture(const CShapeList& shapes) {
     m_gestureShapes.assign(shapes.begin(), shapes.end());
     m_gestureBefore = CGeometryStates(m_gestureShapes);
+    // The last frame kept shows them here; the step's notice names where they end.
+    for (const ShapePtr& shape : m_gestureShapes)
+        AddDamage(DamageBox(shape->m_ptBoundsMin.x, shape->m_ptBoundsMin.y, shape->m_ptBoundsMax.x,
+                            shape->m_ptBoundsMax.y));
 }
 
 void CZarvoView::RestoreGestureShapes(bool rebuildRegions) {
