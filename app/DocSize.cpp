@@ -1,9 +1,17 @@
 #include "app/DocSize.h"
 
+#include <string>
+
 #include "document/ZarvoDoc.h"
 #include "resources/ResourceIds.h"
 
 CDocSize::CDocSize(CWnd* parent) : CDialog(IDD_DOCSIZE, parent) {}
+
+bool CDocSize::OnInitDialog() {
+    SetDlgItemText(IDC_DOC_RANGE_LABEL, "Width and height: " + std::to_string(kMinCanvasSize) + " to " +
+                                            std::to_string(kMaxCanvasSize) + " pixels.");
+    return CDialog::OnInitDialog();
+}
 
 void CDocSize::DoDataExchange(CDataExchange* pDX) {
     // Height first: with both fields wrong, the user hears about the height.

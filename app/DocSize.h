@@ -7,6 +7,8 @@
 class CDocSize : public CDialog {
 public:
     explicit CDocSize(CWnd* parent = nullptr);
+    /// Names the sizes the fields take, under them.
+    bool OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
 
     std::int32_t m_nDocHeight = 480;

@@ -128,8 +128,16 @@ int CZarvoApp::ExitInstance() {
 
 void CZarvoApp::StartRecovery() {
     m_pStore = std::make_unique<CRecoveryStore>(CRecoveryStore::DefaultFolder());
+    CDocManager* docs = GetDocManager();
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd.get()))
+        docs->m_onNotice = [frame](const std::string& text) { frame->m_statusBar.SetMessageText(QString::fromStdString(text)); };
     // An unusable folder is said once in the status bar; the editor goes on without copies.
     if (!m_pStore->Open()) return;
+    // The sessions of the folder tell each other which files they have open.
+    docs->m_openElsewhere = [store = m_pStore.get()](const std::string& path) { return store->OpenElsewhere(path); };
+    docs->m_onOpenFiles = [store = m_pStore.get()](const std::vector<std::string>& paths) {
+        store->PublishOpenFiles(paths);
+    };
     m_pRecovery = std::make_unique<CRecoveryManager>(*m_pStore, [this] { return GetDocManager()->Documents(); });
     auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd.get());
     if (frame) {
@@ -142,6 +150,7 @@ void CZarvoApp::StartRecovery() {
         *m_pStore, *m_pRecovery, [] { return std::unique_ptr<CDocument>(new CZarvoDoc); },
         [this](const RecoveryCopy& copy) { return OpenRecoveredCopy(copy); });
     m_bCascadeAtShow = !outcome.recovered.empty();
+    docs->SyncFiles();
 }
 
 std::unique_ptr<CZarvoDoc> CZarvoApp::MakeDocument() {
@@ -178,6 +187,11 @@ void CZarvoApp::OnEndSignal(int /*number*/) {
 }
 
 void CZarvoApp::EndRecovery() {
+    if (CDocManager* docs = GetDocManager()) {
+        docs->m_openElsewhere = nullptr;
+        docs->m_onOpenFiles = nullptr;
+        docs->m_onNotice = nullptr;
+    }
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd.get())) frame->m_pRecovery = nullptr;
     if (m_pRecovery) {
         m_pRecovery->m_onProblem = nullptr;

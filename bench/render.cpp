@@ -15,6 +15,7 @@
 #include "framework/offscreen/OffscreenGLBinding.h"
 #include "shapes/EllipseShape.h"
 #include "shapes/GLColor.h"
+#include "resources/ResourceIds.h"
 #include "view/DrawingImage.h"
 #include "view/TiledImage.h"
 #include "view/DrawingPass.h"
@@ -169,10 +170,14 @@ void BM_RenderScene_ImmediateMode_MixedShapes(benchmark::State& state) {
         state.SkipWithError("no offscreen OpenGL context");
         return;
     }
+    // A frame drawn in full each time, not one copied from the last.
+    rig.View().EnableKeptFrame(false);
     for (auto _ : state) rig.View().RenderScene();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+/// Wheel units of one notch.
+constexpr int kWheelNotch = 120;
 /// A window of the editor's default size.
 constexpr int kWindowWidth = 800;
 constexpr int kWindowHeight = 600;
@@ -192,9 +197,157 @@ void BM_WindowFrame_ShapesInView(benchmark::State& state) {
     CDrawingPass pass(view.Transform().Viewport(), view.HitScale(), {});
     pass.EnableCulling(state.range(2) != 0);
     const std::size_t drawn = pass.ShapesIn(rig.Doc().m_shapes, pass.ShownRect()).size();
+    view.EnableKeptFrame(false);
     for (auto _ : state) view.RenderScene();
     state.counters["drawn"] = double(drawn);
     state.SetItemsProcessed(state.iterations() * std::int64_t(drawn));
+}
+
+/// A window of the default size over the middle of the drawing at 100 %, its first frame
+/// drawn; range(1) 1 to copy the kept picture of the last frame and draw only what
+/// changed, 0 to draw every frame in full.
+class WindowRig {
+public:
+    explicit WindowRig(benchmark::State& state) : rig(int(state.range(0)), kWindowWidth, kWindowHeight) {
+        if (!rig.Ready()) {
+            state.SkipWithError("no offscreen OpenGL context");
+            return;
+        }
+        rig.View().ZoomAbout(1.0, {kWindowWidth / 2, kWindowHeight / 2});
+        rig.View().EnableKeptFrame(state.range(1) != 0);
+        rig.View().RenderScene();
+    }
+    bool Ready() const { return rig.Ready(); }
+    CZarvoView& View() { return rig.View(); }
+    CZarvoDoc& Doc() { return rig.Doc(); }
+    /// The shape nearest the middle of the window.
+    ShapePtr ShapeInView() {
+        const RECT r = View().Transform().VisibleCanvasRect();
+        const float cx = float(r.left + r.right) / 2.0f;
+        const float cy = float(r.top + r.bottom) / 2.0f;
+        ShapePtr best;
+        float bestDistance = 0.0f;
+        for (const ShapePtr& s : Doc().m_shapes) {
+            const float d = std::abs(s->m_ptBoundsMin.x - cx) + std::abs(s->m_ptBoundsMin.y - cy);
+            if (!best || d < bestDistance) best = s, bestDistance = d;
+        }
+        return best;
+    }
+    RenderRig rig;
+};
+
+/// The box of a shape's vertices, as a change notice names it.
+RECT VertexBox(const CShape& s) {
+    return RECT{int(std::floor(s.m_ptBoundsMin.x)), int(std::floor(s.m_ptBoundsMin.y)),
+                int(std::ceil(s.m_ptBoundsMax.x)), int(std::ceil(s.m_ptBoundsMax.y))};
+}
+
+/// The frame after one wheel step, up and down in turn.
+void BM_WindowFrame_AfterWheelStep(benchmark::State& state) {
+    WindowRig w(state);
+    if (!w.Ready()) return;
+    int turn = 1;
+    for (auto _ : state) {
+        turn = -turn;
+        w.View().OnMouseWheel(0, turn * kWheelNotch, {kWindowWidth / 2, kWindowHeight / 2});
+        w.View().RenderScene();
+    }
+    state.counters["redrawn"] = double(w.View().LastFrameRedrawnPixels()) / (kWindowWidth * kWindowHeight);
+}
+
+/// The frame after a one-shape edit whose notice names the shape's boxes before and
+/// after: a move by one unit, there and back, as a nudge, its undo or the release of a
+/// drag leave it; a Properties change or a delete damage the same one box.
+void BM_WindowFrame_AfterOneShapeMove(benchmark::State& state) {
+    WindowRig w(state);
+    if (!w.Ready()) return;
+    const ShapePtr shape = w.ShapeInView();
+    int turn = 1;
+    for (auto _ : state) {
+        turn = -turn;
+        w.View().AddDamage(VertexBox(*shape));
+        shape->Move(turn, 0);
+        shape->RecalcBounds();
+        shape->RebuildRegion();
+        w.View().AddDamage(VertexBox(*shape));
+        w.View().RenderScene();
+    }
+    state.counters["redrawn"] = double(w.View().LastFrameRedrawnPixels()) / (kWindowWidth * kWindowHeight);
+}
+
+/// Select All and its frame, then a click on empty canvas that deselects everything and
+/// its frame: each iteration is one of the two, in turn.
+void BM_WindowFrame_SelectAllAndDeselect(benchmark::State& state) {
+    WindowRig w(state);
+    if (!w.Ready()) return;
+    CZarvoView& view = w.View();
+    view.SetViewport({1.0, 0, 0, false});
+    view.RenderScene();
+    const POINT empty{bench::kMargin / 2, bench::kMargin / 2};
+    bool select = true;
+    for (auto _ : state) {
+        if (select) {
+            view.OnCmdMsg(ID_EDIT_SELECT_ALL);
+        } else {
+            view.OnLButtonDown(MK_LBUTTON, empty);
+            view.OnLButtonUp(0, empty);
+        }
+        view.RenderScene();
+        select = !select;
+    }
+}
+
+/// A band from the empty margin over the whole window: the press, the motion to the far
+/// corner, the release that selects what it holds, and the frame after the release.
+void BM_WindowFrame_BandRelease(benchmark::State& state) {
+    WindowRig w(state);
+    if (!w.Ready()) return;
+    CZarvoView& view = w.View();
+    view.SetViewport({1.0, 0, 0, false});
+    view.RenderScene();
+    const POINT from{bench::kMargin / 2, bench::kMargin / 2};
+    const POINT to{kWindowWidth - 1, kWindowHeight - 1};
+    for (auto _ : state) {
+        view.OnLButtonDown(MK_LBUTTON, from);
+        view.OnMouseMove(MK_LBUTTON, to);
+        view.OnLButtonUp(0, to);
+        view.RenderScene();
+    }
+    state.counters["selected"] = double(view.m_edit.m_selection.GetCount());
+}
+
+/// Motion frames of a drag of every shape, after Select All: range(1) 1 to take the
+/// still parts from the gesture's kept pictures.
+void BM_MotionFrame_DragOfEverything(benchmark::State& state) {
+    RenderRig rig(int(state.range(0)), kWindowWidth, kWindowHeight);
+    if (!rig.Ready()) {
+        state.SkipWithError("no offscreen OpenGL context");
+        return;
+    }
+    CZarvoView& view = rig.View();
+    view.EnableSceneCache(state.range(1) != 0);
+    view.OnCmdMsg(ID_EDIT_SELECT_ALL);
+    // A press on a shape near the middle of the window, away from its handles: the
+    // whole selection moves.
+    POINT from{kWindowWidth / 2, kWindowHeight / 2};
+    for (int d = 0; d < kWindowWidth / 2; ++d) {
+        const POINT c = view.WindowToCanvas({kWindowWidth / 2 + d, kWindowHeight / 2});
+        const ShapePtr hit = CZarvoView::ShapeAt(c.x, c.y, rig.Doc().m_shapes, view.HitScale());
+        if (hit && hit->HitTestHandle(c.x, c.y, view.HitScale()) < 0) {
+            from = {kWindowWidth / 2 + d, kWindowHeight / 2};
+            break;
+        }
+    }
+    view.OnLButtonDown(MK_LBUTTON, from);
+    view.RenderScene();
+    int step = 0;
+    for (auto _ : state) {
+        step = (step + 1) % 2;
+        view.OnMouseMove(MK_LBUTTON, {from.x + 1 + step, from.y + 1});
+        view.RenderScene();
+    }
+    if (view.m_edit.m_nState != STATE_MOVING) state.SkipWithError("the press did not start a move");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 /// Which shape a move drags: the front one, or the one halfway down the stack.
@@ -357,6 +510,26 @@ BENCHMARK_CAPTURE(BM_MotionFrame_MoveOfOneShape, MidStack, kMidStack)
     ->ArgsProduct({{10000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MotionFrame_RubberBand)
+    ->ArgNames({"shapes", "cache"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrame_AfterWheelStep)
+    ->ArgNames({"shapes", "kept"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrame_AfterOneShapeMove)
+    ->ArgNames({"shapes", "kept"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrame_SelectAllAndDeselect)
+    ->ArgNames({"shapes", "kept"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFrame_BandRelease)
+    ->ArgNames({"shapes", "kept"})
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MotionFrame_DragOfEverything)
     ->ArgNames({"shapes", "cache"})
     ->ArgsProduct({{10000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "document/FileSignature.h"
 #include "framework/core/Archive.h"
 #include "framework/core/FrameTarget.h"
 #include "shapes/ShapeFactory.h"
@@ -33,6 +34,12 @@ constexpr std::size_t kTagBytes = 4;
 using ChunkTag = std::array<std::uint8_t, kTagBytes>;
 constexpr ChunkTag kExtensionMark = {'Z', 'R', 'V', 'X'};
 constexpr ChunkTag kLineWidthTag = {'L', 'W', 'I', 'D'};
+/// The grid: its spacing (uint32) and a byte of flags. The lower-case last letter tells an
+/// editor that does not know it to keep it as it is.
+constexpr ChunkTag kGridTag = {'G', 'R', 'D', 's'};
+constexpr std::size_t kGridBytes = sizeof(std::uint32_t) + sizeof(std::uint8_t);
+constexpr std::uint8_t kGridShown = 1u << 0;
+constexpr std::uint8_t kGridSnap = 1u << 1;
 constexpr std::size_t kChunkHeaderBytes = kTagBytes + sizeof(std::uint32_t);
 /// The line width chunk holds one float32 per shape record, in record order.
 constexpr std::size_t kLineWidthBytes = sizeof(float);
@@ -59,6 +66,18 @@ std::string BudgetText(std::uint64_t inputBytes) {
 }
 
 bool IsCanvasSize(std::int32_t size) { return size >= kMinCanvasSize && size <= kMaxCanvasSize; }
+
+/// The width field, the first of a drawing.
+constexpr std::size_t kHeaderWidthBytes = sizeof(std::int32_t);
+constexpr unsigned kBitsPerByte = 8;
+
+/// True when these first bytes may be the width of a drawing (or are too few to tell).
+bool CouldStartDrawing(std::span<const std::uint8_t> head) {
+    if (head.size() < kHeaderWidthBytes) return true;
+    std::uint32_t width = 0;
+    for (std::size_t i = 0; i < kHeaderWidthBytes; ++i) width |= std::uint32_t(head[i]) << (kBitsPerByte * i);
+    return IsCanvasSize(static_cast<std::int32_t>(width));
+}
 
 bool IsKnownKind(std::int32_t kind) { return kind >= SHAPE_LINE && kind <= SHAPE_ELLIPSE; }
 
@@ -101,7 +120,8 @@ bool IsSafeToCopy(const ChunkTag& tag) { return tag[kCopyLetter] >= 'a' && tag[k
 
 /// Writes the extension block, only when some shape or a kept chunk needs it: a drawing
 /// whose widths are all 1 is stored byte for byte as before the block existed.
-void StoreExtensions(CArchive& ar, const CShapeList& shapes, const std::vector<CExtensionChunk>& keptChunks) {
+void StoreExtensions(CArchive& ar, const CShapeList& shapes, const std::vector<CExtensionChunk>& keptChunks,
+                     const CDrawingGrid& grid) {
     std::vector<float> widths;
     widths.reserve(static_cast<std::size_t>(shapes.GetCount()));
     bool needed = false;
@@ -109,18 +129,48 @@ void StoreExtensions(CArchive& ar, const CShapeList& shapes, const std::vector<C
         widths.push_back(FileLineWidth((*it)->m_fLineWidth));
         needed = needed || widths.back() != kDefaultLineWidth;
     }
-    if (!needed && keptChunks.empty()) return;
+    // A grid as a new drawing has it needs no chunk either.
+    const bool gridNeeded = !grid.IsDefault();
+    if (!needed && !gridNeeded && keptChunks.empty()) return;
     ar.Write(kExtensionMark.data(), kTagBytes);
     if (needed) {
         ar.Write(kLineWidthTag.data(), kTagBytes);
         ar.WriteUInt32(static_cast<std::uint32_t>(widths.size() * kLineWidthBytes));
         for (float width : widths) ar.WriteFloat(width);
     }
+    if (gridNeeded) {
+        // A spacing the reader would refuse is saved as the one a new drawing has.
+        const std::int32_t spacing = CDrawingGrid::IsSpacing(grid.m_nSpacing) ? grid.m_nSpacing : kDefaultGridSpacing;
+        ar.Write(kGridTag.data(), kTagBytes);
+        ar.WriteUInt32(static_cast<std::uint32_t>(kGridBytes));
+        ar.WriteUInt32(static_cast<std::uint32_t>(spacing));
+        ar.WriteByte(static_cast<std::uint8_t>((grid.m_bShown ? kGridShown : 0) | (grid.m_bSnap ? kGridSnap : 0)));
+    }
     for (const CExtensionChunk& chunk : keptChunks) {
         ar.Write(chunk.tag.data(), kTagBytes);
         ar.WriteUInt32(static_cast<std::uint32_t>(chunk.payload.size()));
         if (!chunk.payload.empty()) ar.Write(chunk.payload.data(), chunk.payload.size());
     }
+}
+
+/// Reads a grid chunk of `length` bytes. A grid is only a help for drawing: one this reader
+/// cannot take (too short, a spacing out of range) leaves the grid as a new drawing has it
+/// rather than refuse the drawing. Bytes past the known fields are a later version's.
+void LoadGrid(CArchive& ar, std::uint32_t length, CDrawingGrid& grid) {
+    if (length < kGridBytes) {
+        ar.Skip(length);
+        return;
+    }
+    std::uint32_t spacing = 0;
+    std::uint8_t flags = 0;
+    ar.ReadUInt32(spacing);
+    ar.ReadByte(flags);
+    ar.Skip(length - kGridBytes);
+    if (ar.Failed() || spacing > std::uint32_t(kMaxGridSpacing) || !CDrawingGrid::IsSpacing(std::int32_t(spacing)))
+        return;
+    grid.m_nSpacing = std::int32_t(spacing);
+    grid.m_bShown = (flags & kGridShown) != 0;
+    grid.m_bSnap = (flags & kGridSnap) != 0;
 }
 
 /// Reads the extension block after the last of `count` records, if the file has one, and
@@ -136,6 +186,7 @@ void LoadExtensions(CArchive& ar, std::int32_t count, const std::vector<LoadedSh
     const std::size_t records = static_cast<std::size_t>(count);
     std::vector<float> widths;
     bool haveWidths = false;
+    bool haveGrid = false;
     while (!ar.Failed() && ar.Remaining() > 0) {
         if (ar.Remaining() < kChunkHeaderBytes) {
             ar.Fail("the extension block ends inside a chunk header");
@@ -149,6 +200,15 @@ void LoadExtensions(CArchive& ar, std::int32_t count, const std::vector<LoadedSh
             ar.Fail("the extension chunk " + TagText(tag) + " announces " + std::to_string(length) +
                     " bytes but only " + std::to_string(ar.Remaining()) + " remain");
             return;
+        }
+        if (tag == kGridTag) {
+            if (haveGrid) {
+                ar.Fail("the extension block holds a second grid chunk");
+                return;
+            }
+            haveGrid = true;
+            LoadGrid(ar, length, out.grid);
+            continue;
         }
         if (tag != kLineWidthTag) {
             if (!IsSafeToCopy(tag)) {
@@ -378,7 +438,7 @@ void CZarvoDoc::SetCanvas(std::int32_t width, std::int32_t height) {
 
 void CZarvoDoc::WriteDrawing(CArchive& ar, std::int32_t width, std::int32_t height, COLORREF background,
                              bool transparent, const CShapeList& shapes,
-                             const std::vector<CExtensionChunk>& keptChunks) {
+                             const std::vector<CExtensionChunk>& keptChunks, const CDrawingGrid& grid) {
     ar.WriteInt32(width);
     ar.WriteInt32(height);
     ar.WriteInt32(shapes.GetCount());
@@ -387,12 +447,12 @@ void CZarvoDoc::WriteDrawing(CArchive& ar, std::int32_t width, std::int32_t heig
     // Back to front, so that reading, which inserts each shape at the head, restores the
     // stacking order.
     for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) (*it)->Store(ar);
-    StoreExtensions(ar, shapes, keptChunks);
+    StoreExtensions(ar, shapes, keptChunks, grid);
 }
 
 void CZarvoDoc::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        WriteDrawing(ar, m_nWidth, m_nHeight, m_crBackground, m_bTransparent, m_shapes, m_keptChunks);
+        WriteDrawing(ar, m_nWidth, m_nHeight, m_crBackground, m_bTransparent, m_shapes, m_keptChunks, m_grid);
         return;
     }
 
@@ -405,6 +465,7 @@ void CZarvoDoc::Serialize(CArchive& ar) {
     m_transparent = contents.transparent;
     m_list.AddHeadKeepOrder(contents.frontToBack);
     m_keptChunks = std::move(contents.keptChunks);
+    m_grid = contents.grid;
     m_strLoadNotice = DescribeLoad(contents);
     // Ready only with a complete load: a refused file must not change the size the next
     // new drawing gets.
@@ -418,7 +479,22 @@ void CZarvoDoc::Serialize(CArchive& ar) {
 
 void CZarvoDoc::ReadDrawing(CArchive& ar, CDrawingContents& out, const GoOnQuestion& goOn) {
     out.keptChunks.clear();
+    out.grid = CDrawingGrid{};
     out.droppedChunks = false;
+    if (!ar.Failed() && ar.Remaining() == 0) {
+        ar.Fail("the file is empty");
+        return;
+    }
+    // A picture or a document under our extension is named for what it is, instead of
+    // having its first bytes read as a canvas size. Only bytes that cannot start a
+    // drawing are looked at, so no drawing is ever taken for something else.
+    if (!ar.Failed() && !CouldStartDrawing(ar.Peek(kHeaderWidthBytes))) {
+        const std::string kind = ForeignFileKind(ar.Peek(kSignatureBytes));
+        if (!kind.empty()) {
+            ar.Fail("it is " + kind + ", not a Zarvo drawing");
+            return;
+        }
+    }
     const std::uint64_t inputBytes = ar.Position() + ar.Remaining();
     ar.SetMemoryBudget(LoadMemoryBudget(inputBytes), BudgetText(inputBytes));
     std::int32_t width = 0;
@@ -544,4 +620,14 @@ void ConnectToFrame(CZarvoDoc& doc, CFrameTarget& frame) {
         }
         if (n.what & DOC_CLOSED) to->PostMessage(WM_DOC_CLOSED);
     });
+}
+
+void CZarvoDoc::SetGrid(const CDrawingGrid& grid) {
+    if (grid == m_grid) return;
+    m_grid = grid;
+    // No history takes it back, so only a save makes the drawing unmodified again, even
+    // when the histories return to their clean points.
+    m_bBeyondHistory = true;
+    UpdateModifiedFlag();
+    Notify({DOC_GRID_CHANGED, {}});
 }

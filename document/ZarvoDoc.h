@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "document/DrawingGrid.h"
 #include "document/ShapeState.h"
 #include "framework/core/Document.h"
 #include "framework/core/Signal.h"
@@ -51,6 +52,8 @@ enum DocChange : unsigned {
     DOC_LOADED = 1u << 8,
     /// A ready drawing closes (told once, only after DOC_READY).
     DOC_CLOSED = 1u << 9,
+    /// The grid's spacing, or whether it shows or snaps.
+    DOC_GRID_CHANGED = 1u << 10,
 };
 
 /// A chunk of the file's extension block that this version does not know but keeps: its
@@ -94,6 +97,7 @@ struct CDrawingContents {
     bool droppedChunks = false;
     /// Shapes whose coordinates are not all finite numbers: kept, but never drawn.
     int undrawable = 0;
+    CDrawingGrid grid;
 };
 
 /// The drawing: the stack of shapes, the canvas and the background.
@@ -148,6 +152,10 @@ public:
     void NoteShapesChanged(const std::vector<ShapePtr>& shapes);
     void SetBackground(COLORREF color, bool transparent);
     void SetCanvas(std::int32_t width, std::int32_t height);
+    const CDrawingGrid& GetGrid() const { return m_grid; }
+    /// A new grid for the drawing: every window hears of it, and the drawing is modified,
+    /// since the grid is saved with it. The same grid again changes nothing.
+    void SetGrid(const CDrawingGrid& grid);
     /// The stack, front first, as a list of its own.
     std::vector<ShapePtr> Order() const { return {m_list.begin(), m_list.end()}; }
 
@@ -175,7 +183,7 @@ public:
     /// Writes a drawing of these shapes (front first) as a file holds it.
     static void WriteDrawing(CArchive& ar, std::int32_t width, std::int32_t height, COLORREF background,
                              bool transparent, const CShapeList& shapes,
-                             const std::vector<CExtensionChunk>& keptChunks = {});
+                             const std::vector<CExtensionChunk>& keptChunks = {}, const CDrawingGrid& grid = {});
     /// Reads a whole drawing with every check of a file open, touching no document and
     /// telling nobody. The shapes are held to LoadMemoryBudget of the archive's size. On
     /// failure the archive says why, and Abandoned() when `goOn` said no.
@@ -221,6 +229,7 @@ private:
     /// clean point, two views' edits interleaved, or a change outside any history.
     bool m_bBeyondHistory = false;
     bool m_bReadyNoticeSent = false;
+    CDrawingGrid m_grid;
 };
 
 /// Makes `frame` listen to `doc`: the document takes the frame's pending canvas size for

@@ -92,7 +92,8 @@ void CEditContext::OnEditCut() {
 
 void CEditContext::OnEditPaste() {
     CZarvoDoc* doc = Document();
-    // Shapes another Zarvo copied are outside input: damaged ones paste nothing.
+    // What another program put on the clipboard is outside input: a damaged or an
+    // oversized payload pastes nothing.
     std::string problem;
     if (!TakeShapesFromDesktop(problem)) {
         AfxShowMessage(EditOwner(), kRefusedPaste + problem + ".", kErrorCaption, MB_OK | MB_ICONERROR);

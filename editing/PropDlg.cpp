@@ -1,5 +1,6 @@
 #include "editing/PropDlg.h"
 
+#include "document/ZarvoDoc.h"
 #include "resources/ResourceIds.h"
 #include "shapes/Shape.h"
 
@@ -10,10 +11,11 @@ constexpr std::int32_t kMaxAngle = 360;
 constexpr float kMinLineWidth = 1.0f;
 constexpr float kMaxLineWidth = 5.0f;
 constexpr std::int32_t kMinBoxSize = 1;
-constexpr std::int32_t kMaxBoxSize = 2000;
+/// A shape may be as large as the largest canvas.
+constexpr std::int32_t kMaxBoxSize = kMaxCanvasSize;
 constexpr int kNoSelection = -1;
 
-/// A size box: 1 to 2000, except that a box opened on a flat extent may keep its 0.
+/// A size box: 1 to kMaxBoxSize, except that a box opened on a flat extent may keep its 0.
 void ValidateSize(CDataExchange* pDX, std::int32_t value, bool mayStayZero) {
     if (mayStayZero && value == 0) return;
     DDV_MinMaxInt(pDX, value, kMinBoxSize, kMaxBoxSize);

@@ -20,8 +20,13 @@ constexpr COLORREF kMultiBorder = 0x00000000;
 constexpr COLORREF kMultiFill = 0x000000FF;
 constexpr float kMultiLineWidth = 1.0f;
 constexpr std::int32_t kFixedBox = 1;
+/// A turned shape's extent comes back from its float vertices a hair off the size that
+/// was set (199.99998 for 200); the box shows the whole number the user set.
+constexpr float kExtentNoise = 1.0f / 1024.0f;
 
-/// The current shape's extent when the dialog opened.
+std::int32_t SizeBoxValue(float size) { return TruncToInt(size + kExtentNoise); }
+
+/// The current shape's extent along its angle when the dialog opened.
 struct ShapeValues {
     float width = 0.0f;
     float height = 0.0f;
@@ -56,11 +61,11 @@ void CEditContext::OnProperties() {
         if (line) {
             dialog.m_bHeightBoxEnabled = false;
             dialog.m_strWidthLabel = kLengthLabel;
-            dialog.m_nWidthBox = TruncToInt(was.length);
+            dialog.m_nWidthBox = SizeBoxValue(was.length);
             dialog.m_nHeightBox = kFixedBox;
         } else {
-            dialog.m_nWidthBox = TruncToInt(was.width);
-            dialog.m_nHeightBox = TruncToInt(was.height);
+            dialog.m_nWidthBox = SizeBoxValue(was.width);
+            dialog.m_nHeightBox = SizeBoxValue(was.height);
         }
         // A flat extent (a straight horizontal or vertical polyline, a line whose ends
         // meet) shows its true 0, which the dialog then takes back unchanged.

@@ -83,37 +83,71 @@ bool ShapesFromSvg(std::span<const std::uint8_t> bytes, CShapeList& out, std::st
     return true;
 }
 
+namespace {
+
+struct PasteForm {
+    std::string mimeType;
+    PasteReader reader;
+    std::size_t maxBytes;
+    /// What the form holds, for the message that it is too large.
+    const char* what;
+    /// What Zarvo does with it, for the same message.
+    const char* takes;
+};
+
+std::vector<PasteForm>& ForeignPasteForms() {
+    static std::vector<PasteForm> forms;
+    return forms;
+}
+
+/// Our own records first, then a drawing program's SVG, then the forms SetPasteForms
+/// gave, in their order.
+std::vector<PasteForm> PasteForms() {
+    std::vector<PasteForm> forms{
+        {kShapesMimeType, ShapesFromBytes, kMaxPasteBytes, "the shapes on the clipboard take", "pastes"},
+        {kSvgMimeType, ShapesFromSvg, kMaxSvgBytes, "the picture on the clipboard takes", "imports"},
+    };
+    forms.insert(forms.end(), ForeignPasteForms().begin(), ForeignPasteForms().end());
+    return forms;
+}
+
+}  // namespace
+
+void SetPasteForms(std::vector<std::pair<std::string, PasteReader>> forms) {
+    ForeignPasteForms().clear();
+    for (auto& [mimeType, reader] : forms)
+        ForeignPasteForms().push_back(
+            {std::move(mimeType), std::move(reader), kMaxPasteBytes, "the shapes on the clipboard take", "pastes"});
+}
+
 bool TakeShapesFromDesktop(std::string& problem) {
     IClipboardService& desktop = *AfxServices().clipboard;
     if (desktop.OwnsData()) return true;
-    std::vector<std::uint8_t> bytes;
-    bool svg = false;
-    switch (desktop.GetData(kShapesMimeType, bytes, kMaxPasteBytes)) {
-    case ClipboardRead::tooLarge:
-        problem = "the shapes on the clipboard take more than " + std::to_string(kMaxPasteBytes >> kMebiShift) +
-                  " MiB, the most Zarvo pastes";
-        return false;
-    case ClipboardRead::taken: break;
-    case ClipboardRead::none:
-        // A copy in another drawing program: its shapes, as File > Import reads them.
-        switch (desktop.GetData(kSvgMimeType, bytes, kMaxSvgBytes)) {
-        case ClipboardRead::none: return true;
-        case ClipboardRead::tooLarge:
-            problem = "the picture on the clipboard takes more than " + std::to_string(kMaxSvgBytes >> kMebiShift) +
-                      " MiB, the most Zarvo imports";
-            return false;
-        case ClipboardRead::taken: svg = true; break;
-        }
-        break;
-    }
-    CShapeList shapes;
-    if (svg) {
-        if (!ShapesFromSvg(bytes, shapes, problem)) return false;
-    } else if (!ShapesFromBytes(bytes, shapes, problem)) {
-        return false;
-    }
+    // Another program owns the clipboard: what was copied here before is gone with it.
     CShapeClipboard& clipboard = AppClipboard();
-    clipboard.m_shapes = shapes;
-    clipboard.m_pCutBy = nullptr;
+    clipboard.Clear();
+    for (const PasteForm& form : PasteForms()) {
+        std::vector<std::uint8_t> bytes;
+        switch (desktop.GetData(form.mimeType, bytes, form.maxBytes)) {
+        case ClipboardRead::none: continue;
+        case ClipboardRead::tooLarge:
+            problem = std::string(form.what) + " more than " + std::to_string(form.maxBytes >> kMebiShift) +
+                      " MiB, the most Zarvo " + form.takes;
+            return false;
+        case ClipboardRead::taken: break;
+        }
+        CShapeList shapes;
+        if (!form.reader(bytes, shapes, problem)) return false;
+        clipboard.m_shapes = shapes;
+        return true;
+    }
     return true;
+}
+
+bool CanPasteFromDesktop() {
+    IClipboardService& desktop = *AfxServices().clipboard;
+    if (desktop.OwnsData()) return !AppClipboard().m_shapes.IsEmpty();
+    for (const PasteForm& form : PasteForms())
+        if (desktop.HasData(form.mimeType)) return true;
+    return false;
 }

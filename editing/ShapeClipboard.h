@@ -21,7 +21,8 @@ inline constexpr const char* kShapesMimeType = "application/x-zarvo-shapes";
 /// Other drawing programs' copies, which Paste reads when no shapes of ours are offered.
 inline constexpr const char* kSvgMimeType = "image/svg+xml";
 /// The most bytes of records a paste takes from another program, checked before they are
-/// copied: a paste is a handful of shapes, and any program may offer the form.
+/// copied: a paste is a handful of shapes, and any program may offer the form. It is far
+/// above any drawing a user copies and a quarter of what a file may hold.
 inline constexpr std::size_t kMaxPasteBytes = std::size_t(256) << 20;
 
 class CShapeClipboard {
@@ -57,7 +58,22 @@ std::vector<std::uint8_t> ShapesToBytes(const CShapeList& shapes, const CZarvoDo
 bool ShapesFromBytes(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem);
 /// Reads the shapes of an SVG another program copied; false with `problem` set.
 bool ShapesFromSvg(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem);
-/// When the desktop clipboard holds records another process put there, they become the
-/// application clipboard's content. False with `problem` when they were damaged, too
-/// large to take (kMaxPasteBytes) or past the memory budget.
+
+/// Makes shapes of one form another program offers; false with `problem`, a phrase for
+/// the user, when the bytes are damaged.
+using PasteReader = std::function<bool(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem)>;
+/// The forms Paste takes from other programs besides our own records and SVG, tried
+/// after them in this order, each within kMaxPasteBytes. The application registers
+/// their readers once at start.
+void SetPasteForms(std::vector<std::pair<std::string, PasteReader>> forms);
+
+/// Paste follows the desktop clipboard. While this process owns it, the application
+/// clipboard is what was copied here. When another program owns it, the application
+/// clipboard becomes the shapes of the first form that program offers which Paste takes
+/// (our records, then SVG, then the forms SetPasteForms gave), or nothing: what was
+/// copied here before is never pasted again. False with `problem` when that form is
+/// damaged, larger than its limit (kMaxPasteBytes, kMaxSvgBytes) or past the memory
+/// budget; the clipboard is empty then.
 bool TakeShapesFromDesktop(std::string& problem);
+/// True when Paste has something to paste, without fetching any bytes.
+bool CanPasteFromDesktop();

@@ -40,6 +40,10 @@ const std::vector<Accelerator>& AcceleratorTable(unsigned id) {
         {A::Shift, "Right", ID_NUDGE_RIGHT_FAR},
         {A::Shift, "Up", ID_NUDGE_UP_FAR},
         {A::Shift, "Down", ID_NUDGE_DOWN_FAR},
+        // Drawing a polyline or polygon by clicks.
+        {A::None, "Return", ID_SHAPE_FINISH},
+        {A::None, "Enter", ID_SHAPE_FINISH},
+        {A::None, "Backspace", ID_SHAPE_BACK},
     };
     return id == IDR_MAINFRAME ? main : none;
 }

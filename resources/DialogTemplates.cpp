@@ -72,13 +72,23 @@ DialogTemplate Properties() {
 }
 
 DialogTemplate DocSize() {
-    return Template(IDD_DOCSIZE, "Enter Document Size", 184, 46,
+    return Template(IDD_DOCSIZE, "Enter Document Size", 184, 58,
                     {Ctl(K::DefPushButton, IDOK_BUTTON, "OK", 127, 7, 50, 14),
                      Ctl(K::PushButton, IDCANCEL_BUTTON, "Cancel", 127, 24, 50, 14),
                      Ctl(K::Edit, IDC_DOC_WIDTH, "", 82, 7, 38, 13),
                      Ctl(K::Edit, IDC_DOC_HEIGHT, "", 82, 24, 38, 14),
                      Ctl(K::Label, IDC_DOC_WIDTH_LABEL, "Document Width:", 7, 7, 65, 13),
-                     Ctl(K::Label, IDC_DOC_HEIGHT_LABEL, "Document Height:", 7, 26, 65, 13)});
+                     Ctl(K::Label, IDC_DOC_HEIGHT_LABEL, "Document Height:", 7, 26, 65, 13),
+                     Ctl(K::Label, IDC_DOC_RANGE_LABEL, "", 7, 42, 170, 10)});
+}
+
+DialogTemplate GridSpacing() {
+    return Template(IDD_GRID_SPACING, "Grid Spacing", 184, 46,
+                    {Ctl(K::DefPushButton, IDOK_BUTTON, "OK", 127, 7, 50, 14),
+                     Ctl(K::PushButton, IDCANCEL_BUTTON, "Cancel", 127, 24, 50, 14),
+                     Ctl(K::Edit, IDC_GRID_SPACING, "", 82, 7, 38, 13),
+                     Ctl(K::Label, IDC_GRID_SPACING_LABEL, "Spacing (pixels):", 7, 7, 70, 13),
+                     Ctl(K::Label, IDC_STATIC, "From 2 to 1024", 7, 26, 110, 13)});
 }
 
 }  // namespace
@@ -88,6 +98,7 @@ const DialogTemplate* FindDialog(unsigned id) {
         {IDD_ABOUTBOX, AboutBox()},
         {IDD_PROPERTIES, Properties()},
         {IDD_DOCSIZE, DocSize()},
+        {IDD_GRID_SPACING, GridSpacing()},
     };
     auto it = dialogs.find(id);
     return it == dialogs.end() ? nullptr : &it->second;

@@ -72,6 +72,17 @@ inline constexpr unsigned ID_VIEW_ZOOM_SELECTION = 32855;
 inline constexpr unsigned ID_HELP_SHORTCUTS = 32830;  ///< lists every key of the accelerator table
 inline constexpr unsigned ID_FILE_MRU_LAST_SHOWN = 57623;  ///< the eighth and last recent file the menu shows
 
+// Drawing by clicks, tools kept armed, and the grid.
+inline constexpr unsigned ID_SHAPE_FINISH = 32900;       ///< Enter: ends a polyline or polygon drawn by clicks
+inline constexpr unsigned ID_SHAPE_BACK = 32901;         ///< Backspace: takes back its last vertex
+inline constexpr unsigned ID_TOOL_KEEP_ARMED = 32902;    ///< a tool button's double-click: the tool stays for more shapes
+inline constexpr unsigned ID_VIEW_GRID = 32903;          ///< Show Grid
+inline constexpr unsigned ID_VIEW_SNAP_GRID = 32904;     ///< Snap to Grid
+inline constexpr unsigned ID_VIEW_GRID_SPACING = 32905;  ///< the grid spacing dialog
+inline constexpr unsigned IDD_GRID_SPACING = 170;
+inline constexpr unsigned IDC_GRID_SPACING = 1100;
+inline constexpr unsigned IDC_GRID_SPACING_LABEL = 1101;
+
 // Framework commands.
 inline constexpr unsigned ID_FILE_NEW = 57600;
 inline constexpr unsigned ID_FILE_OPEN = 57601;
@@ -144,3 +155,4 @@ inline constexpr unsigned IDC_DOC_WIDTH = 1025;
 inline constexpr unsigned IDC_DOC_HEIGHT = 1026;
 inline constexpr unsigned IDC_DOC_WIDTH_LABEL = 1027;
 inline constexpr unsigned IDC_DOC_HEIGHT_LABEL = 1028;
+inline constexpr unsigned IDC_DOC_RANGE_LABEL = 1029;

@@ -40,6 +40,8 @@ struct ToolBarResource {
     int buttonWidth = 16;
     int buttonHeight = 15;
     std::vector<unsigned> buttons;  ///< commands in order; 0 for a separator
+    /// Sent after a button's own command when the button is double-clicked; 0 for none.
+    unsigned doubleClickCommand = 0;
 };
 const ToolBarResource* FindToolBar(unsigned id);
 

@@ -8,7 +8,8 @@ const ToolBarResource* FindToolBar(unsigned id) {
          ID_EDIT_REDO, 0, ID_APP_ABOUT}};
     static const ToolBarResource objects{
         IDR_OBJECTS, 16, 15,
-        {ID_TOOL_SELECT, 0, ID_TOOL_LINE, ID_TOOL_POLYLINE, 0, ID_TOOL_RECTANGLE, ID_TOOL_POLYGON, ID_TOOL_ELLIPSE}};
+        {ID_TOOL_SELECT, 0, ID_TOOL_LINE, ID_TOOL_POLYLINE, 0, ID_TOOL_RECTANGLE, ID_TOOL_POLYGON, ID_TOOL_ELLIPSE},
+        ID_TOOL_KEEP_ARMED};
     if (id == IDR_MAINFRAME) return &standard;
     if (id == IDR_OBJECTS) return &objects;
     return nullptr;

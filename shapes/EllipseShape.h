@@ -14,8 +14,11 @@ public:
 
     void AddPoint(int x, int y) override;
     void Draw(float scale = 1.0f, const ShapeFillPattern& pattern = {}) override;
-    /// The region alone at every scale: it covers the whole box, so it needs no tolerance.
+    /// The region at scale 1 and for a filled ellipse; zoomed, an unfilled one is hit
+    /// within m_fHitTolerance screen pixels of its stored outline.
     bool HitTest(int x, int y, float scale = 1.0f) override;
+    /// The even-odd polygon of the stored outline (the points drawing computes from the
+    /// frame and the angle), or for an unfilled ellipse the tolerance band along it.
     void RebuildRegion() override;
     void Load(CArchive& ar) override;
     void Store(CArchive& ar) override;

@@ -287,6 +287,61 @@ public:
 
     RECT Extent() const override { return m_rcExtent; }
 
+    /// Whether some pixel of the lattice (x * step + phase, y * step + phase), for the
+    /// pixels x, y of `rect`, lies in the region. Visits the rectangle's rows one by one.
+    bool LatticeIntersectsRect(const RECT& rect, std::int64_t step, std::int64_t phase) const {
+        if (IsEmptyRect(rect)) return false;
+        const std::int64_t left = std::int64_t(rect.left) * step + phase;
+        const std::int64_t right = (std::int64_t(rect.right) - 1) * step + phase + 1;
+        const std::int64_t top = std::int64_t(rect.top) * step + phase;
+        const std::int64_t bottom = (std::int64_t(rect.bottom) - 1) * step + phase + 1;
+        // Only polygons whose box meets the rectangle can change a pixel inside it.
+        std::vector<char> relevant(m_boxes.size(), 0);
+        std::int64_t boxTop = std::numeric_limits<std::int64_t>::max();
+        std::int64_t boxBottom = std::numeric_limits<std::int64_t>::min();
+        for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+            const PolygonBox& box = m_boxes[i];
+            if (box.left >= right || left >= box.right || box.top >= bottom || top >= box.bottom) continue;
+            relevant[i] = 1;
+            boxTop = std::min<std::int64_t>(boxTop, box.top);
+            boxBottom = std::max<std::int64_t>(boxBottom, box.bottom);
+        }
+        if (boxTop >= boxBottom) return false;
+        const std::int64_t rowEnd = std::min<std::int64_t>(rect.bottom, CeilDiv<std::int64_t>(boxBottom - phase, step));
+        std::int64_t row = std::max<std::int64_t>(rect.top, CeilDiv<std::int64_t>(boxTop - phase, step));
+
+        const std::vector<std::uint32_t>& byTop = ByTop();
+        std::vector<const Edge*> active;
+        std::vector<std::int64_t> columns;
+        std::size_t next = 0;
+        while (row < rowEnd) {
+            const std::int64_t y = row * step + phase;
+            while (next < byTop.size() && m_edges[byTop[next]].ya <= y) {
+                const Edge& e = m_edges[byTop[next++]];
+                if (relevant[e.polygon] && e.yb > y) active.push_back(&e);
+            }
+            std::erase_if(active, [y](const Edge* e) { return e->yb <= y; });
+            if (active.empty()) {
+                if (next == byTop.size()) break;
+                // Skip to the first lattice row the next edge can cross.
+                row = std::max<std::int64_t>(row + 1, CeilDiv<std::int64_t>(m_edges[byTop[next]].ya - phase, step));
+                continue;
+            }
+            columns.clear();
+            for (const Edge* e : active) columns.push_back(CrossingColumn(*e, y));
+            std::sort(columns.begin(), columns.end());
+            // Fine columns from columns[2j] up to columns[2j+1] have seen an odd count; of
+            // the lattice, the pixels x with columns[2j] <= x * step + phase < columns[2j+1].
+            for (std::size_t j = 0; j + 1 < columns.size(); j += 2) {
+                const std::int64_t from = CeilDiv<std::int64_t>(columns[j] - phase, step);
+                const std::int64_t to = CeilDiv<std::int64_t>(columns[j + 1] - phase, step);
+                if (std::max<std::int64_t>(from, rect.left) < std::min<std::int64_t>(to, rect.right)) return true;
+            }
+            ++row;
+        }
+        return false;
+    }
+
 private:
     /// The exact answer without visiting rows one by one. Within the rectangle's rows an
     /// edge's crossing column is monotone, so its rows fall into at most three runs: left
@@ -480,6 +535,87 @@ private:
     std::int64_t m_left, m_top, m_right, m_bottom;
 };
 
+/// Polygons in fine units, asked about at the lattice of pixel centres only.
+class CFineRegion : public CRegion {
+public:
+    explicit CFineRegion(const CPolygonSet& polygons) : m_inner(kRegionScanWork) {
+        m_inner.AddPolygons(polygons);
+        m_inner.Finish();
+        // Pixel x lies in the fine extent when left <= x * step + phase < right.
+        const RECT fine = m_inner.Extent();
+        if (IsEmptyRect(fine)) return;
+        auto first = [](std::int64_t v) { return static_cast<std::int32_t>(CeilDiv<std::int64_t>(v - kPhase, kFineSteps)); };
+        m_rcExtent = {first(fine.left), first(fine.top), first(fine.right), first(fine.bottom)};
+    }
+
+    bool Contains(int x, int y) const override {
+        if (x < m_rcExtent.left || x >= m_rcExtent.right || y < m_rcExtent.top || y >= m_rcExtent.bottom)
+            return false;
+        // Inside the extent the fine pixel lies in the fine extent, so within int32.
+        return m_inner.Contains(static_cast<int>(std::int64_t(x) * kFineSteps + kPhase),
+                                static_cast<int>(std::int64_t(y) * kFineSteps + kPhase));
+    }
+
+    bool IntersectsRect(const RECT& rect) const override {
+        if (!Meets(rect, m_rcExtent)) return false;
+        const RECT cut{std::max(rect.left, m_rcExtent.left), std::max(rect.top, m_rcExtent.top),
+                       std::min(rect.right, m_rcExtent.right), std::min(rect.bottom, m_rcExtent.bottom)};
+        return m_inner.LatticeIntersectsRect(cut, kFineSteps, kPhase);
+    }
+
+    RECT Extent() const override { return m_rcExtent; }
+
+private:
+    static constexpr std::int64_t kPhase = (kFineSteps - 1) / 2;
+    CPolyPolygonRegion m_inner;
+    RECT m_rcExtent{};
+};
+
+/// A region that is only an extent until a question needs more.
+class CLazyRegion : public CRegion {
+public:
+    CLazyRegion(const RECT& extent, std::function<std::unique_ptr<CRegion>()> build)
+        : m_rcExtent(IsEmptyRect(extent) ? RECT{} : extent), m_build(std::move(build)) {}
+
+    bool Contains(int x, int y) const override {
+        if (x < m_rcExtent.left || x >= m_rcExtent.right || y < m_rcExtent.top || y >= m_rcExtent.bottom)
+            return false;
+        const CRegion* built = Built();
+        return built && built->Contains(x, y);
+    }
+
+    bool IntersectsRect(const RECT& rect) const override {
+        if (!Meets(rect, m_rcExtent)) return false;
+        const CRegion* built = Built();
+        if (!built) return false;
+        // A rectangle that holds the whole extent meets the region unless it is empty;
+        // a canvas-wide band asks that of every shape.
+        if (Holds(rect, m_rcExtent)) {
+            if (m_nEmpty == kUnknown) m_nEmpty = built->IntersectsRect(m_rcExtent) ? kNo : kYes;
+            return m_nEmpty == kNo;
+        }
+        return built->IntersectsRect(rect);
+    }
+
+    RECT Extent() const override { return m_rcExtent; }
+
+private:
+    enum Knowledge : std::uint8_t { kUnknown, kYes, kNo };
+    mutable Knowledge m_nEmpty = kUnknown;
+
+    const CRegion* Built() const {
+        if (m_build) {
+            m_built = m_build();
+            m_build = nullptr;
+        }
+        return m_built.get();
+    }
+
+    RECT m_rcExtent;
+    mutable std::function<std::unique_ptr<CRegion>()> m_build;
+    mutable std::unique_ptr<CRegion> m_built;
+};
+
 /// A shape's region before its edges exist: it keeps the points it was made from and
 /// its extent, answers questions outside the extent at once, and builds the edges on the
 /// first question that needs them (dropping the points then).
@@ -592,4 +728,12 @@ std::unique_ptr<CRegion> CreateFilledRegion(std::vector<POINT> points) {
 
 std::unique_ptr<CRegion> CreateOutlineRegion(std::vector<POINT> points, bool closed, float tolerance) {
     return std::make_unique<CDeferredRegion>(std::move(points), true, closed, tolerance);
+}
+
+std::unique_ptr<CRegion> CreateFinePolyPolygonRegion(const CPolygonSet& polygons) {
+    return std::make_unique<CFineRegion>(polygons);
+}
+
+std::unique_ptr<CRegion> CreateLazyRegion(const RECT& extent, std::function<std::unique_ptr<CRegion>()> build) {
+    return std::make_unique<CLazyRegion>(extent, std::move(build));
 }

@@ -4,6 +4,7 @@
 // (x + 0.5, y + 0.5) lies inside; both questions below use that one rule, so a point
 // is in the region exactly when the 1 x 1 rectangle at it meets the region.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,3 +54,16 @@ std::unique_ptr<CRegion> CreateFilledRegion(std::vector<POINT> points);
 std::unique_ptr<CRegion> CreateOutlineRegion(std::vector<POINT> points, bool closed, float tolerance);
 /// The bands of CreateOutlineRegion, built now.
 CPolygonSet OutlineBands(const std::vector<POINT>& points, bool closed, float tolerance);
+
+/// Steps per canvas unit of the points a fine region is given in. Odd, so that every pixel
+/// centre is the centre of one fine pixel: pixel x is fine pixel x * kFineSteps + (kFineSteps - 1) / 2.
+inline constexpr std::int32_t kFineSteps = 255;
+/// Polygons whose points are in 1/kFineSteps canvas units, combined even-odd, for outlines
+/// that do not run through whole units. A pixel belongs when its centre lies inside, as in
+/// every region; a rectangle query walks the pixel rows one by one, so callers keep such a
+/// region to a modest height.
+std::unique_ptr<CRegion> CreateFinePolyPolygonRegion(const CPolygonSet& polygons);
+/// A region built by `build` on the first question that `extent` cannot answer alone;
+/// `extent` must hold every pixel of the built region. For shapes whose points cost work
+/// to compute: a load or an export that never hit-tests never pays for them.
+std::unique_ptr<CRegion> CreateLazyRegion(const RECT& extent, std::function<std::unique_ptr<CRegion>()> build);

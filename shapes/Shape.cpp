@@ -1,5 +1,7 @@
 #include "shapes/Shape.h"
 
+#include "shapes/ShapeExtent.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -180,24 +182,15 @@ void CShape::SetVertex(int index, int x, int y) {
 }
 
 void CShape::GetSize(float& width, float& height) {
-    width = m_ptBoundsMax.x - m_ptBoundsMin.x;
-    height = m_ptBoundsMax.y - m_ptBoundsMin.y;
+    const CShapeExtent extent = ExtentAlongAngle(m_vertices, m_dAngle);
+    width = static_cast<float>(extent.width);
+    height = static_cast<float>(extent.height);
 }
 
 void CShape::Resize(float width, float height) {
-    const float hw = (m_ptBoundsMax.x - m_ptBoundsMin.x) * kHalf;
-    const float hh = (m_ptBoundsMax.y - m_ptBoundsMin.y) * kHalf;
-    const CPointF c = BoundsCentre();
-    const float nw = width * kHalf;
-    const float nh = height * kHalf;
-    if (nw == hw && nh == hh) return;
-    // A flat box has no extent to scale on that axis; it keeps it and scales the other.
-    const float sx = hw == 0.0f ? 1.0f : nw / hw;
-    const float sy = hh == 0.0f ? 1.0f : nh / hh;
-    for (CPointF& v : m_vertices) {
-        v.x = c.x + sx * (v.x - c.x);
-        v.y = c.y + sy * (v.y - c.y);
-    }
+    const CShapeExtent extent = ExtentAlongAngle(m_vertices, m_dAngle);
+    if (static_cast<float>(extent.width) == width && static_cast<float>(extent.height) == height) return;
+    ResizeAlongAngle(m_vertices, m_dAngle, width, height);
     RecalcBounds();
     RebuildRegion();
 }

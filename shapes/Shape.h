@@ -103,7 +103,10 @@ public:
     virtual void Rotate(double angle);                        // 10
     virtual void Move(int dx, int dy);                        // 11
     virtual void SetVertex(int index, int x, int y);          // 12
+    /// The shape's own extent along its angle (ShapeExtent.h), from the vertices and the
+    /// angle alone: the same after a save and a reopen as before.
     virtual void GetSize(float& width, float& height);        // 13
+    /// Scales the shape to that extent along its angle; an axis with no extent keeps it.
     virtual void Resize(float width, float height);           // 14
     virtual int SetFillStyle(int style);                      // 15
     /// Copies attributes and vertices of `source`; without a source, resets the

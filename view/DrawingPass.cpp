@@ -32,7 +32,7 @@ CDrawingPass::CDrawingPass(const CCanvasViewport& viewport, float scale, const S
     : m_viewport(viewport), m_fScale(scale), m_pattern(pattern) {}
 
 void CDrawingPass::Project() const {
-    const CCanvasViewport& v = m_viewport;
+    const CCanvasViewport& v = Projected();
     glViewport(v.x, v.y, v.width, v.height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -62,13 +62,7 @@ std::vector<CShape*> CDrawingPass::ShapesIn(const CShapeList& shapes, const RECT
         if (const ShapePtr head = shapes.GetHead()) out.push_back(head.get());
         return out;
     }
-    // Widths change without a word to the index, so the widest is looked up each time.
-    float widest = 0.0f;
-    for (const ShapePtr& shape : shapes)
-        if (shape->m_fLineWidth > widest) widest = shape->m_fLineWidth;
-    const double pixel = m_fScale > 0.0f ? kSlackPixels / double(m_fScale) : kMaxReach;
-    const double grow = std::min(std::ceil(double(widest)) + kSlackUnits + std::ceil(pixel), kMaxReach);
-    const auto by = std::int32_t(std::isfinite(grow) ? grow : kMaxReach);
+    const std::int32_t by = Reach(WidestOutline(shapes));
     const RECT grown{Clamped(double(rect.left) - by), Clamped(double(rect.top) - by),
                      Clamped(double(rect.right) + by), Clamped(double(rect.bottom) + by)};
 
@@ -91,6 +85,22 @@ std::vector<CShape*> CDrawingPass::ShapesIn(const CShapeList& shapes, const RECT
     out.reserve(items.size());
     for (const CShapeIndex::Item& item : items) out.push_back(item.shape);
     return out;
+}
+
+float CDrawingPass::WidestOutline(const CShapeList& shapes) const {
+    if (m_pWidestOf == &shapes) return m_fWidest;
+    float widest = 0.0f;
+    for (const ShapePtr& shape : shapes)
+        if (shape->m_fLineWidth > widest) widest = shape->m_fLineWidth;
+    m_pWidestOf = &shapes;
+    m_fWidest = widest;
+    return widest;
+}
+
+std::int32_t CDrawingPass::Reach(float widest) const {
+    const double pixel = m_fScale > 0.0f ? kSlackPixels / double(m_fScale) : kMaxReach;
+    const double grow = std::min(std::ceil(double(widest)) + kSlackUnits + std::ceil(pixel), kMaxReach);
+    return std::int32_t(std::isfinite(grow) && grow >= 0.0 ? grow : kMaxReach);
 }
 
 void CDrawingPass::Draw(const std::vector<CShape*>& shapes, std::size_t from, std::size_t to) const {

@@ -5,6 +5,7 @@
 // its placement is the view's own CCanvasViewport; the export and the print reach it
 // through the drawing's image, which is here too.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "framework/core/Types.h"
@@ -22,6 +23,12 @@ public:
 
     /// Sets the viewport and the canvas projection, the modelview the identity.
     void Project() const;
+    /// Projects onto `grown` instead, a viewport around the one shown with the same
+    /// scale, so that shapes across the edges of what shows are not cut there; the
+    /// shapes drawn stay those the shown viewport needs.
+    void ProjectOnto(const CCanvasViewport& grown) { m_projected = grown; m_bGrown = true; }
+    /// The viewport Project sets.
+    const CCanvasViewport& Projected() const { return m_bGrown ? m_projected : m_viewport; }
     /// The canvas pixels the viewport shows (right and bottom exclusive, top the smaller y).
     RECT ShownRect() const;
     /// The shapes of `shapes` that may put a pixel into `rect` (canvas pixels, as
@@ -41,12 +48,23 @@ public:
     /// a picture of the shapes in view must equal.
     void EnableCulling(bool on) { m_bCulling = on; }
 
+    /// The widest outline of `shapes`, looked up once per pass: widths change without a
+    /// word to the index.
+    float WidestOutline(const CShapeList& shapes) const;
+    /// Canvas units a picture of a shape may reach beyond its vertices at this pass's
+    /// scale, with outlines up to `widest` wide.
+    std::int32_t Reach(float widest) const;
+
     const CCanvasViewport& Viewport() const { return m_viewport; }
     float Scale() const { return m_fScale; }
 
 private:
     CCanvasViewport m_viewport;
+    CCanvasViewport m_projected;
+    bool m_bGrown = false;
     float m_fScale;
     ShapeFillPattern m_pattern;
     bool m_bCulling = true;
+    mutable const CShapeList* m_pWidestOf = nullptr;
+    mutable float m_fWidest = 0.0f;
 };

@@ -68,6 +68,18 @@ void ProjectClientPixels(int width, int height) {
     glLoadIdentity();
 }
 
+bool ClientTextureSize(int width, int height, int& texWidth, int& texHeight) {
+    if (width <= 0 || height <= 0) return false;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    // A window the size of a large canvas would otherwise hold textures of twice its
+    // area each.
+    const bool anySize = HasAnySizeTextures();
+    texWidth = anySize ? width : PowerOfTwoAtLeast(width);
+    texHeight = anySize ? height : PowerOfTwoAtLeast(height);
+    return texWidth <= maxSize && texHeight <= maxSize;
+}
+
 bool CSceneCache::Build(const CShapeList& shapes, const CDrawingPass& pass, std::vector<const CShape*> live,
                         CSceneKey key, const std::function<void()>& drawGround) {
     m_bValid = false;
@@ -142,15 +154,9 @@ void CSceneCache::Compose(const CDrawingPass& pass) const {
 }
 
 bool CSceneCache::Reserve(int width, int height) {
-    if (width <= 0 || height <= 0) return false;
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    // A window the size of a large canvas would otherwise hold two textures of twice its
-    // area each.
-    const bool anySize = HasAnySizeTextures();
-    const int texWidth = anySize ? width : PowerOfTwoAtLeast(width);
-    const int texHeight = anySize ? height : PowerOfTwoAtLeast(height);
-    if (texWidth > maxSize || texHeight > maxSize) return false;
+    int texWidth = 0;
+    int texHeight = 0;
+    if (!ClientTextureSize(width, height, texWidth, texHeight)) return false;
     m_nWidth = width;
     m_nHeight = height;
     if (m_textures[0] != 0 && texWidth == m_nTexWidth && texHeight == m_nTexHeight) return true;

@@ -46,6 +46,9 @@ struct CSceneKey {
 
 /// Sets a projection of one unit per pixel over a client area of `width` x `height`.
 void ProjectClientPixels(int width, int height);
+/// The size of a texture that holds a client area of `width` x `height` in its corner in
+/// the current context; false when the context has none that large.
+bool ClientTextureSize(int width, int height, int& texWidth, int& texHeight);
 
 class CSceneCache {
 public:

@@ -15,6 +15,7 @@
 #include "framework/core/Services.h"
 #include "resources/Resources.h"
 #include "view/DrawingImage.h"
+#include "view/GridSpacingDlg.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ CZarvoView::CZarvoView() {
                         ID_ARRANGE_ROTATE_RIGHT, ID_ARRANGE_FLIP_HORIZONTAL, ID_ARRANGE_FLIP_VERTICAL,
                         ID_VIEW_ZOOM_SELECTION})
         MapUpdate(id, [this](CCmdUI& ui) { ui.Enable(m_edit.CanArrange(1)); });
+    // Paste follows the desktop clipboard: grey while it holds nothing Paste takes.
+    MapUpdate(ID_EDIT_PASTE, [](CCmdUI& ui) { ui.Enable(CanPasteFromDesktop()); });
     MapCommand(ID_VIEW_ZOOM_IN, [this] { OnZoomIn(); });
     MapCommand(ID_VIEW_ZOOM_OUT, [this] { OnZoomOut(); });
     MapCommand(ID_VIEW_ZOOM_ACTUAL, [this] { OnZoomActualSize(); });
@@ -111,19 +114,51 @@ CZarvoView::CZarvoView() {
                           Tool{ID_TOOL_RECTANGLE, SHAPE_RECTANGLE}, Tool{ID_TOOL_POLYGON, SHAPE_POLYGON},
                           Tool{ID_TOOL_ELLIPSE, SHAPE_ELLIPSE}})
         MapUpdate(t.id, [this, t](CCmdUI& ui) { ui.SetCheck(m_edit.m_nState == STATE_CREATING && m_edit.m_nShapeKind == t.kind); });
+    MapUpdate(ID_TOOL_SELECT, [this](CCmdUI& ui) { ui.SetCheck(m_edit.m_nState != STATE_CREATING); });
+    MapCommand(ID_SHAPE_FINISH, [this] { OnShapeFinish(); });
+    MapCommand(ID_SHAPE_BACK, [this] { OnShapeBack(); });
+    MapCommand(ID_TOOL_KEEP_ARMED, [this] { OnToolKeepArmed(); });
+    MapCommand(ID_VIEW_GRID, [this] { OnViewGrid(); });
+    MapCommand(ID_VIEW_SNAP_GRID, [this] { OnViewSnapGrid(); });
+    MapCommand(ID_VIEW_GRID_SPACING, [this] { OnGridSpacing(); });
+    MapUpdate(ID_VIEW_GRID, [this](CCmdUI& ui) { ui.SetCheck(GetDocument() && GetDocument()->GetGrid().m_bShown); });
+    MapUpdate(ID_VIEW_SNAP_GRID, [this](CCmdUI& ui) { ui.SetCheck(GetDocument() && GetDocument()->GetGrid().m_bSnap); });
     MapUpdate(ID_INDICATOR_ZOOM, [this](CCmdUI& ui) { ui.SetText(ZoomText()); });
     MapUpdate(ID_INDICATOR_POSITION, [this](CCmdUI& ui) { ui.SetText(PointerText()); });
 }
 
 bool CZarvoView::OnCmdMsg(unsigned id) {
-    if (id != ID_CANCEL_GESTURE) FinishGesture();
-    return CView::OnCmdMsg(id);
+    // Backspace works on the shape being drawn by clicks, so it must not end it.
+    if (id != ID_CANCEL_GESTURE && id != ID_SHAPE_BACK) FinishGesture();
+    const bool handled = CView::OnCmdMsg(id);
+    RearmTool();
+    return handled;
 }
 
 void CZarvoView::OnDocumentNotice(const CDocNotice& notice) {
     // The gesture's own shapes change without a notice; any notice is some other change.
     InvalidateSceneCache();
+    if (notice.what & DOC_GRID_CHANGED) InvalidatePicture();
+    DamageFrom(notice);
     m_edit.OnDocumentNotice(notice);
+}
+
+void CZarvoView::DamageFrom(const CDocNotice& notice) {
+    constexpr unsigned kShapeChanges = DOC_SHAPES_ADDED | DOC_SHAPES_REMOVED | DOC_SHAPES_CHANGED;
+    // Notices that change no pixel of the drawing.
+    constexpr unsigned kUnseen = DOC_CLEAN_POINT | DOC_CLOSED;
+    const unsigned what = notice.what & ~kUnseen;
+    if (what == 0) return;
+    // The order, the paper, the canvas or a whole new drawing: every pixel may change.
+    if ((what & ~kShapeChanges) != 0 || notice.shapes.empty()) {
+        DamageAll();
+        return;
+    }
+    const auto box = [](CPointF lo, CPointF hi) { return DamageBox(lo.x, lo.y, hi.x, hi.y); };
+    for (const CShapeBox& shape : notice.shapes) {
+        if (shape.hadBox) AddDamage(box(shape.beforeMin, shape.beforeMax));
+        if (shape.hasBox) AddDamage(box(shape.afterMin, shape.afterMax));
+    }
 }
 
 void CZarvoView::OnDocumentAttached() {
@@ -166,12 +201,16 @@ void CZarvoView::OnInitialUpdate() {
 
 void CZarvoView::OnToolSelect() {
     InvalidatePicture();
+    EndClickDrawing();
+    m_bKeepTool = false;
     m_bShapeUnderConstruction = false;
     m_edit.m_nState = m_edit.m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
 }
 
 void CZarvoView::ChooseTool(ShapeKind kind) {
     InvalidatePicture();
+    EndClickDrawing();
+    m_bKeepTool = false;
     m_bShapeUnderConstruction = false;
     m_edit.m_nState = STATE_CREATING;
     m_edit.m_nShapeKind = kind;
@@ -182,6 +221,44 @@ void CZarvoView::OnToolPolyline() { ChooseTool(SHAPE_POLYLINE); }
 void CZarvoView::OnToolRectangle() { ChooseTool(SHAPE_RECTANGLE); }
 void CZarvoView::OnToolPolygon() { ChooseTool(SHAPE_POLYGON); }
 void CZarvoView::OnToolEllipse() { ChooseTool(SHAPE_ELLIPSE); }
+
+void CZarvoView::OnToolKeepArmed() {
+    if (m_edit.m_nState == STATE_CREATING) m_bKeepTool = true;
+}
+
+void CZarvoView::RearmTool() {
+    if (!m_bKeepTool || m_bLeftDown || m_bClickDrawing || m_edit.m_nState == STATE_CREATING) return;
+    InvalidatePicture();
+    m_bShapeUnderConstruction = false;
+    m_edit.m_nState = STATE_CREATING;
+}
+
+void CZarvoView::OnViewGrid() {
+    CZarvoDoc* doc = GetDocument();
+    if (!doc) return;
+    CDrawingGrid grid = doc->GetGrid();
+    grid.m_bShown = !grid.m_bShown;
+    doc->SetGrid(grid);
+}
+
+void CZarvoView::OnViewSnapGrid() {
+    CZarvoDoc* doc = GetDocument();
+    if (!doc) return;
+    CDrawingGrid grid = doc->GetGrid();
+    grid.m_bSnap = !grid.m_bSnap;
+    doc->SetGrid(grid);
+}
+
+void CZarvoView::OnGridSpacing() {
+    CZarvoDoc* doc = GetDocument();
+    if (!doc) return;
+    CGridSpacingDlg dlg(this);
+    dlg.m_nSpacing = doc->GetGrid().m_nSpacing;
+    if (dlg.DoModal() != IDOK) return;
+    CDrawingGrid grid = doc->GetGrid();
+    grid.m_nSpacing = dlg.m_nSpacing;
+    doc->SetGrid(grid);
+}
 
 void CZarvoView::OnSaveScreenshot() {
     const std::vector<FileFilter> filters{{"PNG images", "png"}};

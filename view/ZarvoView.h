@@ -9,6 +9,7 @@
 #include "framework/core/View.h"
 #include "shapes/PointF.h"
 #include "view/CanvasTransform.h"
+#include "view/KeptFrame.h"
 #include "view/SceneCache.h"
 
 class CDrawingPass;
@@ -52,13 +53,21 @@ public:
     void OnDocumentDetached(CDocument* doc) override;
     /// Hears every change of the document, the ones this view made included.
     void OnDocumentNotice(const CDocNotice& notice);
+    /// The boxes a notice names become the kept picture's damage; a change it gives no
+    /// box for (the order, the paper, the canvas) damages the whole picture.
+    void DamageFrom(const CDocNotice& notice);
     void FinishGesture() override;
     /// Escape: a shape being drawn goes, a move or vertex drag returns to where it began,
     /// a band closes; nothing is recorded. Without a gesture it puts an armed tool down.
     void OnCancelGesture();
-    /// A left-button gesture is under way; the commands that would end it (Undo, Save)
-    /// are offered as if it had ended.
-    bool GestureInProgress() const { return m_bLeftDown; }
+    /// A gesture is under way (a left-button drag, or a shape drawn by clicks); the
+    /// commands that would end it (Undo, Save) are offered as if it had ended.
+    bool GestureInProgress() const { return m_bLeftDown || m_bClickDrawing; }
+    /// A polyline or polygon is being drawn by clicks: each click adds a vertex, a
+    /// double-click or Enter ends it, Backspace takes back the last vertex, Escape drops it.
+    bool DrawingByClicks() const { return m_bClickDrawing; }
+    /// The armed tool stays armed after each shape, until Escape or another tool.
+    bool KeepsTool() const { return m_bKeepTool; }
 
     /// Frames on demand: true while the picture differs from the last frame drawn.
     bool NeedsFrame() const { return m_bNeedsFrame; }
@@ -81,6 +90,21 @@ public:
     /// Times the pictures were taken, and whether the last frame was composed from them.
     std::uint64_t SceneCacheBuilds() const { return m_nSceneCacheBuilds; }
     bool LastFrameFromCache() const { return m_bLastFrameCached; }
+
+    /// Frames outside gestures copy the last frame's picture and redraw only the damaged
+    /// rectangles and the strips a scroll brings into view; off, every frame is drawn in
+    /// full (the reference picture) and the picture and its damage are left for later.
+    void EnableKeptFrame(bool on) { m_bKeptFrameEnabled = on; }
+    /// The pixels of shapes whose vertices lie in `canvasBox` (canvas units, top the
+    /// smaller y) changed, and so did their outlines around it: the next frame redraws
+    /// them. Boxes of the picture before a change and after it both count.
+    void AddDamage(const RECT& canvasBox);
+    /// Nothing of the kept picture can be trusted: the next frame is drawn in full.
+    void DamageAll();
+    /// Whether the last frame came from the kept picture, and how many client pixels it
+    /// drew afresh (every pixel for a full frame).
+    bool LastFrameFromKeptFrame() const { return m_bLastFrameKept; }
+    long long LastFrameRedrawnPixels() const { return m_nLastRedrawnPixels; }
 
     void OnMouseLeave() override;
     /// The wheel scrolls (Shift: sideways); with Ctrl it zooms about the pointer.
@@ -108,6 +132,16 @@ public:
     void OnToolPolygon();
     void OnToolEllipse();
     void OnSaveScreenshot();
+    /// Enter and Backspace while a shape is drawn by clicks; nothing otherwise.
+    void OnShapeFinish();
+    void OnShapeBack();
+    /// A tool button's double-click, after its click armed the tool.
+    void OnToolKeepArmed();
+
+    // The drawing's grid.
+    void OnViewGrid();
+    void OnViewSnapGrid();
+    void OnGridSpacing();
 
     // Zoom and the keyboard.
     void OnZoomIn();
@@ -121,6 +155,11 @@ public:
     void ZoomAbout(double zoom, POINT anchor);
     double Zoom() const { return m_transform.Zoom(); }
     const CCanvasTransform& Transform() const { return m_transform; }
+    /// The viewport a frame's shapes, handles and band are projected onto outside a
+    /// gesture: the part of the canvas that shows and a margin around it, as far as the
+    /// canvas reaches. A shape across the window's edge is not cut there, so a scrolled
+    /// picture equals a frame drawn afresh.
+    CCanvasViewport FrameViewport() const;
     /// What a window shows, so that a page or a picture can be drawn at 100 % and the
     /// window put back as it was.
     struct CViewport {
@@ -207,6 +246,31 @@ private:
     /// Moves the selection from band corner 2 to (cx, cy).
     void MoveSelectionTo(int cx, int cy);
 
+    // Drawing polylines and polygons by clicks (ZarvoViewMouse.cpp).
+    /// At the release of a click that drew nothing: goes on drawing by clicks when the tool
+    /// makes polylines or polygons. False when the shape is to be dropped instead.
+    bool BeginClickDrawing();
+    /// A press while drawing by clicks: the point is the next vertex. False when the shape
+    /// is gone (another window took it) and the press is an ordinary one.
+    bool ClickDrawingPress(POINT client);
+    void ClickDrawingTrack(POINT client);
+    /// Makes the shape drawn by clicks an edit, or drops it when it has too few vertices.
+    void EndClickDrawing();
+    void CancelClickDrawing();
+    /// Puts a kept tool back after whatever put it down (a finished shape, a command).
+    void RearmTool();
+
+    // The grid.
+    /// A point being drawn, on the grid when it snaps; other states take points as they come.
+    POINT SnapDrawn(POINT canvas) const;
+    /// A motion or release point of a drag, on the grid when it snaps: a drawn or dragged
+    /// vertex goes to the nearest grid point, and a move takes the selection's vertex
+    /// nearest to the press onto the grid.
+    POINT SnapPointer(POINT canvas);
+    /// The vertex of the moving shapes nearest to the press, as the press found it.
+    CPointF SnapAnchor();
+    void DrawGrid(const CZarvoDoc& doc) const;
+
     /// What the kept pictures would show now: the document, this window's placement and
     /// the gesture's live shapes.
     CSceneKey SceneKey(const CZarvoDoc& doc) const;
@@ -216,6 +280,15 @@ private:
     /// Draws the shapes of the frame from the cached pictures, taking them first when
     /// they are stale; false when the context cannot keep them (draw in full then).
     bool DrawCachedShapes(const CZarvoDoc& doc, const CDrawingPass& pass);
+    /// The frame from the kept picture: moved by a scroll, with the damaged rectangles
+    /// redrawn; false when a full frame is due.
+    bool DrawFromKeptFrame(const CZarvoDoc& doc, const CDrawingPass& pass);
+    /// Takes the frame drawn so far as the kept picture, with the current colour.
+    void KeepFullFrame(const CZarvoDoc& doc);
+    CKeptPlacement KeptPlacement(const CZarvoDoc& doc) const;
+    /// Draws the handles of the selected shapes of the drawing that show, in one batch
+    /// where the context allows, one by one otherwise.
+    void DrawSelectionHandles(const CZarvoDoc& doc, const CDrawingPass& pass) const;
     /// The client area in pixels, for the background.
     void ClientProjection() const;
     /// This context's pattern texture, for the paper and the Texture fills.
@@ -229,6 +302,13 @@ private:
     bool m_bPointerConfined = false;
     /// Vertices added by right clicks to the shape being drawn.
     int m_nCreationClicks = 0;
+    /// See DrawingByClicks and KeepsTool.
+    bool m_bClickDrawing = false;
+    bool m_bKeepTool = false;
+    /// The left release under way is the button's own (not a command's or a lost one's end).
+    bool m_bButtonRelease = false;
+    bool m_bSnapAnchorValid = false;
+    CPointF m_ptSnapAnchor;
     std::vector<ShapePtr> m_gestureShapes;
     /// The geometry of m_gestureShapes at the press, taken once for the gesture.
     CGeometryStates m_gestureBefore;
@@ -243,6 +323,18 @@ private:
     /// The subscription to the document's notices, and to which document.
     CZarvoDoc* m_pSubscribedTo = nullptr;
     std::uint64_t m_nSubscription = 0;
+
+    CKeptFrame m_keptFrame;
+    bool m_bKeptFrameEnabled = true;
+    bool m_bLastFrameKept = false;
+    long long m_nLastRedrawnPixels = 0;
+    /// Damage since the kept picture was taken, in canvas units; a few boxes, or their
+    /// union once there are many.
+    std::vector<RECT> m_damage;
+    bool m_bDamageAll = true;
+    /// The widest outline at the last frame: a box of the picture before a change grows
+    /// by it, since the change may have narrowed the outline.
+    float m_fWidestAtKeptFrame = 0.0f;
 
     CCanvasTransform m_transform;
     /// The canvas stays centred across resizes until the user scrolls or zooms at a point.

@@ -19,6 +19,9 @@ constexpr int kPointer = 2;
 constexpr int kPressXPointerY = 3;
 constexpr int kBandCorners = 4;
 constexpr unsigned kCtrlClick = MK_LBUTTON | MK_CONTROL;
+constexpr unsigned kShiftClick = MK_LBUTTON | MK_SHIFT;
+/// A polyline or polygon drawn by clicks needs this many vertices to be kept.
+constexpr int kMinClickVertices = 2;
 
 CPointF ToFloat(int x, int y) { return {static_cast<float>(x), static_cast<float>(y)}; }
 
@@ -50,6 +53,10 @@ POINT CZarvoView::Confined(POINT client) const {
 void CZarvoView::BeginShapeGesture(const CShapeList& shapes) {
     m_gestureShapes.assign(shapes.begin(), shapes.end());
     m_gestureBefore = CGeometryStates(m_gestureShapes);
+    // The last frame kept shows them here; the step's notice names where they end.
+    for (const ShapePtr& shape : m_gestureShapes)
+        AddDamage(DamageBox(shape->m_ptBoundsMin.x, shape->m_ptBoundsMin.y, shape->m_ptBoundsMax.x,
+                            shape->m_ptBoundsMax.y));
 }
 
 void CZarvoView::RestoreGestureShapes(bool rebuildRegions) {
@@ -81,6 +88,7 @@ void CZarvoView::MoveSelectionTo(int cx, int cy) {
 }
 
 void CZarvoView::OnLButtonDown(unsigned flags, POINT point) {
+    if (m_bClickDrawing && ClickDrawingPress(point)) return;
     // A press while a gesture is still open (its release was lost) ends that one first.
     FinishGesture();
     const int selectedBefore = m_edit.m_selection.GetCount();
@@ -88,10 +96,11 @@ void CZarvoView::OnLButtonDown(unsigned flags, POINT point) {
     m_bLeftDown = true;
     InvalidatePicture();
     InvalidateSceneCache();
-    const POINT canvas = WindowToCanvas(point);
+    const POINT canvas = SnapDrawn(WindowToCanvas(point));
     const int cx = canvas.x;
     const int cy = canvas.y;
     for (int i = 0; i < kBandCorners; ++i) m_band[i] = ToFloat(cx, cy);
+    m_bSnapAnchorValid = false;
 
     CZarvoDoc* doc = GetDocument();
     if (!doc) return;
@@ -132,7 +141,8 @@ void CZarvoView::OnLButtonDown(unsigned flags, POINT point) {
 
 void CZarvoView::LeftPressSelected(unsigned flags, int cx, int cy, int selectedBefore) {
     const CZarvoDoc* doc = GetDocument();
-    if (flags == kCtrlClick) {
+    // Shift adds and removes as Ctrl does.
+    if (flags == kCtrlClick || flags == kShiftClick) {
         if (ShapePtr shape = ShapeAt(cx, cy, m_edit.m_selection, HitScale())) {
             m_edit.m_selection.Remove(shape.get());
             return;
@@ -177,7 +187,11 @@ void CZarvoView::LeftPressSelected(unsigned flags, int cx, int cy, int selectedB
 
 void CZarvoView::OnMouseMove(unsigned flags, POINT point) {
     TrackPointer(point);
-    const POINT canvas = WindowToCanvas(Confined(point));
+    if (m_bClickDrawing) {
+        ClickDrawingTrack(point);
+        return;
+    }
+    const POINT canvas = SnapPointer(WindowToCanvas(Confined(point)));
     const int cx = canvas.x;
     const int cy = canvas.y;
     if (!(flags & MK_LBUTTON) || !m_bLeftDown) return;
@@ -213,15 +227,21 @@ void CZarvoView::OnLButtonUp(unsigned /*flags*/, POINT point) {
         ReleasePointer();
         return;
     }
-    const POINT canvas = WindowToCanvas(Confined(point));
+    const POINT canvas = SnapPointer(WindowToCanvas(Confined(point)));
+    m_bButtonRelease = true;
     ReleaseAt(canvas.x, canvas.y);
+    m_bButtonRelease = false;
+    RearmTool();
 }
 
 void CZarvoView::FinishGesture() {
+    // A shape drawn by clicks ends as Enter ends it.
+    EndClickDrawing();
     if (!m_bLeftDown) return;
     // As the release at the last motion point would end it.
     const POINT last = ToInt(m_band[kPointer]);
     ReleaseAt(last.x, last.y);
+    RearmTool();
 }
 
 void CZarvoView::ReleaseAt(int cx, int cy) {
@@ -256,7 +276,7 @@ void CZarvoView::ReleaseAt(int cx, int cy) {
             // A click alone, with no vertex added, draws nothing: no invisible shape of
             // no size is left in the drawing. The tool stays armed.
             if (atPress && m_nCreationClicks == 0) {
-                DropShapeUnderConstruction();
+                if (!BeginClickDrawing()) DropShapeUnderConstruction();
                 break;
             }
             const ShapePtr made = m_edit.m_pCurShape;
@@ -321,9 +341,20 @@ void CZarvoView::DropShapeUnderConstruction() {
 void CZarvoView::OnCancelGesture() {
     InvalidatePicture();
     InvalidateSceneCache();
+    if (m_bClickDrawing) {
+        CancelClickDrawing();
+        return;
+    }
     if (!m_bLeftDown) {
-        // No gesture: Escape puts an armed tool down.
-        if (m_edit.m_nState == STATE_CREATING) m_edit.m_nState = m_edit.m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
+        // No gesture: Escape puts an armed tool down, kept or not, and then lets go of
+        // the selection.
+        m_bKeepTool = false;
+        if (m_edit.m_nState == STATE_CREATING) {
+            m_edit.m_nState = m_edit.m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
+        } else if (!m_edit.m_selection.IsEmpty()) {
+            m_edit.m_selection.RemoveAll();
+            m_edit.m_nState = STATE_IDLE;
+        }
         return;
     }
     m_bLeftDown = false;
@@ -388,7 +419,7 @@ void CZarvoView::OnRButtonDown(unsigned /*flags*/, POINT point) {
 }
 
 void CZarvoView::OnRButtonUp(unsigned /*flags*/, POINT point) {
-    const POINT canvas = WindowToCanvas(Confined(point));
+    const POINT canvas = SnapDrawn(WindowToCanvas(Confined(point)));
     if (m_edit.m_nState != STATE_CREATING || !m_bShapeUnderConstruction || !m_edit.m_pCurShape) return;
     if (m_edit.m_nShapeKind == SHAPE_POLYLINE || m_edit.m_nShapeKind == SHAPE_POLYGON) {
         m_edit.m_pCurShape->AddPoint(canvas.x, canvas.y);
@@ -398,5 +429,147 @@ void CZarvoView::OnRButtonUp(unsigned /*flags*/, POINT point) {
 }
 
 void CZarvoView::OnLButtonDblClk(unsigned /*flags*/, POINT /*point*/) {
+    // The double-click's first click already added its vertex.
+    if (m_bClickDrawing) {
+        EndClickDrawing();
+        return;
+    }
     if (m_edit.m_selection.GetCount() == 1) m_edit.OnProperties();
+}
+
+// Drawing by clicks. The shape is in the drawing from the first press, as a dragged one
+// is, and becomes an edit only when it ends; until then it is the shape under construction.
+
+bool CZarvoView::BeginClickDrawing() {
+    if (!m_bButtonRelease || !m_edit.m_pCurShape) return false;
+    if (m_edit.m_nShapeKind != SHAPE_POLYLINE && m_edit.m_nShapeKind != SHAPE_POLYGON) return false;
+    m_bClickDrawing = true;
+    m_bShapeUnderConstruction = true;
+    return true;
+}
+
+bool CZarvoView::ClickDrawingPress(POINT client) {
+    const CZarvoDoc* doc = GetDocument();
+    if (!doc || !m_edit.m_pCurShape || !doc->m_shapes.Contains(m_edit.m_pCurShape.get())) {
+        m_bClickDrawing = false;
+        m_bShapeUnderConstruction = false;
+        return false;
+    }
+    InvalidatePicture();
+    const POINT canvas = SnapDrawn(WindowToCanvas(client));
+    // A second click on the last vertex (a slow double-click) adds nothing.
+    const CPointF* last = m_edit.m_pCurShape->m_vertices.GetAt(m_edit.m_pCurShape->m_vertices.GetCount() - 1);
+    if (last && ToInt(*last) == canvas) return true;
+    m_edit.m_pCurShape->AddPoint(canvas.x, canvas.y);
+    ++m_nCreationClicks;
+    return true;
+}
+
+void CZarvoView::ClickDrawingTrack(POINT client) {
+    if (!m_edit.m_pCurShape) return;
+    const POINT canvas = SnapDrawn(WindowToCanvas(client));
+    m_edit.m_pCurShape->TrackPoint(canvas.x, canvas.y);
+    InvalidatePicture();
+}
+
+void CZarvoView::EndClickDrawing() {
+    if (!m_bClickDrawing) return;
+    m_bClickDrawing = false;
+    InvalidatePicture();
+    InvalidateSceneCache();
+    const ShapePtr shape = m_edit.m_pCurShape;
+    CZarvoDoc* doc = GetDocument();
+    if (!doc || !shape || !doc->m_shapes.Contains(shape.get())) {
+        m_bShapeUnderConstruction = false;
+        return;
+    }
+    shape->m_bTracking = false;
+    if (shape->m_vertices.GetCount() < kMinClickVertices) {
+        DropShapeUnderConstruction();
+        return;
+    }
+    m_bShapeUnderConstruction = false;
+    shape->RecalcBounds();
+    shape->RebuildRegion();
+    m_edit.m_selection.RemoveAll();
+    m_edit.m_selection.AddHead(shape);
+    // The first press put the shape in the drawing so that it shows; the step that adds
+    // it finds it there and leaves it in place.
+    doc->NoteShapesChanged({shape});
+    m_edit.Push(std::make_unique<CMembershipRecord>(EDIT_ADD, CMembershipRecord::Way::putIn, std::vector<ShapePtr>{shape},
+                                                    std::vector<std::int32_t>{0}, false));
+    RearmTool();
+}
+
+void CZarvoView::CancelClickDrawing() {
+    m_bClickDrawing = false;
+    InvalidatePicture();
+    DropShapeUnderConstruction();
+}
+
+void CZarvoView::OnShapeFinish() { EndClickDrawing(); }
+
+void CZarvoView::OnShapeBack() {
+    if (!m_bClickDrawing || !m_edit.m_pCurShape) return;
+    const int count = m_edit.m_pCurShape->m_vertices.GetCount();
+    // Taking back the first vertex takes back the shape; the tool stays armed.
+    if (count <= 1) {
+        CancelClickDrawing();
+        return;
+    }
+    std::vector<CPointF> kept(m_edit.m_pCurShape->m_vertices.begin(), m_edit.m_pCurShape->m_vertices.end() - 1);
+    m_edit.m_pCurShape->m_vertices.Assign(std::move(kept));
+    m_edit.m_pCurShape->m_nVertexCount = m_edit.m_pCurShape->m_vertices.GetCount();
+    if (m_nCreationClicks > 0) --m_nCreationClicks;
+    InvalidatePicture();
+}
+
+// The grid.
+
+POINT CZarvoView::SnapDrawn(POINT canvas) const {
+    const CZarvoDoc* doc = GetDocument();
+    if (!doc || m_edit.m_nState != STATE_CREATING) return canvas;
+    return doc->GetGrid().Snap(canvas);
+}
+
+POINT CZarvoView::SnapPointer(POINT canvas) {
+    const CZarvoDoc* doc = GetDocument();
+    if (!doc || !doc->GetGrid().m_bSnap || !m_bLeftDown) return canvas;
+    const CDrawingGrid& grid = doc->GetGrid();
+    switch (m_edit.m_nState) {
+    case STATE_CREATING:
+    case STATE_RESIZING: return grid.Snap(canvas);
+    case STATE_SELECTED:
+    case STATE_MOVING: {
+        const POINT press = ToInt(m_band[kPress]);
+        const CPointF anchor = SnapAnchor();
+        return {press.x + grid.SnapOffset(anchor.x, canvas.x - press.x),
+                press.y + grid.SnapOffset(anchor.y, canvas.y - press.y)};
+    }
+    case STATE_IDLE:
+    case STATE_RUBBER_BAND: break;
+    }
+    return canvas;
+}
+
+CPointF CZarvoView::SnapAnchor() {
+    // Taken at the first motion, before anything moved, and kept for the whole drag.
+    if (m_bSnapAnchorValid) return m_ptSnapAnchor;
+    const CPointF press = m_band[kPress];
+    const CShapeList& shapes = m_edit.m_selection;
+    bool found = false;
+    float best = 0.0f;
+    m_ptSnapAnchor = press;
+    for (const ShapePtr& shape : shapes) {
+        for (const CPointF& v : shape->m_vertices) {
+            const CPointF d = v - press;
+            const float distance = d.x * d.x + d.y * d.y;
+            if (found && !(distance < best)) continue;
+            found = true;
+            best = distance;
+            m_ptSnapAnchor = v;
+        }
+    }
+    m_bSnapAnchorValid = true;
+    return m_ptSnapAnchor;
 }

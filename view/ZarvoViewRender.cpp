@@ -7,7 +7,10 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "document/ZarvoDoc.h"
@@ -27,6 +30,34 @@ constexpr GLfloat kBorderWidth = 1.0f;
 constexpr GLfloat kBandWidth = 1.0f;
 constexpr int kBandCorners = 4;
 constexpr int kCanvasCorners = 4;
+/// Grid lines: a quiet blue over whatever they cross, never closer on the screen than
+/// kMinGridPixels (farther lines are skipped when zoomed out).
+constexpr GLfloat kGridColour[4] = {0.15f, 0.35f, 0.85f, 0.6f};
+constexpr GLfloat kGridLineWidth = 1.0f;
+constexpr double kMinGridPixels = 6.0;
+/// Lines fall on pixel centres: half a screen pixel, in canvas units at zoom 1.
+constexpr double kPixelCentre = 0.5;
+constexpr int kColourParts = 4;
+/// Client pixels a frame's projection reaches past each edge of the window, within the
+/// canvas: shapes smaller than this that cross the window's edge are drawn uncut.
+constexpr int kFrameMarginPixels = 64;
+/// What std::frexp leaves of a power of two.
+constexpr double kExactZoomMantissa = 0.5;
+/// Boxes of damage kept one by one before they become their union.
+constexpr std::size_t kMaxDamageBoxes = 64;
+/// Client pixels a damaged box grows by beyond its outlines' reach, for the pixel a
+/// rasterised edge may reach past it.
+constexpr int kDamageSlackPixels = 2;
+/// A frame whose damage covers more of the client area than this is drawn in full.
+constexpr double kMostOfTheFrame = 0.7;
+/// The frame of a handle, as a shape draws it.
+constexpr GLfloat kHandleFrameWidth = 1.0f;
+/// The depth buffer orders the handles of a batch: below this many bits it cannot keep
+/// enough of them apart, and handles draw one by one.
+constexpr GLint kMinDepthBitsForHandles = 12;
+/// Levels in use are exact in a double's arithmetic, and two apart per handle.
+constexpr int kMaxDepthBitsUsed = 24;
+constexpr int kDepthLevelsPerHandle = 2;
 
 /// Canvas units onto the part of the client area that shows the canvas. At 100 % with a
 /// canvas that fits this is the whole canvas: viewport at its corner, one unit per pixel.
@@ -71,6 +102,8 @@ bool CZarvoView::InitGL() {
     m_bGLReady = true;
     // Texture names of an earlier context mean nothing in this one.
     m_sceneCache.Forget();
+    m_keptFrame.Forget();
+    DamageAll();
     if (const CZarvoDoc* doc = GetDocument()) SetupProjection(doc->m_nWidth, doc->m_nHeight);
 
     glClearColor(kSurroundGrey, kSurroundGrey, kSurroundGrey, kOpaque);
@@ -87,8 +120,12 @@ bool CZarvoView::InitGL() {
 bool CZarvoView::ReleaseGL() {
     IGLBinding* binding = GetGLBinding();
     if (m_hDC && binding) {
-        if (m_hRC && m_bGLReady && binding->MakeCurrent(m_hDC, m_hRC)) m_sceneCache.Delete();
+        if (m_hRC && m_bGLReady && binding->MakeCurrent(m_hDC, m_hRC)) {
+            m_sceneCache.Delete();
+            m_keptFrame.Delete();
+        }
         m_sceneCache.Forget();
+        m_keptFrame.Forget();
         binding->DoneCurrent();
         if (m_hRC) {
             binding->DeleteContext(m_hRC);
@@ -176,18 +213,30 @@ bool CZarvoView::RenderScene() {
     // Outlines scale with the canvas; handles and the band stay in screen pixels.
     const float scale = HitScale();
     CDrawingPass pass(m_transform.Viewport(), scale, FillPattern());
+    // Frames that may be kept are projected past the window's edges; a gesture's
+    // pictures are kept for the gesture alone, at the window's own edges.
+    if (!GestureInProgress()) pass.ProjectOnto(FrameViewport());
     pass.EnableCulling(m_bCullingEnabled);
     // Outside gestures nothing is kept: the next gesture's first frame takes it afresh.
     if (!GestureInProgress()) InvalidateSceneCache();
     m_bLastFrameCached = GestureInProgress() && m_bSceneCacheEnabled && DrawCachedShapes(*doc, pass);
-    if (!m_bLastFrameCached) {
+    // The kept picture shows the drawing as the last frame outside a gesture left it: a
+    // gesture's shapes move without notices, and their step's notice names the boxes
+    // from before the gesture.
+    const bool keep = m_bKeptFrameEnabled && !GestureInProgress();
+    m_bLastFrameKept = !m_bLastFrameCached && keep && DrawFromKeptFrame(*doc, pass);
+    if (!m_bLastFrameCached && !m_bLastFrameKept) {
         DrawBackground();
         // A drag moves vertices ahead of the boxes the index knows; those shapes draw
         // wherever they are.
         std::vector<const CShape*> moving;
         if (GestureInProgress()) ForEachLiveShape([&moving](const CShape* shape) { moving.push_back(shape); });
         pass.DrawShown(doc->m_shapes, moving);
+        m_nLastRedrawnPixels = (long long)m_transform.ClientWidth() * m_transform.ClientHeight();
+        if (keep) KeepFullFrame(*doc);
     }
+    if (keep) m_fWidestAtKeptFrame = pass.WidestOutline(doc->m_shapes);
+    if (doc->GetGrid().m_bShown) DrawGrid(*doc);
 
     switch (m_edit.m_nState) {
     case STATE_RUBBER_BAND:
@@ -203,11 +252,7 @@ bool CZarvoView::RenderScene() {
         glDisable(GL_LINE_STIPPLE);
         break;
     case STATE_SELECTED:
-    case STATE_MOVING:
-        // Only shapes of the drawing show handles, however the selection came to be.
-        for (const ShapePtr& shape : m_edit.m_selection)
-            if (doc->m_shapes.Contains(shape.get())) shape->DrawHandles(scale);
-        break;
+    case STATE_MOVING: DrawSelectionHandles(*doc, pass); break;
     case STATE_RESIZING:
         if (m_edit.m_pCurShape && doc->m_shapes.Contains(m_edit.m_pCurShape.get())) m_edit.m_pCurShape->DrawHandles(scale);
         break;
@@ -221,6 +266,42 @@ bool CZarvoView::RenderScene() {
     return true;
 }
 
+void CZarvoView::DrawGrid(const CZarvoDoc& doc) const {
+    const CDrawingGrid& grid = doc.GetGrid();
+    if (!CDrawingGrid::IsSpacing(grid.m_nSpacing)) return;
+    const double zoom = m_transform.Zoom();
+    // Every line while they are far enough apart on the screen; every second, fourth...
+    // line when zoomed out, so the grid never becomes a wash of colour.
+    std::int64_t step = grid.m_nSpacing;
+    while (double(step) * zoom < kMinGridPixels) step *= 2;
+    // The band and the handles take the colour and texture the last drawing left.
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4fv(kGridColour);
+    glLineWidth(kGridLineWidth);
+    const double half = kPixelCentre / zoom;
+    const double width = double(doc.m_nWidth);
+    const double height = double(doc.m_nHeight);
+    glBegin(GL_LINES);
+    for (std::int64_t x = step; x < doc.m_nWidth; x += step) {
+        glVertex2d(double(x) + half, 0.0);
+        glVertex2d(double(x) + half, height);
+    }
+    for (std::int64_t y = step; y < doc.m_nHeight; y += step) {
+        glVertex2d(0.0, double(y) + half);
+        glVertex2d(width, double(y) + half);
+    }
+    glEnd();
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    glColor4fv(colour);
+}
+
 void CZarvoView::EnableSceneCache(bool on) {
     // The pictures stay: a full frame in between draws over the frame, not over them.
     m_bSceneCacheEnabled = on;
@@ -231,6 +312,7 @@ void CZarvoView::EnableCulling(bool on) {
     m_bCullingEnabled = on;
     // The kept pictures hold what the other setting chose.
     InvalidateSceneCache();
+    DamageAll();
     InvalidatePicture();
 }
 
@@ -295,4 +377,254 @@ void CZarvoView::OnSize(unsigned, int cx, int cy) {
     // The mouse mapping needs the placement whether or not there is a context yet.
     PlaceCanvasInClient();
     if (const CZarvoDoc* doc = GetDocument()) SetupProjection(doc->m_nWidth, doc->m_nHeight);
+}
+
+CCanvasViewport CZarvoView::FrameViewport() const {
+    CCanvasViewport v = m_transform.Viewport();
+    if (v.IsEmpty()) return v;
+    const double zoom = m_transform.Zoom();
+    const std::int64_t canvasLeft = m_transform.OriginX();
+    const std::int64_t canvasBottom = m_transform.OriginY();
+    const std::int64_t canvasRight = canvasLeft + m_transform.ScaledWidth();
+    const std::int64_t canvasTop = canvasBottom + m_transform.ScaledHeight();
+    const std::int64_t x0 = std::max<std::int64_t>(canvasLeft, std::int64_t(v.x) - kFrameMarginPixels);
+    const std::int64_t y0 = std::max<std::int64_t>(canvasBottom, std::int64_t(v.y) - kFrameMarginPixels);
+    const std::int64_t x1 = std::min<std::int64_t>(canvasRight, std::int64_t(v.x) + v.width + kFrameMarginPixels);
+    const std::int64_t y1 = std::min<std::int64_t>(canvasTop, std::int64_t(v.y) + v.height + kFrameMarginPixels);
+    v.x = int(x0);
+    v.y = int(y0);
+    v.width = int(x1 - x0);
+    v.height = int(y1 - y0);
+    v.left = double(x0 - canvasLeft) / zoom;
+    v.right = double(x1 - canvasLeft) / zoom;
+    v.bottom = double(y0 - canvasBottom) / zoom;
+    v.top = double(y1 - canvasBottom) / zoom;
+    return v;
+}
+
+CKeptPlacement CZarvoView::KeptPlacement(const CZarvoDoc& doc) const {
+    CKeptPlacement p;
+    p.doc = &doc;
+    p.clientWidth = m_rcClient.right - m_rcClient.left;
+    p.clientHeight = m_rcClient.bottom - m_rcClient.top;
+    p.zoom = m_transform.Zoom();
+    p.originX = m_transform.OriginX();
+    p.originY = m_transform.OriginY();
+    p.pattern = FillPattern().texture;
+    p.culling = m_bCullingEnabled;
+    p.projected = FrameViewport();
+    return p;
+}
+
+void CZarvoView::AddDamage(const RECT& canvasBox) {
+    InvalidatePicture();
+    if (m_bDamageAll) return;
+    m_damage.push_back(canvasBox);
+    if (m_damage.size() <= kMaxDamageBoxes) return;
+    // Many boxes (a change of many shapes): their union is as good and far cheaper.
+    RECT all = m_damage.front();
+    for (const RECT& r : m_damage) {
+        all.left = std::min(all.left, r.left);
+        all.top = std::min(all.top, r.top);
+        all.right = std::max(all.right, r.right);
+        all.bottom = std::max(all.bottom, r.bottom);
+    }
+    m_damage.assign(1, all);
+}
+
+void CZarvoView::DamageAll() {
+    InvalidatePicture();
+    m_bDamageAll = true;
+    m_damage.clear();
+}
+
+void CZarvoView::KeepFullFrame(const CZarvoDoc& doc) {
+    m_damage.clear();
+    m_bDamageAll = true;
+    const CKeptPlacement placement = KeptPlacement(doc);
+    if (!m_keptFrame.Reserve(placement.clientWidth, placement.clientHeight)) return;
+    float colour[kColourParts] = {};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    m_keptFrame.Capture(placement, colour);
+    m_bDamageAll = false;
+}
+
+bool CZarvoView::DrawFromKeptFrame(const CZarvoDoc& doc, const CDrawingPass& pass) {
+    const CKeptPlacement now = KeptPlacement(doc);
+    if (m_bDamageAll || !m_keptFrame.IsValid() || !m_keptFrame.Placement().SameScale(now)) return false;
+    const CKeptPlacement& was = m_keptFrame.Placement();
+    const int w = now.clientWidth;
+    const int h = now.clientHeight;
+    // A scroll moves every pixel of the picture by the same whole number of pixels.
+    const int dx = now.originX - was.originX;
+    const int dy = now.originY - was.originY;
+    if (std::abs(dx) >= w || std::abs(dy) >= h) return false;
+    // Only at a zoom of a power of two do canvas units and pixels convert exactly, so
+    // that a shape drawn further along equals its picture moved; at others a scroll
+    // draws in full.
+    int exponent = 0;
+    if ((dx != 0 || dy != 0) && std::frexp(now.zoom, &exponent) != kExactZoomMantissa) return false;
+    const CPixelRect client{0, 0, w, h};
+
+    CDamageList damage;
+    const float widest = std::max(m_fWidestAtKeptFrame, pass.WidestOutline(doc.m_shapes));
+    const double zoom = now.zoom;
+    // The boxes, grown by the widest outline before and after, in client pixels.
+    const double reach = double(pass.Reach(widest));
+    const auto clamp = [](double v) { return int(std::clamp(v, -1.0e6, 1.0e6)); };
+    const auto toPixels = [&](double left, double bottom, double right, double top) {
+        return CPixelRect{clamp(std::floor(now.originX + (left - reach) * zoom)) - kDamageSlackPixels,
+                          clamp(std::floor(now.originY + (bottom - reach) * zoom)) - kDamageSlackPixels,
+                          clamp(std::ceil(now.originX + (right + reach) * zoom)) + kDamageSlackPixels,
+                          clamp(std::ceil(now.originY + (top + reach) * zoom)) + kDamageSlackPixels}
+            .Clipped(client);
+    };
+    if (dx != 0 || dy != 0) {
+        // The strips the scroll brings into view.
+        if (dx > 0) damage.Add({0, 0, dx, h});
+        if (dx < 0) damage.Add({w + dx, 0, w, h});
+        if (dy > 0) damage.Add({0, 0, w, dy});
+        if (dy < 0) damage.Add({0, h + dy, w, h});
+        // A shape that crosses an edge of what the window shows is cut there, and the
+        // cut moves its rasterised edges by rounding: shapes across the edges of the
+        // picture as it was and as it is now are drawn afresh, whole.
+        struct CEdges {
+            double left, right, bottom, top;
+        };
+        const auto shown = [](const CKeptPlacement& p) {
+            return CEdges{p.projected.left, p.projected.right, p.projected.bottom, p.projected.top};
+        };
+        const CEdges edgesNow = shown(now);
+        const CEdges edgesWas = shown(was);
+        const auto at = [](double v) { return std::int32_t(std::floor(v)); };
+        const auto past = [](double v) { return std::int32_t(std::ceil(v)); };
+        const auto across = [&](const RECT& edge) {
+            CPixelRect box;
+            for (const CShape* shape : pass.ShapesIn(doc.m_shapes, edge)) {
+                const CPointF lo = shape->m_ptBoundsMin;
+                const CPointF hi = shape->m_ptBoundsMax;
+                // The topmost shape comes with every answer, wherever it lies.
+                if (hi.x + reach < edge.left || lo.x - reach > edge.right || hi.y + reach < edge.top ||
+                    lo.y - reach > edge.bottom)
+                    continue;
+                box = box.Union(toPixels(lo.x, lo.y, hi.x, hi.y));
+            }
+            // The canvas's border runs along an edge that is the canvas's own.
+            damage.Add(box.Union(toPixels(edge.left, edge.top, edge.right, edge.bottom)));
+        };
+        const auto vertical = [&](double x) { across({at(x) - 1, at(edgesNow.bottom), past(x) + 1, past(edgesNow.top)}); };
+        const auto horizontal = [&](double y) { across({at(edgesNow.left), at(y) - 1, past(edgesNow.right), past(y) + 1}); };
+        vertical(edgesNow.left);
+        vertical(edgesNow.right);
+        horizontal(edgesNow.bottom);
+        horizontal(edgesNow.top);
+        // An edge of the picture as it was matters where it now lies in view.
+        const auto inside = [](double v, double lo, double hi) { return v > lo && v < hi; };
+        for (double x : {edgesWas.left, edgesWas.right})
+            if (inside(x, edgesNow.left, edgesNow.right)) vertical(x);
+        for (double y : {edgesWas.bottom, edgesWas.top})
+            if (inside(y, edgesNow.bottom, edgesNow.top)) horizontal(y);
+    }
+    for (const RECT& box : m_damage)
+        damage.Add(toPixels(double(box.left), double(box.top), double(box.right), double(box.bottom)));
+    // Past this share of the client area a full frame costs hardly more.
+    if (double(damage.Area()) > kMostOfTheFrame * double(w) * double(h)) return false;
+
+    // The surround beyond the client area too, as a full frame clears it.
+    glClear(GL_COLOR_BUFFER_BIT);
+    ClientProjection();
+    m_keptFrame.Draw(dx, dy);
+    glEnable(GL_SCISSOR_TEST);
+    for (const CPixelRect& r : damage.Rects()) {
+        glScissor(r.left, r.bottom, r.right - r.left, r.top - r.bottom);
+        DrawBackground();
+        pass.Project();
+        // The canvas pixels under the rectangle, whole units around it.
+        const RECT canvas{int(std::floor((r.left - now.originX) / zoom)) - 1,
+                          int(std::floor((r.bottom - now.originY) / zoom)) - 1,
+                          int(std::ceil((r.right - now.originX) / zoom)) + 1,
+                          int(std::ceil((r.top - now.originY) / zoom)) + 1};
+        const std::vector<CShape*> shapes = pass.ShapesIn(doc.m_shapes, canvas);
+        pass.Draw(shapes, 0, shapes.size());
+    }
+    glDisable(GL_SCISSOR_TEST);
+    pass.Project();
+    // Each rectangle ends with the topmost shape, as a full frame does; without any,
+    // the colour is the one the kept picture's frame left.
+    if (damage.IsEmpty()) glColor4fv(m_keptFrame.Colour());
+    float colour[kColourParts] = {};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    if (dx != 0 || dy != 0) m_keptFrame.Capture(now, colour);
+    else m_keptFrame.CaptureRects(damage.Rects(), colour);
+    m_damage.clear();
+    m_nLastRedrawnPixels = damage.Area();
+    return true;
+}
+
+void CZarvoView::DrawSelectionHandles(const CZarvoDoc& doc, const CDrawingPass& pass) const {
+    const float scale = pass.Scale();
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    if (depthBits < kMinDepthBitsForHandles) {
+        // Only shapes of the drawing show handles, however the selection came to be.
+        for (const ShapePtr& shape : m_edit.m_selection)
+            if (doc.m_shapes.Contains(shape.get())) shape->DrawHandles(scale);
+        return;
+    }
+    // Handles overlap, and each one's frame is drawn after its fill and before the next
+    // handle: one batch keeps that order by giving each later handle a nearer depth.
+    const RECT shown = pass.ShownRect();
+    const double levels = std::ldexp(1.0, std::min(int(depthBits), kMaxDepthBitsUsed)) - 1.0;
+    const std::size_t perBatch = std::size_t(levels / kDepthLevelsPerHandle) - 1;
+    std::vector<GLfloat> fills;
+    std::vector<GLfloat> frames;
+    std::size_t inBatch = 0;
+    const auto flush = [&] {
+        if (inBatch == 0) return;
+        glVertexPointer(3, GL_FLOAT, 0, fills.data());
+        glColor3f(0.0f, 0.0f, 1.0f);
+        glDrawArrays(GL_QUADS, 0, GLsizei(fills.size() / 3));
+        glVertexPointer(3, GL_FLOAT, 0, frames.data());
+        glColor3f(0.0f, 0.0f, 0.0f);
+        glDrawArrays(GL_LINES, 0, GLsizei(frames.size() / 3));
+        fills.clear();
+        frames.clear();
+        inBatch = 0;
+        // The next batch lies over this one whatever its depths.
+        glClear(GL_DEPTH_BUFFER_BIT);
+    };
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glLineWidth(kHandleFrameWidth);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    for (const ShapePtr& shape : m_edit.m_selection) {
+        if (!doc.m_shapes.Contains(shape.get())) continue;
+        const float half = float(shape->m_nHandleSize) / scale;
+        for (const CPointF& p : shape->m_vertices) {
+            // A handle wholly off the window draws no pixel.
+            if (double(p.x) + half < shown.left - 1 || double(p.x) - half > shown.right + 1 ||
+                double(p.y) + half < shown.top - 1 || double(p.y) - half > shown.bottom + 1)
+                continue;
+            if (inBatch == perBatch) flush();
+            // Depth from far to near, in steps the depth buffer keeps apart; the eye
+            // coordinate is the depth's mirror under the canvas projection.
+            const double depth = 1.0 - double(kDepthLevelsPerHandle) * double(inBatch + 1) / levels;
+            const auto z = GLfloat(1.0 - 2.0 * depth);
+            ++inBatch;
+            const GLfloat corners[4][2] = {{p.x - half, p.y + half}, {p.x + half, p.y + half},
+                                           {p.x + half, p.y - half}, {p.x - half, p.y - half}};
+            for (const auto& c : corners) fills.insert(fills.end(), {c[0], c[1], z});
+            for (int i = 0; i < 4; ++i) {
+                const auto& a = corners[i];
+                const auto& b = corners[(i + 1) % 4];
+                frames.insert(frames.end(), {a[0], a[1], z, b[0], b[1], z});
+            }
+        }
+    }
+    flush();
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
 }

@@ -1,5 +1,6 @@
 #include "framework/core/Archive.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -109,6 +110,11 @@ bool CArchive::Skip(std::size_t size) {
     if (m_failed) return false;
     m_pos += size;
     return true;
+}
+
+std::span<const std::uint8_t> CArchive::Peek(std::size_t size) const {
+    const std::size_t left = Remaining();
+    return m_in.subspan(m_in.empty() ? 0 : m_pos, std::min(size, left));
 }
 
 std::size_t CArchive::Remaining() const {

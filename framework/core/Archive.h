@@ -42,6 +42,8 @@ public:
     /// anything is allocated for it.
     std::size_t Remaining() const;
     std::size_t Position() const { return m_pos; }
+    /// Up to `size` of the bytes that are left, without reading them.
+    std::span<const std::uint8_t> Peek(std::size_t size) const;
 
     /// Sets how many bytes of memory what is read from this archive may take; a reader
     /// charges each thing it is about to make, and `limitText` (the limit in words for

@@ -31,6 +31,26 @@ std::string SaveProblem(int error) { return DescribeWriteError(error); }
 
 }  // namespace
 
+bool CFileIdentity::Of(const std::string& path, CFileIdentity& out) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    constexpr std::int64_t kNanosPerSecond = 1000000000;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    out.size = st.st_size;
+    out.mtimeNs = std::int64_t(st.st_mtim.tv_sec) * kNanosPerSecond + st.st_mtim.tv_nsec;
+    return true;
+}
+
+std::uint64_t ContentDigest(const std::uint8_t* data, std::size_t size) {
+    // FNV-1a: enough to tell a rewrite from a touch; nobody forges our own files.
+    constexpr std::uint64_t kOffsetBasis = 14695981039346656037ull;
+    constexpr std::uint64_t kPrime = 1099511628211ull;
+    std::uint64_t digest = kOffsetBasis;
+    for (std::size_t i = 0; i < size; ++i) digest = (digest ^ data[i]) * kPrime;
+    return digest ^ size;
+}
+
 CDocument::CDocument() : m_showError([](const std::string& message) { AfxMessageBox(message, MB_OK | MB_ICONERROR); }) {}
 
 CDocument::~CDocument() {
@@ -51,6 +71,9 @@ bool CDocument::OnOpenDocument(const std::string& path) {
     m_strLastError.clear();
     std::vector<std::uint8_t> bytes;
     std::string problem;
+    // Taken before the read: a write that comes during it makes the file differ later.
+    CFileIdentity identity;
+    const bool identified = CFileIdentity::Of(path, identity);
     bool read = false;
     // Memory running out is a refused file like any other, never the end of the program;
     // a load gathers its shapes apart, so what it made goes with the exception.
@@ -81,6 +104,10 @@ bool CDocument::OnOpenDocument(const std::string& path) {
     }
     SetPathName(path);
     SetModifiedFlag(false);
+    m_strDiskPath = identified ? path : std::string();
+    m_diskIdentity = identity;
+    m_diskDigest = ContentDigest(bytes.data(), bytes.size());
+    m_nDiskNote = DiskFileState::same;
     return true;
 }
 
@@ -120,7 +147,36 @@ bool CDocument::OnSaveDocument(const std::string& path) {
     SetPathName(path);
     SetModifiedFlag(false);
     ++m_nSaveCount;
+    m_strDiskPath = CFileIdentity::Of(path, m_diskIdentity) ? path : std::string();
+    m_diskDigest = ContentDigest(ar.Bytes().data(), ar.Bytes().size());
+    m_nDiskNote = DiskFileState::same;
     return true;
+}
+
+DiskFileState CDocument::CheckDiskFile() {
+    if (m_strPathName.empty() || m_strPathName != m_strDiskPath) return DiskFileState::unknown;
+    CFileIdentity now;
+    if (!CFileIdentity::Of(m_strPathName, now)) return DiskFileState::gone;
+    CFileIdentity known = m_diskIdentity;
+    if (known.inode == 0) {
+        known.device = now.device;
+        known.inode = now.inode;
+    }
+    if (now == known) return DiskFileState::same;
+    // A different size is a different content: no need to read it.
+    if (!m_diskDigest || now.size != known.size) return DiskFileState::changed;
+    std::vector<std::uint8_t> bytes;
+    std::string problem;
+    if (!ReadFileWhole(m_strPathName, bytes, problem)) return DiskFileState::changed;
+    if (ContentDigest(bytes.data(), bytes.size()) != *m_diskDigest) return DiskFileState::changed;
+    m_diskIdentity = now;
+    return DiskFileState::same;
+}
+
+void CDocument::SetDiskFile(const CFileIdentity& identity, std::optional<std::uint64_t> digest) {
+    m_strDiskPath = m_strPathName;
+    m_diskIdentity = identity;
+    m_diskDigest = digest;
 }
 
 void CDocument::OnCloseDocument() {

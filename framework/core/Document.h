@@ -3,6 +3,7 @@
 // save machinery around the document's own Serialize.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,29 @@
 
 class CArchive;
 class CView;
+
+/// What tells one file on disk from another without reading it: whoever writes the file,
+/// or puts another in its place, changes at least one of these.
+struct CFileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t mtimeNs = 0;
+    bool operator==(const CFileIdentity&) const = default;
+    /// The identity of the regular file `path` names (links followed); false when there is none.
+    static bool Of(const std::string& path, CFileIdentity& out);
+};
+
+/// The file at a document's path against the one the document last read or wrote.
+enum class DiskFileState {
+    unknown,  ///< the document has no file, or never read or wrote one
+    same,     ///< the same bytes (a touched file with the same content counts as the same)
+    changed,  ///< someone else wrote other bytes there
+    gone,     ///< no file is there any more
+};
+
+/// A digest of file content, to tell a touched file from a rewritten one.
+std::uint64_t ContentDigest(const std::uint8_t* data, std::size_t size);
 
 class CDocument : public CCmdTarget {
 public:
@@ -59,6 +83,20 @@ public:
     void RemoveView(CView* view);
     const std::vector<CView*>& GetViews() const { return m_views; }
 
+    /// Compares the file at the document's path with the one it last read or wrote. The
+    /// file is read only when its identity differs; if its bytes are still ours, its new
+    /// identity is taken as the document's, so a touch is looked at once.
+    DiskFileState CheckDiskFile();
+    /// The document stands for the file at its path as it was when `identity` was taken;
+    /// without a digest any other identity counts as a change. A recovered drawing takes
+    /// over its original this way, as the original was when the edits began. An inode
+    /// of 0 is not compared.
+    void SetDiskFile(const CFileIdentity& identity, std::optional<std::uint64_t> digest);
+    /// What the window says about the file on disk: changed or gone once someone else
+    /// changed it, same again after an open or a save.
+    DiskFileState GetDiskNote() const { return m_nDiskNote; }
+    void SetDiskNote(DiskFileState note) { m_nDiskNote = note; }
+
     /// Counts successful saves; lets views tell whether something happened since.
     unsigned GetSaveCount() const { return m_nSaveCount; }
 
@@ -88,4 +126,10 @@ private:
     unsigned m_nSaveCount = 0;
     CSignal<> m_contentsChanged;
     std::string m_strLastError;
+    /// The file this document last read or wrote, while the document's path is
+    /// m_strDiskPath; another path (a new name) knows nothing of its file.
+    std::string m_strDiskPath;
+    CFileIdentity m_diskIdentity;
+    std::optional<std::uint64_t> m_diskDigest;
+    DiskFileState m_nDiskNote = DiskFileState::same;
 };

@@ -283,6 +283,13 @@ std::string RecoveryDisplayName(const RecoveryCopyInfo& info) {
 
 void MakeRecovered(CDocument& doc, const RecoveryCopy& copy) {
     doc.SetPathName(copy.info.originalPath);
+    // Saving over the original asks first when it changed after the edits began.
+    if (copy.info.hasOriginalStat && !copy.info.originalPath.empty()) {
+        CFileIdentity original;
+        original.size = copy.info.originalSize;
+        original.mtimeNs = copy.info.originalMtimeNs;
+        doc.SetDiskFile(original, std::nullopt);
+    }
     doc.SetTitle(copy.hasInfo ? RecoveryDisplayName(copy.info) : kRecoveredTitle);
     doc.SetModifiedFlag(true);
 }

@@ -29,6 +29,10 @@ constexpr const char* kInfoHeader = "zarvo-recovery-info 1";
 constexpr const char* kDrawingSuffix = ".zrv";
 constexpr const char* kInfoSuffix = ".info";
 constexpr const char* kLockSuffix = ".lock";
+constexpr const char* kOpenListSuffix = ".open";
+constexpr const char* kOpenListHeader = "zarvo-open-files 1";
+/// A list of open files is a path a line; this holds thousands of them.
+constexpr std::size_t kMaxOpenListBytes = 1024 * 1024;
 constexpr const char* kStateFolder = "/.local/state";
 constexpr const char* kRecoverySubfolder = "/zarvo/recovery";
 /// An info file is a few short lines; anything larger is not one of ours.
@@ -477,4 +481,64 @@ void CRecoveryStore::Close() {
     if (m_nLockFd < 0) return;
     EndSession(m_strSession, m_nLockFd);
     m_nLockFd = -1;
+}
+
+std::string CRecoveryStore::OpenListPathOf(const std::string& session) const {
+    return m_strFolder + "/" + session + kOpenListSuffix;
+}
+
+bool CRecoveryStore::SessionIsLive(const std::string& session) const {
+    const int fd = ::open(LockPathOf(session).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno == ENOENT && ProcessIsAlive(session);
+    // A shared probe fails exactly while the session holds its exclusive lock.
+    const bool live = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return live;
+}
+
+void CRecoveryStore::PublishOpenFiles(const std::vector<std::string>& paths) {
+    if (!IsOpen() || paths == m_publishedOpen) return;
+    std::string text = std::string(kOpenListHeader) + "\n";
+    for (const std::string& path : paths) text += Escape(path) + "\n";
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    int error = 0;
+    const SafeFileOptions options{kPrivateFileMode, false};
+    if (WriteFileSafely(OpenListPathOf(m_strSession), std::span<const std::uint8_t>(bytes, text.size()), error, options))
+        m_publishedOpen = paths;
+}
+
+std::vector<std::int64_t> CRecoveryStore::OpenElsewhere(const std::string& path) const {
+    std::vector<std::int64_t> pids;
+    if (!IsOpen()) return pids;
+    for (const std::string& name : FolderEntries(m_strFolder)) {
+        if (name.front() == '.' || !EndsWith(name, kOpenListSuffix)) continue;
+        const std::string session = SessionOfFile(name);
+        if (session.empty() || session == m_strSession || name != session + kOpenListSuffix) continue;
+        std::vector<std::uint8_t> bytes;
+        std::string problem;
+        if (!ReadFileWhole(m_strFolder + "/" + name, bytes, problem,
+                           ReadFileOptions{.followLinks = false, .maxBytes = kMaxOpenListBytes}))
+            continue;
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::size_t start = 0;
+        bool headerSeen = false;
+        bool listed = false;
+        while (start < text.size() && !listed) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string_view::npos) end = text.size();
+            const std::string_view line = text.substr(start, end - start);
+            if (!headerSeen) {
+                if (line != kOpenListHeader) break;
+                headerSeen = true;
+            } else {
+                listed = Unescape(line) == path;
+            }
+            start = end + 1;
+        }
+        // The liveness probe last: it is the dearest step, and most lists do not name the file.
+        if (!listed || !SessionIsLive(session)) continue;
+        std::int64_t pid = 0;
+        if (ParseInt(std::string_view(session).substr(0, session.find('-')), pid)) pids.push_back(pid);
+    }
+    return pids;
 }

@@ -7,6 +7,11 @@
 //   S.lock      the session's lock; its text is the pid
 //   S-N.zrv     the drawing, in the normal file format
 //   S-N.info    what the copy is of: "key=value" lines (see FormatRecoveryInfo)
+//   S.open      the files the session has open, one path a line, for other editors to see
+//
+// The open files are told here and not in lock files beside the drawings: the session's
+// lock already tells a live editor from one that crashed, so no stale mark is ever left,
+// and nothing is written into the user's folders (which may be read-only or shared).
 #include <sys/types.h>
 
 #include <cstdint>
@@ -101,6 +106,13 @@ public:
     /// and any stray file of it.
     void ReleaseClaims();
 
+    /// Says which files this session has open (absolute, canonical paths) to the other
+    /// editors. Written only when the list changed since the last call.
+    void PublishOpenFiles(const std::vector<std::string>& paths);
+    /// The process ids of the other running editors that have `path` (absolute,
+    /// canonical) open; empty when none has.
+    std::vector<std::int64_t> OpenElsewhere(const std::string& path) const;
+
     /// Ends the session now (what the destructor does).
     void Close();
 
@@ -111,6 +123,10 @@ private:
     };
 
     std::string LockPathOf(const std::string& session) const;
+    std::string OpenListPathOf(const std::string& session) const;
+    /// True while the session's editor runs: its lock is held (probed without taking it
+    /// for long, so a starting editor's claim is not kept waiting).
+    bool SessionIsLive(const std::string& session) const;
     /// Lets go of a session's lock; a session without copies loses all its files.
     void EndSession(const std::string& session, int fd) const;
     /// `madeError`: the errno of the first folder that could not be made, or 0.
@@ -121,6 +137,7 @@ private:
     std::string m_strProblem;
     int m_nLockFd = -1;
     std::vector<Claim> m_claims;
+    std::vector<std::string> m_publishedOpen;
 };
 
 /// Takes the lock file at `path` with flock, without waiting: the descriptor, or -1 with

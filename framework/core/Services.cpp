@@ -21,6 +21,11 @@ public:
         default: return IDCANCEL;
         }
     }
+    int AskChoice(CWnd* owner, const std::string& text, const std::string& caption,
+                  const std::vector<std::string>& buttons, int defaultButton, int cancelButton) override {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return IMessageBoxService::AskChoice(owner, text, caption, buttons, defaultButton, cancelButton);
+    }
 };
 
 class CHeadlessPointer : public IPointerService {
@@ -59,6 +64,11 @@ public:
                 return ClipboardRead::taken;
             }
         return ClipboardRead::none;
+    }
+    bool HasData(const std::string& mimeType) override {
+        for (const ClipboardForm& form : m_forms)
+            if (form.mimeType == mimeType) return true;
+        return false;
     }
     bool OwnsData() override { return true; }
 
@@ -127,6 +137,17 @@ void AfxResetServices() { g_services = HeadlessServices(); }
 
 int AfxMessageBox(const std::string& text, unsigned type) {
     return AfxServices().messageBox->MessageBox(nullptr, text, kAppTitle, type);
+}
+
+int IMessageBoxService::AskChoice(CWnd* /*owner*/, const std::string& /*text*/, const std::string& /*caption*/,
+                                  const std::vector<std::string>& /*buttons*/, int /*defaultButton*/,
+                                  int cancelButton) {
+    return cancelButton;
+}
+
+int AfxAskChoice(const std::string& text, const std::vector<std::string>& buttons, int defaultButton,
+                 int cancelButton) {
+    return AfxServices().messageBox->AskChoice(nullptr, text, kAppTitle, buttons, defaultButton, cancelButton);
 }
 
 int AfxShowMessage(CWnd* owner, const std::string& text, const std::string& caption, unsigned type) {

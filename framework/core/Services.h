@@ -2,6 +2,7 @@
 // Everything the program's logic asks of the desktop goes through these interfaces.
 // The Qt binding implements them for the editor; tests install scripted doubles
 // (tests/support/ScriptedServices.h); the headless default answers without a display.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,6 +33,12 @@ struct IMessageBoxService {
     /// Shows a modal message box; `owner` may be null (no owner window).
     virtual int MessageBox(CWnd* owner, const std::string& text, const std::string& caption,
                            unsigned type) = 0;
+    /// Asks a question whose answers are the program's own words ("Overwrite", "Cancel"):
+    /// the index of the button pressed. `cancelButton` is what Escape or closing the box
+    /// gives, and `defaultButton` what Enter gives. Base: the question cannot be put, so
+    /// the answer is `cancelButton`.
+    virtual int AskChoice(CWnd* owner, const std::string& text, const std::string& caption,
+                          const std::vector<std::string>& buttons, int defaultButton, int cancelButton);
 };
 
 struct IPointerService {
@@ -85,7 +92,12 @@ struct ClipboardForm {
     }
 };
 
-enum class ClipboardRead { none, taken, tooLarge };
+/// What asking the clipboard for one form gave.
+enum class ClipboardRead {
+    none,      ///< the clipboard holds no such form
+    taken,     ///< the bytes are there
+    tooLarge,  ///< the form is larger than the caller takes; nothing was copied
+};
 
 struct IClipboardService {
     virtual ~IClipboardService() = default;
@@ -95,6 +107,8 @@ struct IClipboardService {
     /// `maxBytes`; a larger one is not copied at all.
     virtual ClipboardRead GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
                                   std::size_t maxBytes) = 0;
+    /// True when the clipboard offers the form, without fetching its bytes.
+    virtual bool HasData(const std::string& mimeType) = 0;
     /// True while the clipboard's content is what this process put there last.
     virtual bool OwnsData() = 0;
 };
@@ -159,6 +173,9 @@ void AfxResetServices();
 
 /// Message box captioned with the application title "Zarvo" (the framework's reports).
 int AfxMessageBox(const std::string& text, unsigned type = MB_OK | MB_ICONWARNING);
+/// A question with the program's own answers, captioned "Zarvo" (see AskChoice).
+int AfxAskChoice(const std::string& text, const std::vector<std::string>& buttons, int defaultButton,
+                 int cancelButton);
 /// Message box with an explicit caption and owner (the program's own "Error" boxes).
 int AfxShowMessage(CWnd* owner, const std::string& text, const std::string& caption, unsigned type);
 

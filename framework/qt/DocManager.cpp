@@ -1,19 +1,26 @@
 #include "framework/qt/DocManager.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <algorithm>
 
+#include "framework/core/DiskChangeMonitor.h"
 #include "framework/core/Document.h"
 #include "framework/core/Services.h"
 #include "framework/qt/MDIChildWnd.h"
 #include "framework/qt/MultiDocTemplate.h"
+#include "framework/qt/QtFileWatcher.h"
 #include "framework/qt/QtWindowHost.h"
 #include "framework/qt/WinApp.h"
 
 namespace {
 
 const QString kAllFiles = QStringLiteral("All files (*)");
+
+enum SaveConflictAnswer { kOverwrite, kSaveAs, kCancelSave };
+enum OpenElsewhereAnswer { kOpenAnyway, kCancelOpen };
 
 /// The templates' own filters ("Name (*.ext)", from the template string) and then all files.
 QStringList NameFilters(const std::vector<std::unique_ptr<CMultiDocTemplate>>& templates) {
@@ -56,6 +63,31 @@ QString Canonical(const std::string& path) {
 CDocManager::CDocManager() = default;
 CDocManager::~CDocManager() = default;
 
+void CDocManager::SyncFiles() {
+    // The watcher needs the event loop's thread, so it is made with the first document
+    // (the headless export never gets one).
+    if (!m_pDiskMonitor && QCoreApplication::instance()) {
+        m_pWatcher = std::make_unique<CQtFileWatcher>();
+        m_pDiskMonitor = std::make_unique<CDiskChangeMonitor>(*m_pWatcher, [this] { return Documents(); });
+        m_pDiskMonitor->m_onChanged = [this](CDocument* doc, DiskFileState state) { OnDiskChange(doc, int(state)); };
+    }
+    if (m_pDiskMonitor) m_pDiskMonitor->Sync();
+    if (!m_onOpenFiles) return;
+    std::vector<std::string> paths;
+    for (CDocument* doc : Documents())
+        if (!doc->GetPathName().empty()) paths.push_back(Canonical(doc->GetPathName()).toStdString());
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    m_onOpenFiles(paths);
+}
+
+void CDocManager::OnDiskChange(CDocument* doc, int state) {
+    UpdateTitles(m_templates, doc);
+    const std::string what = DiskFileState(state) == DiskFileState::gone ? "was removed from the disk"
+                                                                          : "was changed on the disk by another program";
+    if (m_onNotice) m_onNotice("\"" + doc->GetTitle() + "\" " + what + ".");
+}
+
 void CDocManager::AddDocTemplate(std::unique_ptr<CMultiDocTemplate> docTemplate) {
     m_templates.push_back(std::move(docTemplate));
 }
@@ -97,13 +129,27 @@ CDocument* CDocManager::OpenDocumentFile(const std::string& path) {
             return doc;
         }
     }
+    // Another program's drawing becomes a new untitled one, which no other editor can have open.
     if (m_foreignOpener) {
         bool handled = false;
         CDocument* doc = m_foreignOpener(path, handled);
-        if (handled) return doc;
+        if (handled) {
+            SyncFiles();
+            return doc;
+        }
+    }
+    if (m_openElsewhere) {
+        const std::vector<std::int64_t> pids = m_openElsewhere(wanted.toStdString());
+        if (!pids.empty()) {
+            const std::string name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+            const std::string text = "\"" + name + "\" is open in another Zarvo (process " + std::to_string(pids.front()) +
+                                     "). If both save it, one overwrites the other's changes.";
+            if (AfxAskChoice(text, {"Open Anyway", "Cancel"}, kCancelOpen, kCancelOpen) != kOpenAnyway) return nullptr;
+        }
     }
     CDocument* doc = m_templates.front()->OpenDocumentFile(path);
     NoteRecentFile(doc);
+    SyncFiles();
     return doc;
 }
 
@@ -144,10 +190,19 @@ bool CDocManager::DoSave(CDocument* doc, bool askName) {
         else dialog.selectFile(QString::fromStdString(path));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
         path = dialog.selectedFiles().front().toStdString();
+    } else if (doc->CheckDiskFile() == DiskFileState::changed) {
+        // Someone else's edits are in the file: replacing them unasked loses their work.
+        const std::string text = "\"" + doc->GetTitle() +
+                                 "\" was changed on the disk by another program since it was opened or saved here. "
+                                 "Overwrite those changes with this drawing?";
+        const int answer = AfxAskChoice(text, {"Overwrite", "Save As\u2026", "Cancel"}, kSaveAs, kCancelSave);
+        if (answer == kSaveAs) return DoSave(doc, true);
+        if (answer != kOverwrite) return false;
     }
     if (!doc->OnSaveDocument(path)) return false;
     UpdateTitles(m_templates, doc);
     NoteRecentFile(doc);
+    SyncFiles();
     return true;
 }
 
@@ -163,4 +218,5 @@ void CDocManager::CloseAllDocuments() {
 
 void CDocManager::CloseDocument(CDocument* doc) {
     if (doc) doc->OnCloseDocument();
+    SyncFiles();
 }

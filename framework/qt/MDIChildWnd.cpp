@@ -161,7 +161,11 @@ void CMDIChildWnd::OnUpdateFrameTitle() {
         }
     }
     // The desktop marks a modified document where the placeholder stands.
-    setWindowTitle(title + QStringLiteral("[*]"));
+    title += QStringLiteral("[*]");
+    // Until the next save the caption says that the file is not what this window read.
+    if (doc->GetDiskNote() == DiskFileState::changed) title += QStringLiteral(" (changed on disk)");
+    else if (doc->GetDiskNote() == DiskFileState::gone) title += QStringLiteral(" (removed from disk)");
+    setWindowTitle(title);
     setWindowModified(doc->IsModified());
     if (m_pMainFrame) m_pMainFrame->OnUpdateFrameTitle();
 }

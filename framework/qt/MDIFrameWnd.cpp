@@ -144,8 +144,9 @@ QAction* CMDIFrameWnd::CommandAction(unsigned id) {
     action->setIconVisibleInMenu(false);
     connect(action, &QAction::triggered, this, [this, id] {
         // A drag in progress ends first, as its release would, so that the command sees
-        // (and its enabling counts) the finished edit. Escape cancels it instead.
-        if (id != ID_CANCEL_GESTURE)
+        // (and its enabling counts) the finished edit. Escape cancels it instead, and
+        // Backspace takes back a vertex of the shape being drawn by clicks.
+        if (id != ID_CANCEL_GESTURE && id != ID_SHAPE_BACK)
             if (CMDIChildWnd* child = MDIGetActive())
                 if (CView* view = child->GetActiveView()) view->FinishGesture();
         // The state may be older than the last change: ask again, as a key press would.

@@ -80,6 +80,25 @@ int CQtServices::MessageBox(CWnd* owner, const std::string& text, const std::str
     return (type & kButtonMask) == MB_OK ? IDOK : ((type & kButtonMask) == MB_YESNO ? IDNO : IDCANCEL);
 }
 
+int CQtServices::AskChoice(CWnd* owner, const std::string& text, const std::string& caption,
+                           const std::vector<std::string>& buttons, int defaultButton, int cancelButton) {
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::NoButton, CQtWindowHost::ParentFor(owner));
+    std::vector<QPushButton*> pushButtons;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const auto role = int(i) == cancelButton ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        pushButtons.push_back(box.addButton(QString::fromStdString(buttons[i]), role));
+    }
+    if (defaultButton >= 0 && std::size_t(defaultButton) < pushButtons.size())
+        box.setDefaultButton(pushButtons[std::size_t(defaultButton)]);
+    if (cancelButton >= 0 && std::size_t(cancelButton) < pushButtons.size())
+        box.setEscapeButton(pushButtons[std::size_t(cancelButton)]);
+    box.exec();
+    for (std::size_t i = 0; i < pushButtons.size(); ++i)
+        if (box.clickedButton() == pushButtons[i]) return int(i);
+    return cancelButton;
+}
+
 void CQtServices::ClipCursor(const RECT& screenRect) {
     g_rcConfine = screenRect;
     g_bConfined = true;
@@ -159,11 +178,17 @@ ClipboardRead CQtServices::GetData(const std::string& mimeType, std::vector<std:
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     const QString type = QString::fromStdString(mimeType);
     if (!data || !data->hasFormat(type)) return ClipboardRead::none;
-    // Qt hands over the form whole; a payload past the limit goes no further than that.
+    // The toolkit hands a payload over whole; the size is checked before our own copy of
+    // it, which is what would hold it a second time while the shapes are made.
     const QByteArray raw = data->data(type);
     if (std::size_t(raw.size()) > maxBytes) return ClipboardRead::tooLarge;
     bytes.assign(raw.begin(), raw.end());
     return ClipboardRead::taken;
+}
+
+bool CQtServices::HasData(const std::string& mimeType) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasFormat(QString::fromStdString(mimeType));
 }
 
 bool CQtServices::OwnsData() { return QGuiApplication::clipboard()->ownsClipboard(); }

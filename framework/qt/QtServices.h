@@ -13,6 +13,8 @@ class CQtServices : public IMessageBoxService,
                     public IFileDialogService {
 public:
     int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, unsigned type) override;
+    int AskChoice(CWnd* owner, const std::string& text, const std::string& caption,
+                  const std::vector<std::string>& buttons, int defaultButton, int cancelButton) override;
     void ClipCursor(const RECT& screenRect) override;
     void ReleaseCursor() override;
     unsigned TrackPopupMenu(const MenuResource& popup, POINT screen, CWnd* owner) override;
@@ -20,6 +22,7 @@ public:
     void SetData(const std::vector<ClipboardForm>& forms) override;
     ClipboardRead GetData(const std::string& mimeType, std::vector<std::uint8_t>& bytes,
                           std::size_t maxBytes) override;
+    bool HasData(const std::string& mimeType) override;
     bool OwnsData() override;
     bool GetSaveFileName(CWnd* owner, const std::string& title, const std::vector<FileFilter>& filters,
                          const std::string& suggested, std::string& chosen, int& filter) override;

@@ -1,9 +1,11 @@
 #include "framework/qt/WinApp.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cstdlib>
 
@@ -108,6 +110,10 @@ bool CWinApp::InitInstance() {
     m_pRecentFiles->Load();
     m_pIdleFilter = std::make_unique<CIdleFilter>(this);
     qApp->installEventFilter(m_pIdleFilter.get());
+    // Paste follows the desktop clipboard: another program's copy greys or lights it at
+    // once, without waiting for the next event of ours.
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, m_pIdleFilter.get(),
+                     [this] { NoteIdleMessage(); });
     return true;
 }
 

@@ -475,6 +475,56 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+/// A file of another kind under our extension is named for what it is, not read as a
+/// canvas size; an empty file says so. The bytes are each format's real opening.
+struct ForeignCase {
+    const char* what;
+    std::string bytes;
+    const char* problem;
+};
+void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.what; }
+class ForeignFile : public DocFixture, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignFile, IsRefusedSayingWhatItIs) {
+    const ForeignCase& c = GetParam();
+    const Bytes bytes(c.bytes.begin(), c.bytes.end());
+    EXPECT_FALSE(OpenBytes(doc, bytes, "picture.zrv"));
+    EXPECT_EQ(Shown(), std::vector<std::string>{std::string("Cannot open \"picture.zrv\": ") + c.problem + "."});
+    ExpectNothingKept(doc);
+}
+
+using namespace std::string_literals;
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ForeignFile,
+    ::testing::Values(
+        ForeignCase{"empty", "", "the file is empty"},
+        ForeignCase{"png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x04\xac\0\0\x03\x20\x08\x06\0\0\0"s,
+                    "it is a PNG image, not a Zarvo drawing"},
+        ForeignCase{"jpeg", "\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0"s,
+                    "it is a JPEG image, not a Zarvo drawing"},
+        ForeignCase{"gif", "GIF89a\x01\0\x01\0\x80\0\0\0\0\0\xff\xff\xff!"s, "it is a GIF image, not a Zarvo drawing"},
+        ForeignCase{"pdf", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n1 0 obj\n"s, "it is a PDF document, not a Zarvo drawing"},
+        ForeignCase{"zip", "PK\x03\x04\x14\0\0\0\x08\0\0\0!\0\x12\x34\x56\x78"s,
+                    "it is a ZIP archive, not a Zarvo drawing"},
+        ForeignCase{"svg", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\">\n",
+                    "it is an SVG image, not a Zarvo drawing"},
+        ForeignCase{"svg_with_bom", "\xEF\xBB\xBF<svg width=\"10\" height=\"10\"></svg>", "it is an SVG image, not a Zarvo drawing"},
+        ForeignCase{"xml", "<?xml version=\"1.0\"?>\n<items><item/></items>\n", "it is an XML document, not a Zarvo drawing"},
+        ForeignCase{"text", "width 640, height 480\n", "it is a text file, not a Zarvo drawing"},
+        ForeignCase{"webp", "RIFF\x24\0\0\0WEBPVP8 \x18\0\0\0"s, "it is a WebP image, not a Zarvo drawing"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DocFixture, ADrawingIsNeverTakenForAnotherKindOfFile) {
+    // The smallest and largest widths start with bytes that, read as text, are control
+    // bytes or a letter: they still open as drawings.
+    for (const std::int32_t width : {1, 9, 0x41, 0x4D42 & 0xFF, 2048}) {
+        Bytes bytes = kEmpty640x480;
+        PutInt32(bytes, 0, width);
+        CZarvoDoc target;
+        EXPECT_TRUE(OpenBytes(target, bytes)) << width << ": " << target.GetLastError();
+    }
+}
+
 /// Files whose vertex counts are honest, every byte present, but very large: up to the
 /// per-shape limit the polyline loads whole; one vertex more and the file is refused with
 /// a message naming the limit, before the vertices are read.
@@ -870,6 +920,172 @@ TEST_F(DocFixture, WidthsFollowTheRecordsPastAnUnknownKind) {
         ExpectNothingKept(loaded);
     }
 }
+
+// The grid chunk: spacing (uint32) and flags (bit 0 shown, bit 1 snap).
+Bytes GridPayload(std::uint32_t spacing, std::uint8_t flags) {
+    Tail t;
+    t.U32(spacing).Byte(flags);
+    return t.Get();
+}
+
+CDrawingGrid Grid(std::int32_t spacing, bool shown, bool snap) {
+    CDrawingGrid grid;
+    grid.m_nSpacing = spacing;
+    grid.m_bShown = shown;
+    grid.m_bSnap = snap;
+    return grid;
+}
+
+struct GridFileCase {
+    const char* what;
+    CDrawingGrid grid;
+    float lineWidth;
+    Bytes wantTail;  ///< after the one-line file's record
+};
+class GridRoundTrip : public DocFixture, public ::testing::WithParamInterface<GridFileCase> {};
+
+TEST_P(GridRoundTrip, IsStoredOnlyWhenSetAndComesBack) {
+    const GridFileCase& c = GetParam();
+    doc.SetCanvas(640, 480);
+    doc.InsertShapeAtFront(MakeShape(SHAPE_LINE, {{10, 10}, {60, 70}}));
+    doc.m_shapes.GetHead()->m_fLineWidth = c.lineWidth;
+    doc.SetGrid(c.grid);
+    const Bytes bytes = Store(doc);
+    EXPECT_EQ(bytes, Concat(kOneLine640x480, c.wantTail));
+
+    CZarvoDoc loaded;
+    ASSERT_TRUE(OpenBytes(loaded, bytes)) << loaded.GetLastError();
+    EXPECT_TRUE(loaded.GetGrid() == c.grid);
+    EXPECT_FALSE(loaded.IsModified());
+    ASSERT_EQ(loaded.m_shapes.GetCount(), 1);
+    EXPECT_EQ(loaded.m_shapes.GetHead()->m_fLineWidth, c.lineWidth);
+    EXPECT_EQ(Store(loaded), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, GridRoundTrip,
+    ::testing::Values(
+        GridFileCase{"untouched_adds_nothing", CDrawingGrid{}, 1.0f, {}},
+        GridFileCase{"shown", Grid(kDefaultGridSpacing, true, false), 1.0f,
+                     Tail().Text("ZRVX").Chunk("GRDs", GridPayload(20, 1)).Get()},
+        GridFileCase{"snapping_at_37", Grid(37, false, true), 1.0f,
+                     Tail().Text("ZRVX").Chunk("GRDs", GridPayload(37, 2)).Get()},
+        GridFileCase{"hidden_but_spaced", Grid(kMaxGridSpacing, false, false), 1.0f,
+                     Tail().Text("ZRVX").Chunk("GRDs", GridPayload(1024, 0)).Get()},
+        GridFileCase{"with_widths", Grid(kMinGridSpacing, true, true), 3.0f,
+                     Tail().Text("ZRVX").Widths({3.0f}).Chunk("GRDs", GridPayload(2, 3)).Get()}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+struct GridReadCase {
+    const char* what;
+    Bytes tail;
+    CDrawingGrid want;
+};
+class GridChunk : public DocFixture, public ::testing::WithParamInterface<GridReadCase> {};
+
+// A grid the reader cannot take costs the grid, never the drawing.
+TEST_P(GridChunk, OpensTheDrawingWithWhatGridItCan) {
+    const GridReadCase& c = GetParam();
+    ASSERT_TRUE(OpenBytes(doc, Concat(kOneLine640x480, c.tail))) << doc.GetLastError();
+    EXPECT_TRUE(doc.GetGrid() == c.want) << doc.GetGrid().m_nSpacing;
+    EXPECT_EQ(doc.m_shapes.GetCount(), 1);
+    EXPECT_TRUE(Shown().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, GridChunk,
+    ::testing::Values(
+        GridReadCase{"before_the_widths",
+                     Tail().Text("ZRVX").Chunk("GRDs", GridPayload(50, 3)).Widths({2.0f}).Get(), Grid(50, true, true)},
+        GridReadCase{"longer_from_a_later_version",
+                     Tail().Text("ZRVX").Chunk("GRDs", Concat(GridPayload(40, 1), {9, 9, 9})).Get(),
+                     Grid(40, true, false)},
+        GridReadCase{"unknown_flags_ignored", Tail().Text("ZRVX").Chunk("GRDs", GridPayload(40, 0xF5)).Get(),
+                     Grid(40, true, false)},
+        GridReadCase{"too_short", Tail().Text("ZRVX").Chunk("GRDs", {40, 0, 0}).Get(), CDrawingGrid{}},
+        GridReadCase{"spacing_zero", Tail().Text("ZRVX").Chunk("GRDs", GridPayload(0, 1)).Get(), CDrawingGrid{}},
+        GridReadCase{"spacing_one", Tail().Text("ZRVX").Chunk("GRDs", GridPayload(1, 1)).Get(), CDrawingGrid{}},
+        GridReadCase{"spacing_too_large", Tail().Text("ZRVX").Chunk("GRDs", GridPayload(1025, 1)).Get(),
+                     CDrawingGrid{}},
+        GridReadCase{"spacing_negative_as_int", Tail().Text("ZRVX").Chunk("GRDs", GridPayload(0xFFFFFFECu, 1)).Get(),
+                     CDrawingGrid{}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DocFixture, AGridChunkCutShortIsRefusedLikeAnyChunk) {
+    const Bytes tail = Tail().Text("ZRVX").Text("GRDs").U32(5).U32(20).Get();
+    EXPECT_FALSE(OpenBytes(doc, Concat(kOneLine640x480, tail), "cut.zrv"));
+    EXPECT_EQ(doc.GetLastError(),
+              "Cannot open \"cut.zrv\": the extension chunk \"GRDs\" announces 5 bytes but only 4 remain.");
+}
+
+TEST_F(DocFixture, ASecondGridChunkIsRefusedLikeASecondWidthChunk) {
+    const Bytes tail =
+        Tail().Text("ZRVX").Chunk("GRDs", GridPayload(20, 1)).Chunk("GRDs", GridPayload(40, 1)).Get();
+    EXPECT_FALSE(OpenBytes(doc, Concat(kOneLine640x480, tail), "two.zrv"));
+    EXPECT_EQ(doc.GetLastError(), "Cannot open \"two.zrv\": the extension block holds a second grid chunk.");
+}
+
+// The grid is read as the grid, not kept as a chunk of unknown meaning beside it.
+TEST_F(DocFixture, TheGridIsNotKeptTwiceBesideUnknownChunks) {
+    const Bytes tail = Tail().Text("ZRVX").Chunk("abcd", {1, 2}).Chunk("GRDs", GridPayload(40, 1)).Get();
+    ASSERT_TRUE(OpenBytes(doc, Concat(kOneLine640x480, tail))) << doc.GetLastError();
+    EXPECT_EQ(doc.GetGrid().m_nSpacing, 40);
+    EXPECT_EQ(Store(doc),
+              Concat(kOneLine640x480,
+                     Tail().Text("ZRVX").Chunk("GRDs", GridPayload(40, 1)).Chunk("abcd", {1, 2}).Get()));
+}
+
+TEST_F(DocFixture, ChangingTheGridModifiesTheDrawingUntilSaved) {
+    ASSERT_TRUE(OpenBytes(doc, kOneLine640x480, "grid.zrv"));
+    doc.SetGrid(doc.GetGrid());
+    EXPECT_FALSE(doc.IsModified());
+    doc.SetGrid(Grid(30, true, false));
+    EXPECT_TRUE(doc.IsModified());
+    // A history going back to its clean point does not hide the change.
+    const int history = 0;
+    doc.SetHistoryAway(&history, true);
+    doc.SetHistoryAway(&history, false);
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_TRUE(doc.OnSaveDocument((dir / "grid.zrv").string()));
+    EXPECT_FALSE(doc.IsModified());
+}
+
+struct SnapCase {
+    std::int32_t spacing;
+    bool snap;
+    std::int32_t v, want;
+};
+class GridSnap : public ::testing::TestWithParam<SnapCase> {};
+
+TEST_P(GridSnap, GoesToTheNearestLine) {
+    const SnapCase c = GetParam();
+    EXPECT_EQ(Grid(c.spacing, false, c.snap).Snap(c.v), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, GridSnap,
+                         ::testing::Values(SnapCase{20, true, 0, 0}, SnapCase{20, true, 9, 0}, SnapCase{20, true, 10, 20},
+                                           SnapCase{20, true, 29, 20}, SnapCase{20, true, -9, 0},
+                                           SnapCase{20, true, -11, -20}, SnapCase{20, true, -10, 0},
+                                           SnapCase{7, true, 2047, 2044}, SnapCase{20, false, 9, 9},
+                                           SnapCase{0, true, 9, 9},
+                                           SnapCase{1024, true, std::numeric_limits<std::int32_t>::max(),
+                                                    std::numeric_limits<std::int32_t>::max()}));
+
+struct OffsetCase {
+    float anchor;
+    std::int32_t offset, want;
+};
+class GridSnapOffset : public ::testing::TestWithParam<OffsetCase> {};
+
+TEST_P(GridSnapOffset, TakesTheAnchorOntoALine) {
+    const OffsetCase c = GetParam();
+    EXPECT_EQ(Grid(20, false, true).SnapOffset(c.anchor, c.offset), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, GridSnapOffset,
+                         ::testing::Values(OffsetCase{103.0f, 41, 37}, OffsetCase{103.0f, 0, -3},
+                                           OffsetCase{100.0f, 7, 0}, OffsetCase{100.0f, -11, -20},
+                                           OffsetCase{10.5f, 0, 10}, OffsetCase{std::nanf(""), 5, 5}));
 
 TEST_F(DocFixture, RemoveShapeTellsOnlyRealRemovals) {
     const ShapePtr line = MakeShape(SHAPE_LINE, {{0, 0}, {1, 1}});

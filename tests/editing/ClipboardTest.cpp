@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <span>
 
 #include "view/CanvasFixture.h"
 
@@ -353,6 +354,127 @@ TEST_F(Clipboard, DamagedRecordsFromAnotherProcessPasteNothing) {
         ASSERT_EQ(services.messageBox.shown.size(), 1u) << i;
         EXPECT_NE(services.messageBox.shown[0].text.find("Nothing was pasted"), std::string::npos) << i;
     }
+}
+
+// Paste follows the desktop clipboard: what another program offers, or nothing, never
+// the shapes copied here before it took the clipboard.
+std::vector<std::uint8_t> RecordsOf(const CShapeList& shapes, const CZarvoDoc& from) { return ShapesToBytes(shapes, from); }
+
+/// A form another program might offer, read as one rectangle.
+constexpr const char* kOtherForm = "application/x-test-shapes";
+bool ReadOneRectangle(std::span<const std::uint8_t> bytes, CShapeList& out, std::string& problem) {
+    if (bytes.empty()) {
+        problem = "no rectangle";
+        return false;
+    }
+    ShapePtr rect = CreateShape(SHAPE_RECTANGLE);
+    rect->AddPoint(400, 400);
+    rect->AddPoint(410 + bytes[0], 420);
+    rect->RecalcBounds();
+    out.AddTail(rect);
+    return true;
+}
+
+struct DesktopCase {
+    const char* name;
+    /// What is on the desktop clipboard when Paste is pressed; `copied` are our records of b.
+    std::function<void(ScriptedClipboard&, const std::vector<std::uint8_t>& copied)> offer;
+    bool enabled;
+    int pasted;  ///< shapes Paste adds
+    std::int32_t kindPasted;
+};
+void PrintTo(const DesktopCase& c, std::ostream* os) { *os << c.name; }
+
+class DesktopPaste : public Clipboard, public ::testing::WithParamInterface<DesktopCase> {
+public:
+    void TearDown() override { SetPasteForms({}); }
+    bool PasteEnabled() {
+        CCmdUI ui(ID_EDIT_PASTE);
+        EXPECT_TRUE(view->OnUpdateCmdMsg(ui));
+        return ui.m_bEnabled;
+    }
+};
+
+TEST_P(DesktopPaste, TakesWhatTheDesktopOffersOrNothing) {
+    const DesktopCase& c = GetParam();
+    SetPasteForms({{kOtherForm, ReadOneRectangle}});
+    // b copied here first: the application clipboard holds it.
+    Click(210, 210);
+    Cmd(ID_EDIT_COPY);
+    CShapeList justB;
+    justB.AddTail(b);
+    c.offer(services.clipboard, RecordsOf(justB, *doc));
+    EXPECT_EQ(PasteEnabled(), c.enabled);
+    Cmd(ID_EDIT_PASTE);
+    EXPECT_TRUE(services.messageBox.shown.empty());
+    ASSERT_EQ(doc->m_shapes.GetCount(), 3 + c.pasted);
+    if (c.pasted > 0) {
+        EXPECT_EQ(doc->m_shapes.GetHead()->m_nKind, c.kindPasted);
+    }
+    // Pasting again gives the same: the desktop decides each time.
+    Cmd(ID_EDIT_PASTE);
+    EXPECT_EQ(doc->m_shapes.GetCount(), 3 + 2 * c.pasted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, DesktopPaste,
+    ::testing::Values(
+        DesktopCase{"OurOwnCopy", [](ScriptedClipboard&, const auto&) {}, true, 1, SHAPE_RECTANGLE},
+        DesktopCase{"TextFromAnotherProgram",
+                    [](ScriptedClipboard& cb, const auto&) { cb.FromElsewhere({{"text/plain", {'h', 'i'}}}); }, false, 0,
+                    SHAPE_NONE},
+        DesktopCase{"NothingAfterTheOtherProgramQuit", [](ScriptedClipboard& cb, const auto&) { cb.FromElsewhere({}); },
+                    false, 0, SHAPE_NONE},
+        DesktopCase{"RecordsFromAnotherZarvo",
+                    [](ScriptedClipboard& cb, const auto& copied) {
+                        cb.FromElsewhere({{"text/plain", {'x'}}, {kShapesMimeType, copied}});
+                    },
+                    true, 1, SHAPE_RECTANGLE},
+        DesktopCase{"AnotherFormatThroughItsReader",
+                    [](ScriptedClipboard& cb, const auto&) { cb.FromElsewhere({{kOtherForm, {5}}}); }, true, 1,
+                    SHAPE_RECTANGLE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Clipboard, PasteIsGreyWhileNothingWasCopied) {
+    CCmdUI ui(ID_EDIT_PASTE);
+    EXPECT_TRUE(view->OnUpdateCmdMsg(ui));
+    EXPECT_FALSE(ui.m_bEnabled);
+}
+
+TEST_F(Clipboard, OurRecordsComeBeforeAnotherFormat) {
+    SetPasteForms({{kOtherForm, ReadOneRectangle}});
+    CShapeList justC;
+    justC.AddTail(c);
+    services.clipboard.FromElsewhere({{kOtherForm, {1}}, {kShapesMimeType, RecordsOf(justC, *doc)}});
+    Cmd(ID_EDIT_PASTE);
+    ASSERT_EQ(doc->m_shapes.GetCount(), 4);
+    EXPECT_EQ(Corner(doc->m_shapes.GetHead()), (Corner(c) + CPointF{kPasteOffsetX, kPasteOffsetY}));
+    SetPasteForms({});
+}
+
+TEST_F(Clipboard, APayloadPastTheLimitIsRefusedBeforeItIsCopied) {
+    SelectAB();
+    Cmd(ID_EDIT_COPY);
+    // One line record followed by zeros up to one byte past the limit, made only when asked.
+    CShapeList justA;
+    justA.AddTail(a);
+    const std::vector<std::uint8_t> records = RecordsOf(justA, *doc);
+    services.clipboard.FromElsewhere({{kShapesMimeType, ClipboardForm::Maker([records] {
+                                           std::vector<std::uint8_t> bytes(kMaxPasteBytes + 1, 0);
+                                           std::copy(records.begin(), records.end(), bytes.begin());
+                                           return bytes;
+                                       })}});
+    std::vector<std::uint8_t> fetched;
+    EXPECT_EQ(services.clipboard.GetData(kShapesMimeType, fetched, kMaxPasteBytes), ClipboardRead::tooLarge);
+    EXPECT_TRUE(fetched.empty());
+    Cmd(ID_EDIT_PASTE);
+    EXPECT_EQ(doc->m_shapes.GetCount(), 3);
+    EXPECT_TRUE(view->m_edit.m_undoStack.empty());
+    ASSERT_EQ(services.messageBox.shown.size(), 1u);
+    EXPECT_EQ(services.messageBox.shown[0].text,
+              "Nothing was pasted: the shapes on the clipboard take more than 256 MiB, the most Zarvo pastes.");
+    // Nothing of the earlier copy comes back in its place either.
+    EXPECT_TRUE(AppClipboard().m_shapes.IsEmpty());
 }
 
 /// Our records as another program could offer them: a 640 x 480 header announcing

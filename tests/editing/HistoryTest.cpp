@@ -378,8 +378,11 @@ INSTANTIATE_TEST_SUITE_P(
                        f.LUp(150, 150);
                    }},
         NoStepCase{"SingleClickWithATool", [](HistoryFixture& f) { f.Draw(ID_TOOL_RECTANGLE, {{400, 50}, {400, 50}}); }},
-        NoStepCase{"SingleClickWithThePolylineTool",
-                   [](HistoryFixture& f) { f.Draw(ID_TOOL_POLYLINE, {{400, 50}, {400, 50}}); }},
+        NoStepCase{"SingleClickWithThePolylineToolThenEnter",
+                   [](HistoryFixture& f) {
+                       f.Draw(ID_TOOL_POLYLINE, {{400, 50}, {400, 50}});
+                       f.Cmd(ID_SHAPE_FINISH);
+                   }},
         NoStepCase{"UntouchedProperties", [](HistoryFixture& f) { f.Properties({}); }},
         NoStepCase{"DeleteWithNothingSelected",
                    [](HistoryFixture& f) {

@@ -1,5 +1,6 @@
 // The Properties command through the scripted dialog runner, and CPropDlg's own logic.
 #include "editing/PropDlg.h"
+#include "framework/core/Archive.h"
 #include "resources/Resources.h"
 #include "shapes/LineShape.h"
 #include "shapes/ShapeFactory.h"
@@ -175,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Ranges, PropertiesEntry,
                          ::testing::Values(EntryCase{IDC_ANGLE, "360", true}, EntryCase{IDC_ANGLE, "361", false},
                                            EntryCase{IDC_ANGLE, "-1", false}, EntryCase{IDC_LINE_WIDTH, "5.0", true},
                                            EntryCase{IDC_LINE_WIDTH, "0.5", false},
-                                           EntryCase{IDC_WIDTH, "0", false}, EntryCase{IDC_WIDTH, "2001", false},
-                                           EntryCase{IDC_HEIGHT, "2000", true}, EntryCase{IDC_HEIGHT, "abc", false}));
+                                           EntryCase{IDC_WIDTH, "0", false}, EntryCase{IDC_WIDTH, "2049", false},
+                                           EntryCase{IDC_HEIGHT, "2048", true}, EntryCase{IDC_HEIGHT, "abc", false}));
 
 TEST_F(Properties, WiderThanTheRangeIsRefusedUntilCorrected) {
     ShapePtr rect = PlaceRect(10, 10, 2110, 50);
@@ -388,5 +389,87 @@ TEST_F(Properties, ChosenColourShowsOnItsButton) {
     shown.push_back(dialog.Item(IDC_FILL_COLOR).swatch);
     EXPECT_EQ(shown, (std::vector<COLORREF>{kRed, kBlue, kBlue}));
 }
+
+// The size Properties shows and sets is the shape's own extent along its angle: the same
+// right after the turn as after a save and a reopen, and what was set is read back.
+struct ExtentKind {
+    const char* name;
+    int kind;
+    std::vector<POINT> points;  ///< as the mouse gives them; each spans 200 x 100
+    const char* height;         ///< what the height box shows (a line has none: "1")
+};
+struct ExtentAngle {
+    const char* name;
+    const char* angle;
+};
+void PrintTo(const ExtentKind& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ExtentAngle& c, std::ostream* os) { *os << c.angle << " degrees"; }
+
+class PropertiesExtent : public Properties,
+                         public ::testing::WithParamInterface<std::tuple<ExtentKind, ExtentAngle>> {
+public:
+    /// Saves the drawing and opens it again as a fresh document with a fresh view; the
+    /// shape of the drawing is selected there.
+    ShapePtr SaveAndReopen() {
+        CArchive out;
+        doc->Serialize(out);
+        const std::vector<std::uint8_t> bytes = out.Bytes();
+        view.reset();
+        doc = std::make_unique<CZarvoDoc>();
+        CArchive in{std::span<const std::uint8_t>(bytes)};
+        doc->Serialize(in);
+        EXPECT_FALSE(in.Failed()) << in.FailReason();
+        view = OpenView();
+        ShapePtr shape = doc->m_shapes.GetHead();
+        Select({shape}, shape);
+        return shape;
+    }
+    /// Opens Properties, reads the size boxes and cancels.
+    std::pair<std::string, std::string> ShownSize() {
+        Run({}, false);
+        return {Opened(IDC_WIDTH).text, Opened(IDC_HEIGHT).text};
+    }
+};
+
+TEST_P(PropertiesExtent, SizeIsTheExtentAlongTheAngleBeforeAndAfterReopening) {
+    const auto& [kind, angle] = GetParam();
+    ShapePtr shape = Place(kind.kind, kind.points);
+    Select({shape}, shape);
+    Run({DialogStep::Type(IDC_ANGLE, angle.angle)});
+    using Size = std::pair<std::string, std::string>;
+    EXPECT_EQ(ShownSize(), (Size{"200", kind.height})) << "after the turn";
+
+    shape = SaveAndReopen();
+    EXPECT_EQ(ShownSize(), (Size{"200", kind.height})) << "after reopening";
+
+    Run({DialogStep::Type(IDC_WIDTH, "120")});
+    EXPECT_EQ(ShownSize(), (Size{"120", kind.height})) << "after setting the width";
+    if (kind.kind != SHAPE_LINE) {
+        float w = 0, h = 0;
+        shape->GetSize(w, h);
+        EXPECT_NEAR(w, 120.0f, 1e-3f);
+        EXPECT_NEAR(h, 100.0f, 1e-3f);
+    } else {
+        EXPECT_NEAR(Length(shape), 120.0f, 1e-3f);
+    }
+    EXPECT_EQ(shape->m_dAngle, std::stod(angle.angle));
+
+    SaveAndReopen();
+    EXPECT_EQ(ShownSize(), (Size{"120", kind.height})) << "after setting, saving and reopening";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KindsAndAngles, PropertiesExtent,
+    ::testing::Combine(
+        ::testing::Values(ExtentKind{"Rectangle", SHAPE_RECTANGLE, {{200, 150}, {400, 250}}, "100"},
+                          ExtentKind{"Ellipse", SHAPE_ELLIPSE, {{200, 150}, {400, 250}}, "100"},
+                          ExtentKind{"Polygon", SHAPE_POLYGON, {{200, 150}, {400, 200}, {300, 250}}, "100"},
+                          ExtentKind{"Polyline", SHAPE_POLYLINE, {{200, 150}, {300, 250}, {400, 200}}, "100"},
+                          ExtentKind{"Line", SHAPE_LINE, {{200, 150}, {400, 150}}, "1"}),
+        ::testing::Values(ExtentAngle{"0", "0"}, ExtentAngle{"30", "30"}, ExtentAngle{"45", "45"},
+                          ExtentAngle{"90", "90"}, ExtentAngle{"135", "135"}, ExtentAngle{"330", "330"})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "At" + std::get<1>(info.param).name;
+    });
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "framework/core/Archive.h"
+#include "framework/core/DiskChangeMonitor.h"
 #include "framework/core/Document.h"
 #include "support/ScriptedServices.h"
 #include "support/TempFolder.h"
@@ -512,6 +514,179 @@ TEST_F(DocumentFiles, SaveOverSomethingThatIsNotAFileLeavesIt) {
     ASSERT_EQ(services.messageBox.shown.size(), 1u);
     EXPECT_EQ(services.messageBox.shown[0].text, "Cannot save \"pipe.zrv\": something that is not a file is in the way.");
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"pipe.zrv"});
+}
+
+/// What someone else may do to a file a document has open, and what the document's
+/// check at the next save says about it.
+struct DiskChangeCase {
+    const char* what;
+    std::function<void(const fs::path& file)> change;
+    DiskFileState state;
+};
+void PrintTo(const DiskChangeCase& c, std::ostream* os) { *os << c.what; }
+
+void SetMtime(const fs::path& file, std::int64_t seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+}
+
+/// Puts a new file with `bytes` in place of `file` by a rename, as safe writers do.
+void ReplaceByRename(const fs::path& file, const Bytes& bytes) {
+    const fs::path temp = file.string() + ".new";
+    WriteFile(temp, bytes);
+    fs::rename(temp, file);
+}
+
+/// Seconds since the epoch for a file time long past, and one later than it.
+constexpr std::int64_t kLongAgo = 1000000000;
+constexpr std::int64_t kLater = 2 * kLongAgo;
+
+class DiskChange : public DocumentFiles, public ::testing::WithParamInterface<DiskChangeCase> {};
+
+TEST_P(DiskChange, IsToldApartFromATouchAfterAnOpenAndAfterASave) {
+    const DiskChangeCase& c = GetParam();
+    const fs::path file = dir / "shared.zrv";
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "after a save" : "after an open");
+        WriteFile(file, Blob(4, 1));
+        // An old time, so that a rewrite within the same clock tick still shows.
+        SetMtime(file, kLongAgo);
+        CBlobDoc own;
+        if (saved) {
+            own.m_payload = Bytes(4, 1);
+            ASSERT_TRUE(own.OnSaveDocument(file.string()));
+            SetMtime(file, kLongAgo);
+            // The time set by hand is someone else's change of nothing: still ours.
+            ASSERT_EQ(own.CheckDiskFile(), DiskFileState::same);
+        } else {
+            ASSERT_TRUE(own.OnOpenDocument(file.string()));
+        }
+        EXPECT_EQ(own.CheckDiskFile(), DiskFileState::same);
+        c.change(file);
+        EXPECT_EQ(own.CheckDiskFile(), c.state);
+        // Asked again, the answer holds: a touch was taken as ours, a change stays one.
+        EXPECT_EQ(own.CheckDiskFile(), c.state);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, DiskChange,
+    ::testing::Values(
+        DiskChangeCase{"Nothing", [](const fs::path&) {}, DiskFileState::same},
+        DiskChangeCase{"Touched", [](const fs::path& f) { SetMtime(f, kLater); }, DiskFileState::same},
+        DiskChangeCase{"SameBytesWrittenInPlace", [](const fs::path& f) { WriteFile(f, Blob(4, 1)); },
+                       DiskFileState::same},
+        DiskChangeCase{"SameBytesPutInPlace", [](const fs::path& f) { ReplaceByRename(f, Blob(4, 1)); },
+                       DiskFileState::same},
+        DiskChangeCase{"OtherBytesOfTheSameSizeInPlace", [](const fs::path& f) { WriteFile(f, Blob(4, 2)); },
+                       DiskFileState::changed},
+        DiskChangeCase{"OtherBytesPutInPlace", [](const fs::path& f) { ReplaceByRename(f, Blob(4, 2)); },
+                       DiskFileState::changed},
+        DiskChangeCase{"Grown", [](const fs::path& f) { WriteFile(f, Blob(5, 1)); }, DiskFileState::changed},
+        DiskChangeCase{"Removed", [](const fs::path& f) { fs::remove(f); }, DiskFileState::gone}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(DocumentFiles, ADocumentKnowsNothingOfAFileItNeverReadOrWrote) {
+    const fs::path file = dir / "a.zrv";
+    WriteFile(file, Blob(2, 1));
+    EXPECT_EQ(doc.CheckDiskFile(), DiskFileState::unknown);  // untitled
+    ASSERT_TRUE(doc.OnOpenDocument(file.string()));
+    // A new name without a save: that file is not the one the document read.
+    doc.SetPathName((dir / "b.zrv").string());
+    EXPECT_EQ(doc.CheckDiskFile(), DiskFileState::unknown);
+    // A failed open keeps what the document knew.
+    WriteFile(dir / "c.zrv", {1});
+    doc.SetPathName(file.string());
+    EXPECT_FALSE(doc.OnOpenDocument((dir / "c.zrv").string()));
+    EXPECT_EQ(doc.CheckDiskFile(), DiskFileState::same);
+}
+
+TEST_F(DocumentFiles, ARecoveredDrawingComparesTheOriginalByItsSizeAndTime) {
+    const fs::path file = dir / "original.zrv";
+    WriteFile(file, Blob(2, 1));
+    CFileIdentity original;
+    ASSERT_TRUE(CFileIdentity::Of(file.string(), original));
+    original.device = original.inode = 0;
+    doc.SetPathName(file.string());
+    doc.SetDiskFile(original, std::nullopt);
+    EXPECT_EQ(doc.CheckDiskFile(), DiskFileState::same);
+    // Without the content to compare, any other time is a change.
+    SetMtime(file, kLater);
+    EXPECT_EQ(doc.CheckDiskFile(), DiskFileState::changed);
+}
+
+/// A watcher driven by the test: it says which paths it was given and reports changes
+/// when told to.
+class ScriptedWatcher : public IFileWatcher {
+public:
+    void SetPaths(const std::vector<std::string>& paths) override { watched = paths; }
+    void Change(const std::string& path) {
+        if (m_onChange) m_onChange(path);
+    }
+    std::vector<std::string> watched;
+};
+
+class DiskMonitor : public DocumentFiles {
+protected:
+    void SetUp() override {
+        DocumentFiles::SetUp();
+        file = (dir / "watched.zrv").string();
+        WriteFile(file, Blob(2, 1));
+        ASSERT_TRUE(doc.OnOpenDocument(file));
+        monitor.m_onChanged = [this](CDocument* d, DiskFileState state) {
+            EXPECT_EQ(d, &doc);
+            told.push_back(state);
+        };
+        monitor.Sync();
+    }
+
+    std::string file;
+    ScriptedWatcher watcher;
+    std::vector<CDocument*> open{&doc};
+    CDiskChangeMonitor monitor{watcher, [this] { return open; }};
+    std::vector<DiskFileState> told;
+};
+
+TEST_F(DiskMonitor, WatchesTheFileAndItsFolder) {
+    EXPECT_EQ(watcher.watched, (std::vector<std::string>{dir.string(), file}));
+    open.clear();
+    monitor.Sync();
+    EXPECT_TRUE(watcher.watched.empty());
+}
+
+TEST_F(DiskMonitor, SaysOnceThatAnotherProgramChangedTheFileUntilTheNextSave) {
+    ReplaceByRename(file, Blob(3, 7));
+    watcher.Change(dir.string());  // seen through the folder: the rename
+    watcher.Change(file);
+    watcher.Change(dir.string());
+    EXPECT_EQ(told, std::vector<DiskFileState>{DiskFileState::changed});
+    EXPECT_EQ(doc.GetDiskNote(), DiskFileState::changed);
+
+    // Our own save is no news, and makes the next change news again.
+    ASSERT_TRUE(doc.OnSaveDocument(file));
+    EXPECT_EQ(doc.GetDiskNote(), DiskFileState::same);
+    watcher.Change(file);
+    EXPECT_EQ(told.size(), 1u);
+    fs::remove(file);
+    watcher.Change(dir.string());
+    EXPECT_EQ(told, (std::vector<DiskFileState>{DiskFileState::changed, DiskFileState::gone}));
+    EXPECT_EQ(doc.GetDiskNote(), DiskFileState::gone);
+}
+
+TEST_F(DiskMonitor, ATouchOrAnotherFileOfTheFolderSaysNothing) {
+    SetMtime(file, kLater);
+    watcher.Change(file);
+    WriteFile(dir / "other.zrv", Blob(1, 1));
+    watcher.Change(dir.string());
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(doc.GetDiskNote(), DiskFileState::same);
+}
+
+TEST_F(DiskMonitor, AClosedDocumentIsNeverLookedAt) {
+    open.clear();
+    WriteFile(file, Blob(5, 5));
+    watcher.Change(file);
+    EXPECT_TRUE(told.empty());
 }
 
 TEST(DocumentClose, GoesToTheOwner) {

@@ -190,6 +190,7 @@ TEST_F(Shell, AcceleratorTableIsTheOnlySourceOfKeys) {
         {"Shift+Up", ID_NUDGE_UP_FAR},  {"Shift+Down", ID_NUDGE_DOWN_FAR},
         {"Ctrl+D", ID_EDIT_DUPLICATE},  {"PgUp", ID_ARRANGE_RAISE},       {"PgDown", ID_ARRANGE_LOWER},
         {"Ctrl+8", ID_VIEW_ZOOM_SELECTION},
+        {"Return", ID_SHAPE_FINISH},    {"Enter", ID_SHAPE_FINISH},       {"Backspace", ID_SHAPE_BACK},
     };
     Start();
     std::multiset<std::pair<QString, unsigned>> expected;

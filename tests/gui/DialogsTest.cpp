@@ -58,6 +58,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, SizeDialog,
                                            SizeCase{"0", "abc", IDC_DOC_HEIGHT}, SizeCase{"640", "2049", IDC_DOC_HEIGHT},
                                            SizeCase{"1", "2048", 0}, SizeCase{"2048", "2048", 0}));
 
+TEST_F(Shell, SizeDialogNamesTheSizesItTakes) {
+    Start();
+    QString range;
+    bool fits = false;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        if (auto* label = w->findChild<QLabel*>(QStringLiteral("IDC_%1").arg(IDC_DOC_RANGE_LABEL))) {
+            range = label->text();
+            fits = label->isVisible() && label->sizeHint().width() <= label->width() &&
+                   label->geometry().bottom() < w->height();
+        }
+        Button(w, IDCANCEL)->click();
+    });
+    Command(ID_FILE_NEW);
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(range.contains(QStringLiteral("1 to 2048"))) << range.toStdString();
+    EXPECT_TRUE(fits);
+}
+
 TEST_F(Shell, CancelledSizeDialogMakesNothing) {
     Start();
     ModalScript script;

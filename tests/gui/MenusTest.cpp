@@ -65,7 +65,8 @@ TEST_F(Shell, MenuBarsReadAsTheResourcesGiveThem) {
                            "Select &All\tCtrl+A 32776}",
                            "&View{&Toolbars{Standard 131, Objects 132, Tools 133}, &Status Bar 59393, -, "
                            "Zoom &In\tCtrl++ 32790, Zoom &Out\tCtrl+- 32791, &Actual Size\tCtrl+0 32792, "
-                           "&Fit in Window\tCtrl+9 32793, Zoom to Se&lection\tCtrl+8 32855}",
+                           "&Fit in Window\tCtrl+9 32793, Zoom to Se&lection\tCtrl+8 32855, -, Show &Grid 32903, "
+                           "S&nap to Grid 32904, Grid S&pacing... 32905}",
                            "&Arrange{Bring to &Front 138, &Raise\tPgUp 32841, &Lower\tPgDown 32842, "
                            "Send to &Back 139, -, Rotate 90\u00b0 L&eft 32843, Rotate 90\u00b0 Ri&ght 32844, "
                            "Flip &Horizontal 32845, Flip &Vertical 32846, -, &Align{&Left 32847, &Centre 32848, "

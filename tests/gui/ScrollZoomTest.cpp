@@ -252,7 +252,7 @@ TEST_F(ScrollZoom, StatusBarTellsTheZoomThePointerAndHowToUseTheArmedTool) {
     m_app->RunIdlePass();
     EXPECT_TRUE(polyline->isChecked());
     EXPECT_EQ(m_frame->m_statusBar.MessageText(),
-              "Polyline: hold the left button, right-click to add a vertex, release to finish");
+              "Polyline: click each vertex, double-click or Enter to finish, Backspace takes one back");
     Drag(ClientOf(100, 100), ClientOf(200, 150));
     m_app->RunIdlePass();
     EXPECT_FALSE(polyline->isChecked());

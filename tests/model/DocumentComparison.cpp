@@ -34,6 +34,9 @@ std::vector<std::uint8_t> SaveToBytes(CZarvoDoc& doc) {
                                              << " came back as " << loaded.m_nWidth << "x" << loaded.m_nHeight;
     if (original.m_crBackground != loaded.m_crBackground || original.m_bTransparent != loaded.m_bTransparent)
         return ::testing::AssertionFailure() << "background changed";
+    if (!(original.GetGrid() == loaded.GetGrid()))
+        return ::testing::AssertionFailure() << "the grid (spacing " << original.GetGrid().m_nSpacing
+                                             << ") came back with spacing " << loaded.GetGrid().m_nSpacing;
     if (original.m_shapes.GetCount() != loaded.m_shapes.GetCount())
         return ::testing::AssertionFailure() << original.m_shapes.GetCount() << " shapes came back as "
                                              << loaded.m_shapes.GetCount();

@@ -1,5 +1,6 @@
 // Randomized editing over two views of one document. Each seed plays a few hundred
-// gestures and commands (drawing, picking, toggling, rubber bands, moves, handle drags,
+// gestures and commands (drawing by drags and by clicks, tools kept armed, snapping to
+// the grid, picking, toggling, rubber bands, moves, handle drags,
 // clipboard, stacking, Properties with valid and invalid entries, undo and redo, a view
 // closed and another opened) and after every single event checks what must always hold:
 // selections only name shapes of the document, the document holds no shape twice, the
@@ -50,6 +51,7 @@ constexpr int kNearVertex = 4;       ///< how far from a vertex a "near" point m
 constexpr int kOffCanvas = 40;       ///< how far outside the canvas a stray point may fall
 constexpr int kMaxDragMotions = 6;
 constexpr int kMaxRightClicks = 3;
+constexpr int kMaxVertexClicks = 4;
 constexpr int kMaxAngle = 360;
 constexpr int kMaxBox = 2000;
 constexpr int kLineWidthTenths = 10;
@@ -100,7 +102,12 @@ const std::vector<unsigned> kEditCommands = {
     ID_EDIT_UNDO,       ID_EDIT_UNDO,      ID_EDIT_REDO,         ID_EDIT_CUT,          ID_EDIT_COPY,
     ID_EDIT_PASTE,      ID_EDIT_PASTE,     ID_EDIT_DELETE,       ID_EDIT_SELECT_ALL,   ID_BRING_TO_FRONT,
     ID_SEND_TO_BACK,    ID_PROPERTIES,     ID_PROPERTIES,        ID_TRANSPARENT_BACKGROUND,
-    ID_BACKGROUND_COLOR, ID_FILE_SAVE_SCREENSHOT, ID_CANCEL_GESTURE};
+    ID_BACKGROUND_COLOR, ID_FILE_SAVE_SCREENSHOT, ID_CANCEL_GESTURE, ID_CANCEL_GESTURE, ID_TOOL_KEEP_ARMED,
+    ID_VIEW_SNAP_GRID, ID_VIEW_GRID, ID_SHAPE_FINISH, ID_SHAPE_BACK};
+/// How a shape drawn by clicks ends, or does not.
+/// (0: left open, so that the next gesture's presses land in it.)
+const std::vector<unsigned> kClickDrawingEnds = {ID_SHAPE_FINISH, ID_SHAPE_FINISH, ID_SHAPE_BACK, ID_CANCEL_GESTURE,
+                                                 ID_EDIT_UNDO,    ID_TOOL_RECTANGLE, 0};
 const std::vector<unsigned> kPopupPicks = {0, ID_PROPERTIES, ID_BRING_TO_FRONT, ID_SEND_TO_BACK, ID_EDIT_DELETE,
                                            ID_TRANSPARENT_BACKGROUND, ID_BACKGROUND_COLOR};
 
@@ -273,7 +280,25 @@ private:
             const unsigned tool = m_rng.Pick(kDrawingTools);
             Push(ModelEvent::Command, view, 0, {}, tool);
             PushDrag(view, 0, tool == ID_TOOL_POLYLINE || tool == ID_TOOL_POLYGON);
-        } else if (roll < 36) {  // click, Ctrl+click, drag: picks, toggles, moves, handle drags, bands
+        } else if (roll < 24) {  // a polyline or polygon by clicks, ended by a double-click or a key
+            Push(ModelEvent::Command, view, 0, {}, m_rng.Percent(50) ? ID_TOOL_POLYLINE : ID_TOOL_POLYGON);
+            const int clicks = 1 + m_rng.Below(kMaxVertexClicks);
+            for (int i = 0; i < clicks; ++i) {
+                const POINT p = RandomPoint();
+                Push(ModelEvent::LeftDown, view, MK_LBUTTON, p);
+                Push(ModelEvent::LeftUp, view, 0, p);
+                if (m_rng.Percent(30)) Push(ModelEvent::Command, view, 0, {}, ID_SHAPE_BACK);
+            }
+            if (m_rng.Percent(40)) {
+                const POINT p = RandomPoint();
+                Push(ModelEvent::LeftDown, view, MK_LBUTTON, p);
+                Push(ModelEvent::LeftUp, view, 0, p);
+                Push(ModelEvent::DoubleClick, view, MK_LBUTTON, p);
+                Push(ModelEvent::LeftUp, view, 0, p);
+            } else if (const unsigned end = m_rng.Pick(kClickDrawingEnds)) {
+                Push(ModelEvent::Command, view, 0, {}, end);
+            }
+        } else if (roll < 38) {  // click, Ctrl+click, drag: picks, toggles, moves, handle drags, bands
             PushDrag(view, PressModifiers(), false);
         } else if (roll < 42) {  // a click where nothing may be, starting a rubber band
             Push(ModelEvent::LeftDown, view, MK_LBUTTON,

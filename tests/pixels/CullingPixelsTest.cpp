@@ -43,8 +43,9 @@ constexpr int kUnknownFillStyle = 7;
 
 /// A canvas covered by a grid of mixed shapes, and near its middle the shapes whose
 /// pixels reach past their hit boxes: a wide outline, a flat filled rectangle with no
-/// area, an outline of a style that has no hit region, a turned textured ellipse. The
-/// topmost shape lies far from them: the band takes the colour it leaves.
+/// area, an outline of a style that has no hit region, a turned textured ellipse, an
+/// ellipse whose angle does not match its corners. The topmost shape lies far from them:
+/// the band takes the colour it leaves.
 class CullingPixels : public ::testing::Test {
 protected:
     CullingPixels() {
@@ -78,6 +79,13 @@ protected:
         doc.InsertShapeAtFront(ellipse);
         doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{250, 150}, {314, 150}, {314, 214}, {250, 214}}, FILL_EMPTY,
                                        0, RGB(200, 0, 0), 12.0f));
+        // A file's ellipse whose angle does not match its corners: an upright 200 x 20 frame
+        // at a quarter turn paints a 20 x 200 ellipse, mostly outside the frame's box.
+        ShapePtr mismatched = MakeShape(SHAPE_ELLIPSE, {{400, 290}, {600, 290}, {600, 310}, {400, 310}}, FILL_SOLID,
+                                        RGB(255, 140, 0), RGB(0, 0, 160), 2.0f);
+        mismatched->m_dAngle = 90.0;
+        mismatched->RebuildRegion();
+        doc.InsertShapeAtFront(mismatched);
         doc.InsertShapeAtFront(MakeShape(SHAPE_RECTANGLE, {{550, 350}, {560, 350}, {560, 360}, {550, 360}}, FILL_SOLID,
                                        RGB(10, 10, 10), RGB(1, 200, 77)));
     }
@@ -151,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The left edge past the wide outline's hit box, which its width reaches over.
         PlaceCase{"EightTimesAtTheWideOutlinesEdge", {8.0, 318 * 8 + 4, (400 - 203) * 8, false}, false, STATE_IDLE},
         PlaceCase{"EightTimesWithTheBand", {8.0, 318 * 8 + 4, (400 - 203) * 8, false}, true, STATE_RUBBER_BAND},
+        // Over the mismatched ellipse's painted part, far above its frame's box.
+        PlaceCase{"EightTimesOverTheTurnedEllipsesTip", {8.0, 488 * 8, (400 - 384) * 8, false}, false, STATE_IDLE},
         PlaceCase{"FourTimesOverTheMiddle", {4.0, 270 * 4, (400 - 215) * 4, false}, false, STATE_SELECTED},
         PlaceCase{"FourTimesAtTheFarCorner", {4.0, 99999, 99999, false}, true, STATE_IDLE},
         PlaceCase{"ThreeTimesAtOddOffsets", {3.0, 517, 391, false}, false, STATE_RUBBER_BAND},

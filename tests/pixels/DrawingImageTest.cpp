@@ -171,6 +171,31 @@ INSTANTIATE_TEST_SUITE_P(Backgrounds, ImageAgainstView,
                                            BackgroundCase{"Teal", false, RGB(0, 128, 128)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The grid is the window's help for drawing, not part of the picture.
+TEST_F(DrawingImage, TheGridShowsInTheWindowAndNeverInTheImage) {
+    constexpr int kWidth = 100, kHeight = 80;
+    SetCanvas(kWidth, kHeight, false, RGB(255, 255, 255));
+    CDrawingGrid grid;
+    grid.m_bShown = true;
+    doc.SetGrid(grid);
+    RenderView(kWidth + 31, kHeight + 27);
+    RenderImage();
+    const Rgba white{255, 255, 255, 255};
+    for (int x = 1; x < kWidth - 1; ++x) {
+        const bool onLine = x % kDefaultGridSpacing == 0;
+        const Rgba shown = View(x, 10);
+        EXPECT_EQ(shown == white, !onLine) << "view at " << x;
+        if (onLine) {
+            EXPECT_GT(shown.b, shown.r) << "a blue line at " << x;
+        }
+        EXPECT_EQ(Image(x, 10), white) << "image at " << x;
+    }
+    for (int y = 1; y < kHeight - 1; ++y) {
+        EXPECT_EQ(View(10, y) == white, y % kDefaultGridSpacing != 0) << "view at " << y;
+        EXPECT_EQ(Image(10, y), white) << "image at " << y;
+    }
+}
+
 TEST_F(DrawingImage, TransparentPaperIsAlphaZeroAndRowZeroIsTheCanvasTop) {
     SetCanvas(40, 30, true, RGB(255, 255, 255));
     // A solid square in the upper left corner of the canvas.

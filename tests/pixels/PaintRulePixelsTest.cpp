@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/ZarvoDoc.h"
@@ -84,13 +85,28 @@ void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 class FillMatchesHitTest : public PaintRule,
                            public ::testing::WithParamInterface<std::tuple<FillCase, int>> {};
 
-/// Distance from (px, py) to the ellipse inscribed in the box, measured along the radius.
-double EllipseGap(const std::vector<CPointF>& frame, double px, double py) {
+/// Distance from (px, py) to the exact ellipse of the frame's four corners at `angle`
+/// degrees, measured along the radius: never more than the true distance.
+double EllipseGap(const std::vector<CPointF>& frame, double angle, double px, double py) {
     const double cx = (frame[0].x + frame[2].x) / 2.0, cy = (frame[0].y + frame[2].y) / 2.0;
-    const double a = std::fabs(frame[2].x - frame[0].x) / 2.0, b = std::fabs(frame[2].y - frame[0].y) / 2.0;
+    const double a = std::hypot(frame[1].x - frame[0].x, frame[1].y - frame[0].y) / 2.0;
+    const double b = std::hypot(frame[3].x - frame[0].x, frame[3].y - frame[0].y) / 2.0;
+    const double t = angle * M_PI / 180.0;
     const double dx = px - cx, dy = py - cy;
-    const double r = std::hypot(dx / a, dy / b);
+    const double u = dx * std::cos(t) + dy * std::sin(t), v = -dx * std::sin(t) + dy * std::cos(t);
+    const double r = std::hypot(u / a, v / b);
     return std::fabs(r - 1.0) * std::min(a, b);
+}
+
+/// The frame of an a x b half-axes ellipse about (cx, cy) turned by `angle` degrees, its
+/// corners where turning the upright frame puts them, in floats.
+std::vector<CPointF> TurnedFrame(double cx, double cy, double a, double b, double angle) {
+    const double t = angle * M_PI / 180.0;
+    const double ux = std::cos(t), uy = std::sin(t);
+    std::vector<CPointF> corners;
+    for (const auto& [su, sv] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+        corners.push_back({float(cx + su * a * ux - sv * b * uy), float(cy + su * a * uy + sv * b * ux)});
+    return corners;
 }
 
 TEST_P(FillMatchesHitTest, PaintedExactlyWhereTheCentreIsInside) {
@@ -106,7 +122,7 @@ TEST_P(FillMatchesHitTest, PaintedExactlyWhereTheCentreIsInside) {
         for (int x = 0; x < kCanvas; ++x) {
             const bool hit = shape->HitTest(x, y);
             inside += hit ? 1 : 0;
-            if (c.chordSlack > 0 && EllipseGap(c.points, x + 0.5, y + 0.5) <= c.chordSlack) continue;
+            if (c.chordSlack > 0 && EllipseGap(c.points, c.angle, x + 0.5, y + 0.5) <= c.chordSlack) continue;
             ASSERT_EQ(Painted(x, y), hit) << "pixel " << x << ", " << y;
         }
     }
@@ -121,6 +137,10 @@ std::vector<CPointF> Star(float cx, float cy, float r) {
     }
     return points;
 }
+
+/// Pixels this near a turned ellipse's curve may go either way: the stored polygon's
+/// chords and the quarter pixel of a coarser drawn one.
+constexpr double kTurnedSlack = 0.3;
 
 // Vertices are whole units, which the hit region keeps exactly.
 const FillCase kFillCases[] = {
@@ -138,6 +158,12 @@ const FillCase kFillCases[] = {
     {"Ellipse", SHAPE_ELLIPSE, {{5, 9}, {59, 9}, {59, 51}, {5, 51}}, 0, 0.05 + kEllipseTolerancePixels},
     // A quarter turn of its frame about the centre: the same box, the same ellipse.
     {"EllipseQuarterTurn", SHAPE_ELLIPSE, {{52, 8}, {52, 56}, {12, 56}, {12, 8}}, 90, 0.05 + kEllipseTolerancePixels},
+    // Turned frames put the curve between whole units; the region follows it there.
+    {"EllipseTurned0", SHAPE_ELLIPSE, TurnedFrame(32.3, 31.7, 28, 12, 0), 0, kTurnedSlack},
+    {"EllipseTurned30", SHAPE_ELLIPSE, TurnedFrame(32, 32, 28, 12, 30), 30, kTurnedSlack},
+    {"EllipseTurned45", SHAPE_ELLIPSE, TurnedFrame(31.5, 32.25, 27, 14, 45), 45, kTurnedSlack},
+    {"EllipseTurned90", SHAPE_ELLIPSE, TurnedFrame(32.1, 31.9, 26, 9, 90), 90, kTurnedSlack},
+    {"EllipseTurned137", SHAPE_ELLIPSE, TurnedFrame(32, 32, 29, 16.5, 137), 137, kTurnedSlack},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, FillMatchesHitTest,
@@ -146,6 +172,52 @@ INSTANTIATE_TEST_SUITE_P(Shapes, FillMatchesHitTest,
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) == FILL_SOLID ? "Solid" : "Texture");
                          });
+
+// An unfilled ellipse is hit on a band of its tolerance along the curve it paints.
+
+struct UnfilledEllipseCase {
+    const char* name;
+    double angle;
+    float width;
+};
+
+void PrintTo(const UnfilledEllipseCase& c, std::ostream* os) { *os << c.name; }
+
+class UnfilledEllipse : public PaintRule, public ::testing::WithParamInterface<UnfilledEllipseCase> {};
+
+TEST_P(UnfilledEllipse, HitOnItsPaintedOutlineAndNowhereFarFromIt) {
+    const UnfilledEllipseCase& c = GetParam();
+    const std::vector<CPointF> frame = TurnedFrame(32.2, 31.6, 27, 13, c.angle);
+    ShapePtr shape = MakeShape(SHAPE_ELLIPSE, frame, FILL_EMPTY, 0, kInk, c.width);
+    shape->m_dAngle = c.angle;
+    shape->RebuildRegion();
+    doc.InsertShapeAtFront(shape);
+    Render();
+    int painted = 0;
+    for (int y = 0; y < kCanvas; ++y) {
+        for (int x = 0; x < kCanvas; ++x) {
+            const bool hit = shape->HitTest(x, y);
+            if (Painted(x, y)) {
+                ++painted;
+                EXPECT_TRUE(hit) << "painted pixel " << x << ", " << y;
+            }
+            // Past the band and a pixel's diagonal, nothing hits: not the hollow, not the
+            // corners of the frame's box.
+            const double gap = EllipseGap(frame, c.angle, x + 0.5, y + 0.5);
+            if (gap > double(shape->m_fHitTolerance) + 1.5) {
+                EXPECT_FALSE(hit) << "pixel " << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GT(painted, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, UnfilledEllipse,
+                         ::testing::Values(UnfilledEllipseCase{"Upright", 0, 1}, UnfilledEllipseCase{"Turned30", 30, 1},
+                                           UnfilledEllipseCase{"Turned45Wide", 45, 3},
+                                           UnfilledEllipseCase{"QuarterTurn", 90, 1},
+                                           UnfilledEllipseCase{"Turned137", 137, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------
 // Wide outlines: the band of the width around each segment, mitred corners, square ends.

@@ -543,6 +543,67 @@ TEST_F(RecoveryFixture, AnEndedSessionIsClaimedByOneStartingEditorOnly) {
     EXPECT_EQ(second.ClaimEndedCopies().size(), 1u);
 }
 
+// --- Which files other editors have open -------------------------------------------
+
+TEST_F(RecoveryFixture, AFileOpenInAnotherRunningEditorIsNamedWithItsProcess) {
+    const std::string mine = (m_root / "mine.zrv").string();
+    const std::string shared = (m_root / "line\nbreak.zrv").string();
+    store->PublishOpenFiles({mine, shared});
+    CRecoveryStore other(m_folder.string());
+    ASSERT_TRUE(other.Open());
+    // This process runs both sessions: the pid is ours.
+    EXPECT_EQ(other.OpenElsewhere(shared), std::vector<std::int64_t>{::getpid()});
+    EXPECT_EQ(other.OpenElsewhere(mine), std::vector<std::int64_t>{::getpid()});
+    EXPECT_TRUE(other.OpenElsewhere((m_root / "line").string()).empty());
+    // A session never warns about its own files.
+    EXPECT_TRUE(store->OpenElsewhere(shared).empty());
+
+    // Closing the file takes it off the list.
+    store->PublishOpenFiles({mine});
+    EXPECT_TRUE(other.OpenElsewhere(shared).empty());
+    EXPECT_FALSE(other.OpenElsewhere(mine).empty());
+}
+
+TEST_F(RecoveryFixture, AFileOfAnEditorThatEndedIsNotOpenAnyMore) {
+    const std::string file = (m_root / "drawing.zrv").string();
+    store->PublishOpenFiles({file});
+    // An editor that crashed with unsaved work leaves its files behind, list and lock;
+    // the lock is free, so the list says nothing.
+    Edit();
+    TickAt(0s);
+    TickAt(5s);
+    CrashSession();
+    ASSERT_FALSE(FilesEndingIn(m_folder, ".open").empty());
+    CRecoveryStore later(m_folder.string());
+    ASSERT_TRUE(later.Open());
+    EXPECT_TRUE(later.OpenElsewhere(file).empty());
+    // The probe took nothing from a starting editor: the ended session's copy is offered.
+    EXPECT_EQ(later.ClaimEndedCopies().size(), 1u);
+    later.ReleaseClaims();
+
+    // One that ended normally leaves no list at all.
+    CRecoveryStore ending(m_folder.string());
+    ASSERT_TRUE(ending.Open());
+    ending.PublishOpenFiles({file});
+    EXPECT_FALSE(later.OpenElsewhere(file).empty());
+    ending.Close();
+    EXPECT_TRUE(later.OpenElsewhere(file).empty());
+    for (const fs::path& list : FilesEndingIn(m_folder, ".open"))
+        EXPECT_EQ(list.filename().string().find(ending.Session()), std::string::npos) << list;
+}
+
+TEST_F(RecoveryFixture, AListThatIsNotOursNamesNothing) {
+    const std::string file = (m_root / "drawing.zrv").string();
+    CRecoveryStore other(m_folder.string());
+    ASSERT_TRUE(other.Open());
+    // A live session's name, with text that is not a list of open files.
+    const fs::path list = m_folder / (store->Session() + ".open");
+    for (const std::string& text : {file + "\n", "zarvo-open-files 2\n" + file + "\n", std::string()}) {
+        std::ofstream(list, std::ios::binary | std::ios::trunc) << text;
+        EXPECT_TRUE(other.OpenElsewhere(file).empty()) << text;
+    }
+}
+
 struct DamageCase {
     const char* name;
     std::function<std::vector<std::uint8_t>(std::vector<std::uint8_t>)> spoil;

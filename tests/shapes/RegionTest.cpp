@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "shapes/Region.h"
@@ -379,5 +380,79 @@ TEST(RegionLimits, ThinSliverOverTheWholePlaneIsFoundWithoutVisitingItsRows) {
     EXPECT_FALSE(sliver->IntersectsRect({kMin, kMin, kMax, -2}));
     EXPECT_TRUE(sliver->IntersectsRect({0, 1, 1, kMax}));
 }
+
+}  // namespace
+
+namespace {
+
+/// Fine polygons of random points between whole units: the pixels are those whose centre
+/// lies inside, read at the lattice of pixel centres in fine units.
+TEST_F(RandomRegions, FinePolygonsAgreeWithTheReferenceAtPixelCentres) {
+    constexpr int kPhase = (kFineSteps - 1) / 2;
+    for (int c = 0; c < kRandomCases; ++c) {
+        Polygons polygons(std::size_t(Coord(1, 3)));
+        CPolygonSet set;
+        for (auto& poly : polygons) {
+            poly.resize(std::size_t(Coord(3, 7)));
+            for (POINT& p : poly) {
+                p = {Coord(-8 * kFineSteps, 16 * kFineSteps), Coord(-8 * kFineSteps, 16 * kFineSteps)};
+                set.points.push_back(p);
+            }
+            set.EndPolygon();
+        }
+        const auto region = CreateFinePolyPolygonRegion(set);
+        auto reference = [&](int x, int y) {
+            return ReferenceContains(polygons, x * kFineSteps + kPhase, y * kFineSteps + kPhase);
+        };
+        const RECT extent = region->Extent();
+        for (int y = kGridLow; y < kGridHigh; ++y)
+            for (int x = kGridLow; x < kGridHigh; ++x) {
+                const bool in = region->Contains(x, y);
+                ASSERT_EQ(in, reference(x, y)) << "case " << c << " at " << x << "," << y;
+                ASSERT_EQ(in, region->IntersectsRect({x, y, x + 1, y + 1})) << "case " << c;
+                if (in) {
+                    ASSERT_TRUE(x >= extent.left && x < extent.right && y >= extent.top && y < extent.bottom);
+                }
+            }
+        for (int k = 0; k < 20; ++k) {
+            const RECT r = RandomRect();
+            ASSERT_EQ(region->IntersectsRect(r), BruteForceIntersects(r, reference))
+                << "case " << c << " rect " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+        }
+    }
+}
+
+struct LazyCase {
+    const char* name;
+    RECT ask;
+    bool builds;
+};
+
+class LazyRegion : public ::testing::TestWithParam<LazyCase> {};
+
+/// Questions its extent answers never build it; the others get the built region's answer.
+TEST_P(LazyRegion, BuildsOnlyForQuestionsPastItsExtent) {
+    const LazyCase& c = GetParam();
+    const std::vector<POINT> square{{2, 2}, {8, 2}, {8, 8}, {2, 8}};
+    int builds = 0;
+    const auto region = CreateLazyRegion({2, 2, 8, 8}, [&] {
+        ++builds;
+        return CreatePolygonRegion(square);
+    });
+    const auto built = CreatePolygonRegion(square);
+    EXPECT_EQ(region->IntersectsRect(c.ask), built->IntersectsRect(c.ask));
+    EXPECT_EQ(builds, c.builds ? 1 : 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) ASSERT_EQ(region->Contains(x, y), built->Contains(x, y)) << x << ", " << y;
+    EXPECT_TRUE(region->IntersectsRect({0, 0, 20, 20}));
+    EXPECT_EQ(builds, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, LazyRegion,
+                         ::testing::Values(LazyCase{"OutsideTheExtent", {10, 10, 12, 12}, false},
+                                           LazyCase{"EmptyRectangle", {4, 4, 4, 9}, false},
+                                           LazyCase{"InsideTheExtent", {3, 3, 4, 4}, true},
+                                           LazyCase{"OverItsEdge", {7, 0, 9, 3}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,13 +6,22 @@ constexpr unsigned kButtonMask = 0xF;
 
 int ScriptedMessageBox::MessageBox(CWnd* owner, const std::string& text, const std::string& caption,
                                    unsigned type) {
-    shown.push_back({text, caption, type, owner != nullptr});
+    shown.push_back({text, caption, type, owner != nullptr, {}});
     if (!answers.empty()) {
         const int answer = answers.front();
         answers.pop_front();
         return answer;
     }
     return (type & kButtonMask) == MB_OK ? IDOK : fallback;
+}
+
+int ScriptedMessageBox::AskChoice(CWnd* owner, const std::string& text, const std::string& caption,
+                                  const std::vector<std::string>& buttons, int /*defaultButton*/, int cancelButton) {
+    shown.push_back({text, caption, 0, owner != nullptr, buttons});
+    if (answers.empty()) return cancelButton;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
 }
 
 unsigned ScriptedPopupMenu::TrackPopupMenu(const MenuResource& popup, POINT screen, CWnd* /*owner*/) {

@@ -15,11 +15,16 @@ struct ShownMessage {
     std::string caption;
     unsigned type = 0;
     bool hadOwner = false;
+    std::vector<std::string> choices;  ///< the buttons of an AskChoice question
 };
 
 class ScriptedMessageBox : public IMessageBoxService {
 public:
     int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, unsigned type) override;
+    /// Shown like a message box (its buttons in `choices`), answered from `answers` as a
+    /// button index; the cancel button when the script is empty.
+    int AskChoice(CWnd* owner, const std::string& text, const std::string& caption,
+                  const std::vector<std::string>& buttons, int defaultButton, int cancelButton) override;
     /// Answers in order; when the script is empty the answer is IDOK for MB_OK boxes,
     /// `fallback` otherwise.
     std::deque<int> answers;
@@ -52,6 +57,11 @@ public:
                 return ClipboardRead::taken;
             }
         return ClipboardRead::none;
+    }
+    bool HasData(const std::string& mimeType) override {
+        for (const ClipboardForm& form : forms)
+            if (form.mimeType == mimeType) return true;
+        return false;
     }
     bool OwnsData() override { return owned; }
     /// Another program (or another Zarvo) puts these forms on the clipboard.

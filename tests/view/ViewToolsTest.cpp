@@ -8,17 +8,20 @@ constexpr unsigned kViewCommands[] = {
     ID_TOOL_SELECT,  ID_TOOL_LINE,       ID_TOOL_POLYLINE,   ID_TOOL_RECTANGLE, ID_TOOL_POLYGON,
     ID_TOOL_ELLIPSE, ID_FILE_SAVE_SCREENSHOT, ID_PROPERTIES, ID_BRING_TO_FRONT, ID_SEND_TO_BACK,
     ID_EDIT_DELETE,  ID_EDIT_SELECT_ALL, ID_EDIT_COPY,       ID_EDIT_CUT,       ID_EDIT_PASTE,
-    ID_TRANSPARENT_BACKGROUND, ID_BACKGROUND_COLOR, ID_EDIT_UNDO, ID_EDIT_REDO};
+    ID_TRANSPARENT_BACKGROUND, ID_BACKGROUND_COLOR, ID_EDIT_UNDO, ID_EDIT_REDO, ID_SHAPE_FINISH, ID_SHAPE_BACK,
+    ID_TOOL_KEEP_ARMED, ID_VIEW_GRID, ID_VIEW_SNAP_GRID, ID_VIEW_GRID_SPACING};
 
 using ViewCommands = CanvasFixture;
 
 TEST_F(ViewCommands, EveryCommandOfTheViewIsAnsweredAndEnabled) {
     view->m_edit.m_selection.AddHead(PlaceRect(10, 10, 50, 50));
+    Cmd(ID_EDIT_COPY);  // Paste needs something to paste
     for (unsigned id : kViewCommands) {
         CCmdUI ui(id);
         EXPECT_TRUE(view->OnUpdateCmdMsg(ui)) << id;
         EXPECT_TRUE(ui.m_bEnabled) << id;
-        EXPECT_EQ(ui.m_nCheck, 0) << id;
+        // Without an armed tool the Select button is the one held down.
+        EXPECT_EQ(ui.m_nCheck, id == ID_TOOL_SELECT ? 1 : 0) << id;
     }
 }
 

@@ -1,0 +1,101 @@
+// The handles of a selection, drawn by the view in one batch, against the same handles
+// drawn one shape at a time over a frame without them: overlapping handles must cover
+// each other in the selection's order, fill and frame alike.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <memory>
+#include <vector>
+
+#include "document/ZarvoDoc.h"
+#include "PixelShapes.h"
+#include "framework/core/FrameTarget.h"
+#include "framework/offscreen/OffscreenGLBinding.h"
+#include "support/ScriptedServices.h"
+#include "view/DrawingPass.h"
+#include "view/ZarvoView.h"
+
+namespace {
+
+constexpr int kClientWidth = 240;
+constexpr int kClientHeight = 180;
+constexpr int kCanvasWidth = 300;
+constexpr int kCanvasHeight = 220;
+
+class CDiscardNotices : public CFrameTarget {
+public:
+    void PostMessage(unsigned, std::uintptr_t, std::intptr_t) override {}
+};
+
+struct HandlesCase {
+    const char* name;
+    CZarvoView::CViewport viewport;
+    /// Canvas units between the shapes: less than a handle's width makes them overlap.
+    float spacing;
+};
+
+void PrintTo(const HandlesCase& c, std::ostream* os) { *os << c.name; }
+
+class SelectionHandles : public ::testing::TestWithParam<HandlesCase> {
+public:
+    SelectionHandles() { AfxSetMainTarget(&m_notices); }
+    ~SelectionHandles() override { AfxSetMainTarget(nullptr); }
+
+    CDiscardNotices m_notices;
+    ScriptedServices services;
+    CZarvoDoc doc;
+    std::unique_ptr<COffscreenGLBinding> binding;
+    CZarvoView view;
+};
+
+TEST_P(SelectionHandles, InOneBatchEqualTheHandlesDrawnShapeByShape) {
+    const HandlesCase& c = GetParam();
+    doc.SetCanvas(kCanvasWidth, kCanvasHeight);
+    doc.SetBackground(RGB(255, 255, 255), false);
+    // Rows of small shapes whose corners crowd together, so that one handle's fill lies
+    // over the frame of the one before it, and some lie off the window.
+    std::vector<ShapePtr> shapes;
+    for (float y = -6.0f; y < float(kCanvasHeight) + 6.0f; y += c.spacing * 1.5f)
+        for (float x = -6.0f; x < float(kCanvasWidth) + 6.0f; x += c.spacing * 2.0f) {
+            ShapePtr s = MakeShape(shapes.size() % 2 ? SHAPE_POLYLINE : SHAPE_RECTANGLE,
+                                   {{x, y}, {x + c.spacing, y + c.spacing * 0.5f}}, FILL_EMPTY, 0, RGB(0, 0, 0));
+            doc.InsertShapeAtFront(s);
+            shapes.push_back(s);
+        }
+    doc.AddView(&view);
+    binding = std::make_unique<COffscreenGLBinding>(kClientWidth, kClientHeight);
+    view.SetGLBinding(binding.get());
+    view.OnSize(0, kClientWidth, kClientHeight);
+    view.InitGL();
+    ASSERT_TRUE(view.m_bGLReady) << binding->GetProblem();
+    view.SetViewport(c.viewport);
+
+    // Selected in another order than the stack's: the selection's order decides.
+    for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) view.m_edit.m_selection.AddTail(*it);
+    view.m_edit.m_nState = STATE_SELECTED;
+    view.RenderScene();
+    std::vector<std::uint8_t> batched;
+    ASSERT_TRUE(binding->ReadPixels(batched));
+
+    view.m_edit.m_nState = STATE_IDLE;
+    view.RenderScene();
+    CDrawingPass(view.FrameViewport(), view.HitScale(), {}).Project();
+    for (const ShapePtr& s : view.m_edit.m_selection) s->DrawHandles(view.HitScale());
+    glFinish();
+    std::vector<std::uint8_t> oneByOne;
+    ASSERT_TRUE(binding->ReadPixels(oneByOne));
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < batched.size(); ++i) differ += batched[i] != oneByOne[i];
+    EXPECT_EQ(differ, 0u) << "bytes differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, SelectionHandles,
+    ::testing::Values(HandlesCase{"ActualSizeCrowded", {1.0, 30, 20, false}, 5.0f},
+                      HandlesCase{"ActualSizeApart", {1.0, 0, 0, false}, 14.0f},
+                      HandlesCase{"ZoomedInScrolled", {2.0, 130, 70, false}, 4.0f},
+                      HandlesCase{"ZoomedOut", {0.5, 0, 0, true}, 6.0f}),
+    [](const ::testing::TestParamInfo<HandlesCase>& info) { return info.param.name; });
+
+}  // namespace
