@@ -16,7 +16,7 @@ namespace {
 constexpr int kWidth = 120;
 constexpr int kHeight = 90;
 
-struct EllipseSpec {
+struct EllipseCase {
     std::vector<CPointF> frame;
     double angle;
     int fill;
@@ -24,15 +24,15 @@ struct EllipseSpec {
 };
 
 /// Small and large, upright and turned, filled, textured and empty, thin and wide.
-const std::vector<EllipseSpec>& Ellipses() {
-    static const std::vector<EllipseSpec> specs = {
+const std::vector<EllipseCase>& Ellipses() {
+    static const std::vector<EllipseCase> cases = {
         {{{4, 4}, {16, 4}, {16, 16}, {4, 16}}, 0.0, FILL_SOLID, 1.0f},
         {{{20.25f, 5.5f}, {110.75f, 5.5f}, {110.75f, 80.5f}, {20.25f, 80.5f}}, 0.0, FILL_EMPTY, 1.0f},
         {{{30, 30}, {70, 50}, {62, 66}, {22, 46}}, 26.565051177, FILL_TEXTURE, 2.0f},
         {{{80, 20}, {115, 20}, {115, 29}, {80, 29}}, 0.0, FILL_SOLID, 3.0f},
         {{{50, 60}, {53, 60}, {53, 88}, {50, 88}}, 0.0, FILL_SOLID, 1.0f},
     };
-    return specs;
+    return cases;
 }
 
 double DistanceToSegment(double px, double py, CPointF a, CPointF b) {
@@ -59,16 +59,16 @@ TEST_P(EllipsePixels, DifferFromTheFullPolygonOnlyWithinAPixelOfAnOutline) {
         float halfWidth;
     };
     std::vector<Edge> edges;
-    for (const EllipseSpec& spec : Ellipses()) {
+    for (const EllipseCase& c : Ellipses()) {
         const COLORREF fill = RGB(40, 90 + int(edges.size()) * 30, 200), border = RGB(120, 0, 30);
-        ShapePtr ellipse = MakeShape(SHAPE_ELLIPSE, spec.frame, spec.fill, fill, border, spec.width);
-        ellipse->m_dAngle = spec.angle;
+        ShapePtr ellipse = MakeShape(SHAPE_ELLIPSE, c.frame, c.fill, fill, border, c.width);
+        ellipse->m_dAngle = c.angle;
         // The old picture: every stored point, as a polygon with the same paint.
         const std::vector<CPointF> polygon = EllipseOutline(static_cast<const CEllipseShape&>(*ellipse));
         ASSERT_EQ(polygon.size(), std::size_t(kEllipseSegments));
         fewer.InsertShapeAtFront(ellipse);
-        full.InsertShapeAtFront(MakeShape(SHAPE_POLYGON, polygon, spec.fill, fill, border, spec.width));
-        edges.push_back({polygon, spec.width * 0.5f});
+        full.InsertShapeAtFront(MakeShape(SHAPE_POLYGON, polygon, c.fill, fill, border, c.width));
+        edges.push_back({polygon, c.width * 0.5f});
     }
     DrawingPixels fewerImage, fullImage;
     ASSERT_NO_FATAL_FAILURE(RenderOneContextImage(fewer, scale, fewerImage));
