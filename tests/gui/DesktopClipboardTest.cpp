@@ -2,6 +2,7 @@
 // that program offers or nothing, and is grey when nothing there can be pasted. The other
 // program is this test binary started again as a clipboard owner.
 #include "gui/ShellFixture.h"
+#include "gui/DrawingBytes.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -38,20 +39,6 @@ TEST(DISABLED_ClipboardOwner, Run) {
     QFile(QString::fromLocal8Bit(ready)).open(QIODevice::WriteOnly);
     // Either end is fine: ended by the test, or the clipboard was taken.
     (void)QTest::qWaitFor([] { return !QGuiApplication::clipboard()->ownsClipboard(); }, kOwnerLifeMs);
-}
-
-QByteArray DrawingOfLines(int lines) {
-    CShapeList shapes;
-    for (int i = 0; i < lines; ++i) {
-        ShapePtr line = CreateShape(SHAPE_LINE);
-        line->AddPoint(10, 10 + 10 * i);
-        line->AddPoint(100, 10 + 10 * i);
-        line->RecalcBounds();
-        shapes.AddHead(line);
-    }
-    CArchive ar;
-    CZarvoDoc::WriteDrawing(ar, 640, 480, 0x00FFFFFF, false, shapes);
-    return QByteArray(reinterpret_cast<const char*>(ar.Bytes().data()), qsizetype(ar.Bytes().size()));
 }
 
 struct OfferCase {

@@ -1,6 +1,7 @@
 // Two editors on one file: a save over a file someone else changed asks first, an open
 // of a file another editor has open says so, and a change on disk is noticed once.
 #include "gui/ShellFixture.h"
+#include "gui/DrawingBytes.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -35,21 +36,6 @@ ModalScript::Step Answer(const QString& text, QString* question) {
         ADD_FAILURE() << "no button " << text.toStdString();
         box->reject();
     };
-}
-
-/// A drawing of `lines` horizontal lines, as another editor would save it.
-QByteArray DrawingOfLines(int lines) {
-    CShapeList shapes;
-    for (int i = 0; i < lines; ++i) {
-        ShapePtr line = CreateShape(SHAPE_LINE);
-        line->AddPoint(10, 10 + 10 * i);
-        line->AddPoint(100, 10 + 10 * i);
-        line->RecalcBounds();
-        shapes.AddHead(line);
-    }
-    CArchive ar;
-    CZarvoDoc::WriteDrawing(ar, 640, 480, 0x00FFFFFF, false, shapes);
-    return QByteArray(reinterpret_cast<const char*>(ar.Bytes().data()), qsizetype(ar.Bytes().size()));
 }
 
 /// Puts a new file in place of `path` by a rename, as a careful editor saves.
