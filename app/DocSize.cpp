@@ -3,13 +3,13 @@
 #include <string>
 
 #include "document/ZarvoDoc.h"
+#include "editing/CanvasSizeDlg.h"
 #include "resources/ResourceIds.h"
 
 CDocSize::CDocSize(CWnd* parent) : CDialog(IDD_DOCSIZE, parent) {}
 
 bool CDocSize::OnInitDialog() {
-    SetDlgItemText(IDC_DOC_RANGE_LABEL, "Width and height: " + std::to_string(kMinCanvasSize) + " to " +
-                                            std::to_string(kMaxCanvasSize) + " pixels.");
+    SetDlgItemText(IDC_DOC_RANGE_LABEL, CanvasSizeRangeText());
     return CDialog::OnInitDialog();
 }
 

@@ -1,4 +1,5 @@
-// Delete, Select All, the view's own clipboard, stacking order and the background.
+// Delete, Select All, the view's own clipboard, stacking order, the background and the
+// canvas size.
 // Each command that changes the drawing makes its record and pushes it; pushing runs
 // the record's apply step, the same one Redo runs. The clipboard holds references to
 // shapes (shared, see ShapeList.h), so it stays usable whatever the history or another
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "document/ZarvoDoc.h"
+#include "editing/CanvasSizeDlg.h"
 #include "editing/EditContext.h"
 #include "framework/core/Dialog.h"
 #include "framework/core/Services.h"
@@ -186,7 +188,8 @@ void CEditContext::OnBackgroundColor() {
     CColorDialog dialog(doc->m_crBackground, EditOwner());
     if (dialog.DoModal() != IDOK) return;
     const CBackgroundState before{doc->m_crBackground, doc->m_bTransparent};
-    const CBackgroundState after{dialog.GetColor(), doc->m_bTransparent};
+    // A colour chosen for transparent paper would not show: the same step makes it opaque.
+    const CBackgroundState after{dialog.GetColor(), false};
     if (before == after) return;
     Push(std::make_unique<CBackgroundRecord>(EDIT_BACKGROUND_COLOR, before, after));
 }
@@ -197,4 +200,18 @@ void CEditContext::OnTransparentBackground() {
     const CBackgroundState before{doc->m_crBackground, doc->m_bTransparent};
     Push(std::make_unique<CBackgroundRecord>(EDIT_TRANSPARENT_BACKGROUND, before,
                                              CBackgroundState{doc->m_crBackground, !doc->m_bTransparent}));
+}
+
+void CEditContext::OnCanvasSize() {
+    CZarvoDoc* doc = Document();
+    if (!doc) return;
+    CCanvasSizeDlg dialog(EditOwner());
+    dialog.m_nWidth = doc->m_nWidth;
+    dialog.m_nHeight = doc->m_nHeight;
+    if (dialog.DoModal() != IDOK) return;
+    const CCanvasState before{doc->m_nWidth, doc->m_nHeight};
+    const CCanvasState after{dialog.m_nWidth, dialog.m_nHeight};
+    // The same size again is no step that would mark the drawing modified.
+    if (before == after) return;
+    Push(std::make_unique<CCanvasRecord>(EDIT_CANVAS_SIZE, before, after));
 }

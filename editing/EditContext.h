@@ -94,8 +94,12 @@ public:
     void OnEditPaste();
     void OnBringToFront();
     void OnSendToBack();
+    /// A colour for the paper; transparent paper becomes opaque in the same step.
     void OnBackgroundColor();
     void OnTransparentBackground();
+    /// Asks for the canvas's width and height and sets them as one step; the shapes stay
+    /// where they are.
+    void OnCanvasSize();
     void OnProperties();
     /// Moves the selection by (dx, dy) canvas units as one undoable move. Only between
     /// gestures: a drag in progress keeps its own record of where it started.

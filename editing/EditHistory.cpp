@@ -226,6 +226,21 @@ bool CBackgroundRecord::Applies(const CZarvoDoc& doc, EditSide side) const {
     return doc.m_crBackground == left.color && doc.m_bTransparent == left.transparent;
 }
 
+// --- Canvas ----------------------------------------------------------------------------
+
+CCanvasRecord::CCanvasRecord(EditKind kind, CCanvasState before, CCanvasState after)
+    : CEditRecord(kind), m_before(before), m_after(after) {}
+
+void CCanvasRecord::Apply(CEditContext& edit, EditSide side) const {
+    const CCanvasState& state = State(side);
+    if (CZarvoDoc* doc = edit.Document()) doc->SetCanvas(state.width, state.height);
+}
+
+bool CCanvasRecord::Applies(const CZarvoDoc& doc, EditSide side) const {
+    const CCanvasState& left = State(Opposite(side));
+    return doc.m_nWidth == left.width && doc.m_nHeight == left.height;
+}
+
 // --- The history -----------------------------------------------------------------------
 
 bool CEditContext::PushStates(EditKind kind, std::vector<ShapePtr> shapes, std::vector<CShapeState> before,

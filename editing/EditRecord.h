@@ -47,6 +47,7 @@ enum EditKind : std::int32_t {
     EDIT_FLIP = 21,
     EDIT_ALIGN = 22,
     EDIT_DISTRIBUTE = 23,
+    EDIT_CANVAS_SIZE = 24,
 };
 
 /// Which side of a record an apply step writes.
@@ -178,5 +179,27 @@ public:
 private:
     CBackgroundState m_before;
     CBackgroundState m_after;
+    std::vector<ShapePtr> m_none;
+};
+
+/// The canvas's size, for Canvas Size. The shapes are not part of it: they keep their
+/// places, inside the new canvas or not.
+struct CCanvasState {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    friend bool operator==(const CCanvasState&, const CCanvasState&) = default;
+};
+
+class CCanvasRecord final : public CEditRecord {
+public:
+    CCanvasRecord(EditKind kind, CCanvasState before, CCanvasState after);
+    void Apply(CEditContext& edit, EditSide side) const override;
+    bool Applies(const CZarvoDoc& doc, EditSide side) const override;
+    const std::vector<ShapePtr>& Shapes() const override { return m_none; }
+    const CCanvasState& State(EditSide side) const { return side == EditSide::before ? m_before : m_after; }
+
+private:
+    CCanvasState m_before;
+    CCanvasState m_after;
     std::vector<ShapePtr> m_none;
 };

@@ -1,5 +1,5 @@
-// Dialog templates: the About box (100), Properties (147) and the document size
-// dialog (150). Positions and sizes are dialog units; the order is the tab order.
+// Dialog templates: the About box (100), Properties (147), the document size
+// dialog (150), Grid Spacing (170) and Canvas Size (171). Positions and sizes are dialog units; the order is the tab order.
 #include <map>
 
 #include "resources/Resources.h"
@@ -91,6 +91,17 @@ DialogTemplate GridSpacing() {
                      Ctl(K::Label, IDC_STATIC, "From 2 to 1024", 7, 26, 110, 13)});
 }
 
+DialogTemplate CanvasSize() {
+    return Template(IDD_CANVAS_SIZE, "Canvas Size", 184, 58,
+                    {Ctl(K::DefPushButton, IDOK_BUTTON, "OK", 127, 7, 50, 14),
+                     Ctl(K::PushButton, IDCANCEL_BUTTON, "Cancel", 127, 24, 50, 14),
+                     Ctl(K::Edit, IDC_CANVAS_WIDTH, "", 82, 7, 38, 13),
+                     Ctl(K::Edit, IDC_CANVAS_HEIGHT, "", 82, 24, 38, 13),
+                     Ctl(K::Label, IDC_CANVAS_WIDTH_LABEL, "Width:", 7, 7, 70, 13),
+                     Ctl(K::Label, IDC_CANVAS_HEIGHT_LABEL, "Height:", 7, 26, 70, 13),
+                     Ctl(K::Label, IDC_CANVAS_RANGE_LABEL, "", 7, 42, 170, 10)});
+}
+
 }  // namespace
 
 const DialogTemplate* FindDialog(unsigned id) {
@@ -99,6 +110,7 @@ const DialogTemplate* FindDialog(unsigned id) {
         {IDD_PROPERTIES, Properties()},
         {IDD_DOCSIZE, DocSize()},
         {IDD_GRID_SPACING, GridSpacing()},
+        {IDD_CANVAS_SIZE, CanvasSize()},
     };
     auto it = dialogs.find(id);
     return it == dialogs.end() ? nullptr : &it->second;

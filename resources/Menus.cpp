@@ -64,7 +64,8 @@ MenuResource DocumentMenu() {
                         Item("Cu&t\tCtrl+X", ID_EDIT_CUT), Item("&Copy\tCtrl+C", ID_EDIT_COPY),
                         Item("&Paste\tCtrl+V", ID_EDIT_PASTE), Item("D&uplicate\tCtrl+D", ID_EDIT_DUPLICATE),
                         Item("&Delete\tDel", ID_EDIT_DELETE), Separator(),
-                        Item("Select &All\tCtrl+A", ID_EDIT_SELECT_ALL)}),
+                        Item("Select &All\tCtrl+A", ID_EDIT_SELECT_ALL), Separator(),
+                        Item("Canvas &Size...", ID_CANVAS_SIZE)}),
         Popup("&View", {Popup("&Toolbars", {Item("Standard", ID_VIEW_STANDARD), Item("Objects", ID_VIEW_OBJECTS, true),
                                             Item("Tools", ID_VIEW_TOOLS, true)}),
                         Item("&Status Bar", ID_VIEW_STATUS_BAR), Separator(),
@@ -99,7 +100,8 @@ MenuResource ContextMenus() {
         Popup("ObjPopup", {Item("Properties", ID_PROPERTIES), Separator(), Item("Bring To Front", ID_BRING_TO_FRONT),
                            Item("Send To Back", ID_SEND_TO_BACK), Separator(), Item("Delete", ID_EDIT_DELETE)}),
         Popup("BkgndPopup", {Item("Transparent Background", ID_TRANSPARENT_BACKGROUND),
-                             Item("Select Bkgnd. Color", ID_BACKGROUND_COLOR)}),
+                             Item("Select Bkgnd. Color", ID_BACKGROUND_COLOR), Separator(),
+                             Item("Canvas Size...", ID_CANVAS_SIZE)}),
     };
     return menus;
 }

@@ -83,6 +83,15 @@ inline constexpr unsigned IDD_GRID_SPACING = 170;
 inline constexpr unsigned IDC_GRID_SPACING = 1100;
 inline constexpr unsigned IDC_GRID_SPACING_LABEL = 1101;
 
+// Canvas Size: the size of the open drawing's canvas, as one step of Undo.
+inline constexpr unsigned ID_CANVAS_SIZE = 32906;
+inline constexpr unsigned IDD_CANVAS_SIZE = 171;
+inline constexpr unsigned IDC_CANVAS_WIDTH = 1102;
+inline constexpr unsigned IDC_CANVAS_HEIGHT = 1103;
+inline constexpr unsigned IDC_CANVAS_WIDTH_LABEL = 1104;
+inline constexpr unsigned IDC_CANVAS_HEIGHT_LABEL = 1105;
+inline constexpr unsigned IDC_CANVAS_RANGE_LABEL = 1106;
+
 // Framework commands.
 inline constexpr unsigned ID_FILE_NEW = 57600;
 inline constexpr unsigned ID_FILE_OPEN = 57601;

@@ -60,6 +60,7 @@ std::unordered_map<unsigned, std::string> BuildTable() {
         {ID_ARRANGE_DISTRIBUTE_HORIZONTAL, "Space the selected shapes' centres evenly from left to right\nDistribute Horizontally"},
         {ID_ARRANGE_DISTRIBUTE_VERTICAL, "Space the selected shapes' centres evenly from bottom to top\nDistribute Vertically"},
         {ID_VIEW_ZOOM_SELECTION, "Zoom so that the selection fills the window\nZoom to Selection"},
+        {ID_CANVAS_SIZE, "Change the width and height of the drawing's canvas\nCanvas Size"},
         {ID_NUDGE_LEFT, "Move the selection one pixel left\nNudge Left"},
         {ID_NUDGE_RIGHT, "Move the selection one pixel right\nNudge Right"},
         {ID_NUDGE_UP, "Move the selection one pixel up\nNudge Up"},

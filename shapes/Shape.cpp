@@ -156,7 +156,12 @@ void CShape::SetRegion(std::unique_ptr<CRegion> region) {
 bool CShape::HitTestRect(RECT rect) { return m_rgnHit && m_rgnHit->IntersectsRect(rect); }
 
 void CShape::Rotate(double angle) {
-    const CPointF c = BoundsCentre();
+    // About the centre of the shape's own extent along its angle, worked out from the
+    // vertices and the angle alone: the box may be from before a vertex drag, or the box
+    // a reopened file gave, and a turn about it would shift the shape. A turn about that
+    // centre keeps it, so turning back returns the shape where it was.
+    CPointF c = ExtentAlongAngle(m_vertices, m_dAngle).centre;
+    if (!std::isfinite(c.x) || !std::isfinite(c.y)) c = BoundsCentre();
     const double delta = (angle - m_dAngle) * kRadiansPerDegree;
     if (m_vertices.GetCount() > 0) {
         const double cosD = std::cos(delta);

@@ -54,6 +54,7 @@ CZarvoView::CZarvoView() {
     MapCommand(ID_EDIT_PASTE, [this] { m_edit.OnEditPaste(); });
     MapCommand(ID_TRANSPARENT_BACKGROUND, [this] { m_edit.OnTransparentBackground(); });
     MapCommand(ID_BACKGROUND_COLOR, [this] { m_edit.OnBackgroundColor(); });
+    MapCommand(ID_CANVAS_SIZE, [this] { m_edit.OnCanvasSize(); });
     MapCommand(ID_EDIT_UNDO, [this] { m_edit.OnEditUndo(); });
     MapCommand(ID_EDIT_REDO, [this] { m_edit.OnEditRedo(); });
     MapCommand(ID_CANCEL_GESTURE, [this] { OnCancelGesture(); });
@@ -139,6 +140,14 @@ void CZarvoView::OnDocumentNotice(const CDocNotice& notice) {
     // The gesture's own shapes change without a notice; any notice is some other change.
     InvalidateSceneCache();
     if (notice.what & DOC_GRID_CHANGED) InvalidatePicture();
+    // A new canvas size, from this window or another: the paper, the scroll bars and the
+    // pointer's mapping follow at once (each frame projects for itself, so no context
+    // needs to be current here).
+    if (notice.what & DOC_CANVAS_CHANGED) {
+        PlaceCanvasInClient();
+        InvalidatePicture();
+        if (DragInProgress()) ConfinePointer();
+    }
     DamageFrom(notice);
     m_edit.OnDocumentNotice(notice);
 }

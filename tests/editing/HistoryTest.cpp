@@ -389,12 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
                        f.Click(600, 50);
                        f.Cmd(ID_EDIT_DELETE);
                    }},
-        NoStepCase{"BringToFrontOfTheFrontmost", [](HistoryFixture& f) { f.Cmd(ID_BRING_TO_FRONT); }},
-        NoStepCase{"SameBackgroundColour",
-                   [](HistoryFixture& f) {
-                       f.services.colorDialog.answers = {{true, f.doc->m_crBackground}};
-                       f.Cmd(ID_BACKGROUND_COLOR);
-                   }}),
+        // The same colour again is no step on opaque paper only (CanvasAndPaperTest.cpp).
+        NoStepCase{"BringToFrontOfTheFrontmost", [](HistoryFixture& f) { f.Cmd(ID_BRING_TO_FRONT); }}),
     [](const ::testing::TestParamInfo<NoStepCase>& info) { return std::string(info.param.name); });
 
 TEST_F(History, SingleClickWithAToolLeavesTheToolArmed) {

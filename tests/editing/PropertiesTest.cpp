@@ -3,6 +3,7 @@
 #include "framework/core/Archive.h"
 #include "resources/Resources.h"
 #include "shapes/LineShape.h"
+#include "shapes/ShapeExtent.h"
 #include "shapes/ShapeFactory.h"
 #include "view/CanvasFixture.h"
 
@@ -55,6 +56,22 @@ TEST_F(Properties, LineShowsItsLengthAndSetsANewOne) {
     EXPECT_GT(hitsBeyond, 0);
     Cmd(ID_EDIT_UNDO);
     EXPECT_NEAR(Length(line), 5.0f, 1e-4f);
+}
+
+TEST_F(Properties, AngleTurnsAboutTheShapesOwnCentreAfterAVertexDrag) {
+    // A triangle turned, then reshaped by a vertex drag: the next turn is about the centre
+    // of what the drag left, not the centre the box had before it.
+    ShapePtr triangle = Place(SHAPE_POLYGON, {{200, 200}, {280, 200}, {200, 260}});
+    Select({triangle}, triangle);
+    Run({DialogStep::Type(IDC_ANGLE, "30")});
+    const POINT corner = ToInt(*triangle->m_vertices.GetAt(1));
+    Drag(corner.x, corner.y, corner.x + 30, corner.y + 20);
+    ASSERT_EQ(Kinds(view->m_edit.m_undoStack), (std::vector<int>{EDIT_VERTEX, EDIT_ANGLE}));
+    const CPointF centre = ExtentAlongAngle(triangle->m_vertices, triangle->m_dAngle).centre;
+    Run({DialogStep::Type(IDC_ANGLE, "0")});
+    const CPointF turnedAbout = ExtentAlongAngle(triangle->m_vertices, triangle->m_dAngle).centre;
+    EXPECT_NEAR(turnedAbout.x, centre.x, 1e-3f);
+    EXPECT_NEAR(turnedAbout.y, centre.y, 1e-3f);
 }
 
 TEST_F(Properties, OkWithoutChangesChangesAndRecordsNothing) {

@@ -62,7 +62,7 @@ TEST_F(Shell, MenuBarsReadAsTheResourcesGiveThem) {
                                recent + ", -, E&xit 57665, Save Screenshot 146}",
                            "&Edit{&Undo\tCtrl+Z 57643, &Redo\tCtrl+Y 57644, -, Cu&t\tCtrl+X 57635, &Copy\tCtrl+C 57634, "
                            "&Paste\tCtrl+V 57637, D&uplicate\tCtrl+D 32840, &Delete\tDel 32775, -, "
-                           "Select &All\tCtrl+A 32776}",
+                           "Select &All\tCtrl+A 32776, -, Canvas &Size... 32906}",
                            "&View{&Toolbars{Standard 131, Objects 132, Tools 133}, &Status Bar 59393, -, "
                            "Zoom &In\tCtrl++ 32790, Zoom &Out\tCtrl+- 32791, &Actual Size\tCtrl+0 32792, "
                            "&Fit in Window\tCtrl+9 32793, Zoom to Se&lection\tCtrl+8 32855, -, Show &Grid 32903, "
@@ -169,7 +169,7 @@ TEST_F(Shell, BackgroundAndShapePopupMenus) {
     QTest::mousePress(ActiveViewWidget(), Qt::RightButton, {}, ClientOf(300, 300));
     QTest::mouseRelease(ActiveViewWidget(), Qt::RightButton, {}, ClientOf(300, 300));
     Settle();
-    EXPECT_EQ(texts, (QStringList{"Transparent Background", "Select Bkgnd. Color"}));
+    EXPECT_EQ(texts, (QStringList{"Transparent Background", "Select Bkgnd. Color", "", "Canvas Size..."}));
     EXPECT_EQ(checked, wasTransparent);
     EXPECT_NE(doc->m_bTransparent, wasTransparent);
 

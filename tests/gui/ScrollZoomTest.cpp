@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -31,6 +32,7 @@
 #include "framework/qt/ViewScroller.h"
 #include "framework/qt/ViewWidget.h"
 #include "resources/Resources.h"
+#include "shapes/ShapeFactory.h"
 #include "view/ZarvoView.h"
 
 namespace {
@@ -354,5 +356,78 @@ TEST_P(Cascade, AfterTileEveryWindowHasAUsableSize) {
 INSTANTIATE_TEST_SUITE_P(Windows, Cascade,
                          ::testing::Values(CascadeCase{"AllOpen", false}, CascadeCase{"OneMinimised", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScrollZoom, CanvasSizeGrowsThePaperAndTheScrollBarsInOneUndoableStep) {
+    CZarvoDoc* doc = NewDrawing(640, 480);
+    ASSERT_NE(doc, nullptr);
+    CShape* shape = DrawRectangle(ClientOf(500, 400), ClientOf(600, 450));
+    ASSERT_NE(shape, nullptr);
+    const std::vector<CPointF> vertices(shape->m_vertices.begin(), shape->m_vertices.end());
+    QString range;
+    ModalScript script;
+    script.Then([&](QWidget* w) {
+        if (auto* label = w->findChild<QLabel*>(QStringLiteral("IDC_%1").arg(IDC_CANVAS_RANGE_LABEL)))
+            range = label->text();
+        TypeInto(w, IDC_CANVAS_WIDTH, "2048");
+        TypeInto(w, IDC_CANVAS_HEIGHT, "300");
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    ASSERT_TRUE(Command(ID_CANVAS_SIZE));
+    EXPECT_TRUE(script.Done());
+    EXPECT_TRUE(range.contains(QStringLiteral("1 to 2048"))) << range.toStdString();
+    EXPECT_EQ(doc->m_nWidth, 2048);
+    EXPECT_EQ(doc->m_nHeight, 300);
+    // Wider than the window, not taller: one bar, and the shape where it was drawn.
+    EXPECT_TRUE(Scroller()->HorizontalBar()->isVisible());
+    EXPECT_FALSE(Scroller()->VerticalBar()->isVisible());
+    EXPECT_EQ(Scroller()->HorizontalBar()->maximum(), ActiveView()->Transform().MaxScrollX());
+    EXPECT_EQ(std::vector<CPointF>(shape->m_vertices.begin(), shape->m_vertices.end()), vertices);
+    const QByteArray saved = SaveAs("wide.zrv");
+    ASSERT_GE(saved.size(), 8);
+    std::int32_t header[2];
+    std::memcpy(header, saved.constData(), sizeof header);
+    EXPECT_EQ(header[0], 2048);
+    EXPECT_EQ(header[1], 300);
+
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(doc->m_nWidth, 640);
+    EXPECT_EQ(doc->m_nHeight, 480);
+    EXPECT_FALSE(Scroller()->HorizontalBar()->isVisible());
+    EXPECT_EQ(doc->m_shapes.GetCount(), 1);  // one step: the rectangle stays
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(doc->m_nWidth, 2048);
+    EXPECT_TRUE(Scroller()->HorizontalBar()->isVisible());
+}
+
+TEST_F(ScrollZoom, CtrlEightBringsTheSelectionIntoViewAsLargeAsFits) {
+    CZarvoDoc* doc = NewDrawing(2048, 2048);
+    ASSERT_NE(doc, nullptr);
+    // Far from what the window shows at first: the top-right corner of the largest canvas.
+    ShapePtr corner = CreateShape(SHAPE_RECTANGLE);
+    corner->AddPoint(1988, 2008);
+    corner->AddPoint(2048, 2048);
+    corner->RecalcBounds();
+    corner->RebuildRegion();
+    doc->InsertShapeAtFront(corner);
+    ActiveView()->m_edit.m_selection.AddTail(corner);
+    ActiveView()->m_edit.m_nState = STATE_SELECTED;
+    EXPECT_TRUE(Enabled(ID_VIEW_ZOOM_SELECTION));
+    Key(Qt::Key_8, Qt::ControlModifier);
+    EXPECT_GT(ActiveView()->Zoom(), 1.0);
+    const QRect client = ActiveViewWidget()->rect();
+    EXPECT_TRUE(client.contains(ClientOf(1988, 2008))) << ClientOf(1988, 2008).x() << ", " << ClientOf(1988, 2008).y();
+    EXPECT_TRUE(client.contains(ClientOf(2047, 2047))) << ClientOf(2047, 2047).x() << ", " << ClientOf(2047, 2047).y();
+    // The window's own mapping agrees: a click in the middle of the box picks the shape.
+    Command(ID_TOOL_SELECT);
+    Button(QEvent::MouseButtonPress, ClientOf(2018, 2028));
+    Button(QEvent::MouseButtonRelease, ClientOf(2018, 2028));
+    Settle();
+    EXPECT_EQ(ActiveView()->m_edit.m_selection.GetCount(), 1);
+    EXPECT_TRUE(ActiveView()->m_edit.m_selection.Contains(corner.get()));
+}
 
 }  // namespace

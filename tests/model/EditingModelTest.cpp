@@ -1,11 +1,14 @@
 // Randomized editing over two views of one document. Each seed plays a few hundred
 // gestures and commands (drawing by drags and by clicks, tools kept armed, snapping to
 // the grid, picking, toggling, rubber bands, moves, handle drags,
-// clipboard, stacking, Properties with valid and invalid entries, undo and redo, a view
-// closed and another opened) and after every single event checks what must always hold:
+// clipboard, stacking, Properties with valid and invalid entries, the Arrange commands,
+// Canvas Size, undo and redo, a view closed and another opened) and after every single
+// event checks what must always hold:
 // selections only name shapes of the document, the document holds no shape twice, the
 // undo and redo flags follow their stacks, the undo stack keeps its limit, and saving
-// then opening reproduces the drawing.
+// then opening reproduces the drawing. The Arrange commands and Canvas Size are checked
+// against a small model of their own, worked out from the drawing before them, and each
+// is undone and redone at once, which must give back the drawing before and after it.
 //
 // A failing seed prints itself with the events that led there. To replay one seed:
 //   ZARVO_MODEL_SEED=<seed> test_model --gtest_filter='EditingModel*'
@@ -21,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -58,6 +62,10 @@ constexpr int kLineWidthTenths = 10;
 constexpr int kMinLineWidthTenths = 10;
 constexpr int kMaxLineWidthTenths = 50;
 constexpr COLORREF kColourMask = 0x00FFFFFF;
+/// The smallest canvas side the model usually asks for, so that shapes still land on it.
+constexpr int kMinModelCanvas = 50;
+/// How far a moved vertex may lie from the model's, relative to its size: float rounding.
+constexpr double kModelTolerance = 1e-3;
 
 /// splitmix64: the same sequence on every platform, so a seed means the same run everywhere.
 class CRandom {
@@ -108,6 +116,14 @@ const std::vector<unsigned> kEditCommands = {
 /// (0: left open, so that the next gesture's presses land in it.)
 const std::vector<unsigned> kClickDrawingEnds = {ID_SHAPE_FINISH, ID_SHAPE_FINISH, ID_SHAPE_BACK, ID_CANCEL_GESTURE,
                                                  ID_EDIT_UNDO,    ID_TOOL_RECTANGLE, 0};
+/// Commands on the selection as a whole and Canvas Size, whose effect the model predicts.
+const std::vector<unsigned> kPredictedCommands = {
+    ID_EDIT_DUPLICATE,          ID_ARRANGE_RAISE,          ID_ARRANGE_LOWER,
+    ID_ARRANGE_ROTATE_LEFT,     ID_ARRANGE_ROTATE_RIGHT,   ID_ARRANGE_FLIP_HORIZONTAL,
+    ID_ARRANGE_FLIP_VERTICAL,   ID_ARRANGE_ALIGN_LEFT,     ID_ARRANGE_ALIGN_CENTRE,
+    ID_ARRANGE_ALIGN_RIGHT,     ID_ARRANGE_ALIGN_TOP,      ID_ARRANGE_ALIGN_MIDDLE,
+    ID_ARRANGE_ALIGN_BOTTOM,    ID_ARRANGE_DISTRIBUTE_HORIZONTAL, ID_ARRANGE_DISTRIBUTE_VERTICAL,
+    ID_CANVAS_SIZE,             ID_CANVAS_SIZE};
 const std::vector<unsigned> kPopupPicks = {0, ID_PROPERTIES, ID_BRING_TO_FRONT, ID_SEND_TO_BACK, ID_EDIT_DELETE,
                                            ID_TRANSPARENT_BACKGROUND, ID_BACKGROUND_COLOR};
 
@@ -149,11 +165,27 @@ public:
         if (m_pending.empty()) Plan();
         const ModelEvent event = m_pending.front();
         m_pending.pop_front();
-        ScriptDesktop();
+        ScriptDesktop(event);
         std::string line = Describe(event);
         const std::vector<ShapePtr> shapesBefore(m_doc.m_shapes.begin(), m_doc.m_shapes.end());
-        const ::testing::AssertionResult played = Play(event);
-        if (!m_services.dialogs.opened.empty()) {
+        const bool predicted = event.kind == ModelEvent::Command &&
+                               std::find(kPredictedCommands.begin(), kPredictedCommands.end(), event.command) !=
+                                   kPredictedCommands.end();
+        std::optional<Expectation> expected;
+        if (predicted) {
+            // The command ends a gesture in progress first; the model starts from there.
+            View(event.view).FinishGesture();
+            expected = Predict(View(event.view), event.command);
+        }
+        const CEditRecord* topBefore = TopRecord(View(event.view));
+        ::testing::AssertionResult played = Play(event);
+        if (played && expected) {
+            if (event.command == ID_CANVAS_SIZE) line += "  [canvas: " + m_dialogScript + "]";
+            ++m_coverage.predicted;
+            if (TopRecord(View(event.view)) != topBefore) ++m_coverage.predictedSteps;
+            played = CheckPrediction(View(event.view), *expected, topBefore);
+        }
+        if (!m_services.dialogs.opened.empty() && !predicted) {
             line += "  [properties: " + m_dialogScript + "]";
             ++m_coverage.dialogsOpened;
         }
@@ -176,6 +208,9 @@ public:
         int dialogsOpened = 0;
         int viewsReopened = 0;
         int fileRoundTrips = 0;
+        /// Predicted commands played, and those that made a step the model checked back and forth.
+        int predicted = 0;
+        int predictedSteps = 0;
         int states[STATE_RESIZING + 1] = {};
     };
     const Coverage& GetCoverage() const { return m_coverage; }
@@ -194,13 +229,9 @@ private:
         m_views[i] = std::make_unique<CZarvoView>();
         m_doc.AddView(m_views[i].get());
         m_views[i]->OnSize(0, kClientWidth, kClientHeight);
-        // No GL context here, so the projection step does not place the canvas; do it as it would.
-        CanvasRect canvas;
-        canvas.left = (kClientWidth - kCanvasWidth) / 2;
-        canvas.bottom = (kClientHeight - kCanvasHeight) / 2;
-        canvas.right = canvas.left + kCanvasWidth;
-        canvas.top = canvas.bottom + kCanvasHeight;
-        m_views[i]->m_rcCanvas = canvas;
+        // The resize places the canvas as the window would, at the drawing's size now.
+        if (!(m_views[i]->m_rcCanvas == CZarvoView::PlaceCanvas(kClientWidth, kClientHeight, m_doc.m_nWidth, m_doc.m_nHeight)))
+            ADD_FAILURE() << "a new view does not centre the canvas";
         m_plannedLeftHeld[i] = false;
     }
 
@@ -226,9 +257,10 @@ private:
                                 v.y + (exact ? 0 : m_rng.Between(-kNearVertex, kNearVertex)));
             }
         }
-        if (roll < 90) return ToClient(m_rng.Below(kCanvasWidth), m_rng.Below(kCanvasHeight));
-        return ToClient(m_rng.Between(-kOffCanvas, kCanvasWidth + kOffCanvas),
-                        m_rng.Between(-kOffCanvas, kCanvasHeight + kOffCanvas));
+        const int width = m_doc.m_nWidth;
+        const int height = m_doc.m_nHeight;
+        if (roll < 90) return ToClient(m_rng.Below(width), m_rng.Below(height));
+        return ToClient(m_rng.Between(-kOffCanvas, width + kOffCanvas), m_rng.Between(-kOffCanvas, height + kOffCanvas));
     }
 
     unsigned PressModifiers() {
@@ -302,7 +334,7 @@ private:
             PushDrag(view, PressModifiers(), false);
         } else if (roll < 42) {  // a click where nothing may be, starting a rubber band
             Push(ModelEvent::LeftDown, view, MK_LBUTTON,
-                 ToClient(m_rng.Below(kCanvasWidth), m_rng.Below(kCanvasHeight)));
+                 ToClient(m_rng.Below(m_doc.m_nWidth), m_rng.Below(m_doc.m_nHeight)));
             Push(ModelEvent::Motion, view, MK_LBUTTON, RandomPoint());
             Push(ModelEvent::LeftUp, view, 0, RandomPoint());
         } else if (roll < 50) {  // a lone event, in whatever state the view is
@@ -320,8 +352,10 @@ private:
             Push(ModelEvent::RightUp, view, 0, p);
         } else if (roll < 59) {
             Push(ModelEvent::Command, view, 0, {}, m_rng.Pick(kToolCommands));
-        } else if (roll < 95) {
+        } else if (roll < 85) {
             Push(ModelEvent::Command, view, 0, {}, m_rng.Pick(kEditCommands));
+        } else if (roll < 95) {
+            Push(ModelEvent::Command, view, 0, {}, m_rng.Pick(kPredictedCommands));
         } else if (roll < 97) {
             Push(ModelEvent::DoubleClick, view, MK_LBUTTON, RandomPoint());
         } else if (roll < 99) {
@@ -373,8 +407,36 @@ private:
         return steps;
     }
 
-    void ScriptDesktop() {
-        m_services.dialogs.scripts.push_back(PropertiesScript());
+    /// Canvas Size's entries: mostly sizes the dialog takes, now and then one it refuses,
+    /// sometimes a refused OK and a second try, and now and then Cancel. The model keeps
+    /// the script to work out what the dialog gives.
+    std::string CanvasText(int sideLimit) {
+        const int roll = m_rng.Below(100);
+        if (roll < 75) return std::to_string(m_rng.Between(kMinModelCanvas, sideLimit));
+        if (roll < 85) return std::to_string(m_rng.Percent(50) ? kMinCanvasSize : kMaxCanvasSize);
+        static const std::vector<std::string> bad = {"0", "2049", "-5", "wide", ""};
+        return m_rng.Pick(bad);
+    }
+    std::vector<DialogStep> CanvasScript() {
+        std::vector<DialogStep> steps;
+        std::ostringstream text;
+        const int rounds = m_rng.Percent(30) ? 2 : 1;
+        for (int round = 0; round < rounds; ++round) {
+            if (m_rng.Percent(80)) { steps.push_back(DialogStep::Type(IDC_CANVAS_WIDTH, CanvasText(kClientWidth))); text << "w '" << steps.back().text << "' "; }
+            if (m_rng.Percent(80)) { steps.push_back(DialogStep::Type(IDC_CANVAS_HEIGHT, CanvasText(kClientHeight))); text << "h '" << steps.back().text << "' "; }
+            if (m_rng.Percent(85)) { steps.push_back(DialogStep::OK()); text << "OK "; }
+            else { steps.push_back(DialogStep::Cancel()); text << "Cancel "; }
+        }
+        m_dialogScript = text.str();
+        m_canvasScript = steps;
+        return steps;
+    }
+
+    void ScriptDesktop(const ModelEvent& event) {
+        if (event.kind == ModelEvent::Command && event.command == ID_CANVAS_SIZE)
+            m_services.dialogs.scripts.push_back(CanvasScript());
+        else
+            m_services.dialogs.scripts.push_back(PropertiesScript());
         for (int i = 0; i < 2; ++i) m_services.colorDialog.answers.push_back({m_rng.Percent(70), RandomColour()});
         m_services.popupMenu.picks.push_back(m_rng.Pick(kPopupPicks));
     }
@@ -392,6 +454,7 @@ private:
         m_services.messageBox.shown.clear();
         m_services.messageBox.answers.clear();
     }
+
 
     // Playing an event.
 
@@ -509,6 +572,281 @@ private:
         return ::testing::AssertionSuccess();
     }
 
+    // The model of the predicted commands: what each makes of the drawing, worked out
+    // from the drawing and the selection before it, in double precision.
+
+    struct Drawing {
+        std::vector<ShapeState> shapes;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+    };
+    Drawing TakeDrawing() const { return {Snapshot(), m_doc.m_nWidth, m_doc.m_nHeight}; }
+
+    /// What the command should leave. Copies that Duplicate makes have no object yet
+    /// (null): they must be new ones. `step` says whether a record is due; unknown when
+    /// the movement is too small for the model to tell zero from rounding.
+    struct Expectation {
+        enum Step { no, yes, unknown };
+        Drawing start;    ///< the drawing the command found
+        Drawing drawing;  ///< what the model makes of it
+        Step step = no;
+        bool exact = true;           ///< vertices to the bit (stacking, canvas), else to rounding
+        std::size_t copies = 0;      ///< new shapes at the front, which become the selection
+        unsigned command = 0;
+    };
+
+    struct Box {
+        double minX, minY, maxX, maxY;
+        double CentreX() const { return (minX + maxX) / 2; }
+        double CentreY() const { return (minY + maxY) / 2; }
+    };
+    static std::optional<Box> BoxOf(const ShapeState& s) {
+        if (s.vertices.empty()) return std::nullopt;
+        Box b{s.vertices[0].x, s.vertices[0].y, s.vertices[0].x, s.vertices[0].y};
+        for (const CPointF& v : s.vertices) {
+            b.minX = std::min(b.minX, double(v.x));
+            b.minY = std::min(b.minY, double(v.y));
+            b.maxX = std::max(b.maxX, double(v.x));
+            b.maxY = std::max(b.maxY, double(v.y));
+        }
+        return b;
+    }
+
+    /// The model's view of what Canvas Size's script gives: the size of the first OK
+    /// whose two entries are whole numbers from 1 to 2048, or none.
+    std::optional<std::pair<std::int32_t, std::int32_t>> CanvasFromScript() const {
+        std::string width = std::to_string(m_doc.m_nWidth);
+        std::string height = std::to_string(m_doc.m_nHeight);
+        auto valid = [](const std::string& text, std::int32_t& out) {
+            if (text.empty() || text.size() > 5) return false;
+            std::size_t i = text[0] == '-' ? 1 : 0;
+            if (i == text.size()) return false;
+            for (std::size_t k = i; k < text.size(); ++k)
+                if (text[k] < '0' || text[k] > '9') return false;
+            out = std::stoi(text);
+            return out >= kMinCanvasSize && out <= kMaxCanvasSize;
+        };
+        for (const DialogStep& step : m_canvasScript) {
+            if (step.kind == DialogStep::SetText) (step.id == IDC_CANVAS_WIDTH ? width : height) = step.text;
+            if (step.kind == DialogStep::PressCancel) return std::nullopt;
+            if (step.kind != DialogStep::PressOK) continue;
+            std::int32_t w = 0, h = 0;
+            if (valid(width, w) && valid(height, h)) return std::make_pair(w, h);
+        }
+        return std::nullopt;
+    }
+
+    Expectation Predict(const CZarvoView& view, unsigned command) const {
+        Expectation e;
+        e.command = command;
+        e.start = TakeDrawing();
+        e.drawing = e.start;
+        std::vector<ShapeState>& shapes = e.drawing.shapes;
+        std::vector<std::size_t> selected;  // front first
+        for (std::size_t i = 0; i < shapes.size(); ++i)
+            if (view.m_edit.m_selection.Contains(shapes[i].shape)) selected.push_back(i);
+        auto isSelected = [&](std::size_t i) { return std::find(selected.begin(), selected.end(), i) != selected.end(); };
+
+        if (command == ID_CANVAS_SIZE) {
+            if (const auto size = CanvasFromScript(); size && (size->first != e.drawing.width || size->second != e.drawing.height)) {
+                e.drawing.width = size->first;
+                e.drawing.height = size->second;
+                e.step = Expectation::yes;
+            }
+            return e;
+        }
+        if (command == ID_EDIT_DUPLICATE) {
+            std::vector<ShapeState> copies;
+            for (std::size_t i : selected) {
+                ShapeState copy = shapes[i];
+                copy.shape = nullptr;
+                for (CPointF& v : copy.vertices) v = {v.x + float(kPasteOffsetX), v.y + float(kPasteOffsetY)};
+                copies.push_back(copy);
+            }
+            e.copies = copies.size();
+            e.step = copies.empty() ? Expectation::no : Expectation::yes;
+            shapes.insert(shapes.begin(), copies.begin(), copies.end());
+            return e;
+        }
+        if (command == ID_ARRANGE_RAISE || command == ID_ARRANGE_LOWER) {
+            // A run of selected shapes steps over the unselected shape on its far side.
+            std::vector<ShapeState> order = shapes;
+            std::vector<bool> flags(order.size());
+            for (std::size_t i = 0; i < order.size(); ++i) flags[i] = isSelected(i);
+            const bool lower = command == ID_ARRANGE_LOWER;
+            if (lower) {
+                std::reverse(order.begin(), order.end());
+                std::reverse(flags.begin(), flags.end());
+            }
+            std::vector<ShapeState> out;
+            std::size_t i = 0;
+            while (i < order.size()) {
+                std::size_t run = i + 1;
+                while (!flags[i] && run < order.size() && flags[run]) ++run;
+                if (!flags[i] && run > i + 1) {
+                    out.insert(out.end(), order.begin() + std::ptrdiff_t(i + 1), order.begin() + std::ptrdiff_t(run));
+                    out.push_back(order[i]);
+                    i = run;
+                } else {
+                    out.push_back(order[i++]);
+                }
+            }
+            if (lower) std::reverse(out.begin(), out.end());
+            bool same = true;
+            for (std::size_t k = 0; k < out.size(); ++k) same = same && out[k].shape == shapes[k].shape;
+            e.step = same ? Expectation::no : Expectation::yes;
+            shapes = out;
+            return e;
+        }
+
+        e.exact = false;
+        std::vector<std::size_t> boxed;
+        std::vector<Box> boxes;
+        for (std::size_t i : selected)
+            if (const auto b = BoxOf(shapes[i])) {
+                boxed.push_back(i);
+                boxes.push_back(*b);
+            }
+        if (boxed.empty()) return e;
+        Box all = boxes[0];
+        for (const Box& b : boxes) all = {std::min(all.minX, b.minX), std::min(all.minY, b.minY),
+                                          std::max(all.maxX, b.maxX), std::max(all.maxY, b.maxY)};
+        auto moveBy = [&](std::size_t i, double dx, double dy) {
+            for (CPointF& v : shapes[i].vertices) v = {float(v.x + dx), float(v.y + dy)};
+            if (dx == 0 && dy == 0) return;
+            const bool tiny = std::fabs(dx) < kModelTolerance && std::fabs(dy) < kModelTolerance;
+            if (e.step != Expectation::yes) e.step = tiny ? Expectation::unknown : Expectation::yes;
+        };
+
+        const double cx = all.CentreX(), cy = all.CentreY();
+        switch (command) {
+        case ID_ARRANGE_ROTATE_LEFT:
+        case ID_ARRANGE_ROTATE_RIGHT:
+        case ID_ARRANGE_FLIP_HORIZONTAL:
+        case ID_ARRANGE_FLIP_VERTICAL:
+            for (std::size_t i : boxed) {
+                ShapeState& st = shapes[i];
+                for (CPointF& v : st.vertices) {
+                    const double x = v.x - cx, y = v.y - cy;
+                    // Counter-clockwise is to the left, with y upward.
+                    if (command == ID_ARRANGE_ROTATE_LEFT) v = {float(cx - y), float(cy + x)};
+                    if (command == ID_ARRANGE_ROTATE_RIGHT) v = {float(cx + y), float(cy - x)};
+                    if (command == ID_ARRANGE_FLIP_HORIZONTAL) v = {float(cx - x), v.y};
+                    if (command == ID_ARRANGE_FLIP_VERTICAL) v = {v.x, float(cy - y)};
+                }
+                if (command == ID_ARRANGE_ROTATE_LEFT) st.angle += 90.0;
+                else if (command == ID_ARRANGE_ROTATE_RIGHT) st.angle -= 90.0;
+                else st.angle = -st.angle;
+            }
+            e.step = Expectation::yes;
+            return e;
+        case ID_ARRANGE_DISTRIBUTE_HORIZONTAL:
+        case ID_ARRANGE_DISTRIBUTE_VERTICAL: {
+            if (boxed.size() < 3) return e;
+            const bool horizontal = command == ID_ARRANGE_DISTRIBUTE_HORIZONTAL;
+            // Ordered by centre, ties front first; the outermost two stay.
+            std::vector<std::size_t> rank(boxed.size());
+            for (std::size_t k = 0; k < rank.size(); ++k) rank[k] = k;
+            auto centre = [&](std::size_t k) {
+                const Box& b = boxes[k];
+                return horizontal ? (float(b.minX) + float(b.maxX)) * 0.5f : (float(b.minY) + float(b.maxY)) * 0.5f;
+            };
+            std::stable_sort(rank.begin(), rank.end(), [&](std::size_t a, std::size_t b) { return centre(a) < centre(b); });
+            const double first = centre(rank.front());
+            const double step = (double(centre(rank.back())) - first) / double(rank.size() - 1);
+            for (std::size_t k = 1; k + 1 < rank.size(); ++k) {
+                const double shift = first + step * double(k) - centre(rank[k]);
+                moveBy(boxed[rank[k]], horizontal ? shift : 0.0, horizontal ? 0.0 : shift);
+            }
+            return e;
+        }
+        default: {
+            if (boxed.size() < 2) return e;
+            for (std::size_t k = 0; k < boxed.size(); ++k) {
+                const Box& b = boxes[k];
+                double dx = 0, dy = 0;
+                if (command == ID_ARRANGE_ALIGN_LEFT) dx = all.minX - b.minX;
+                if (command == ID_ARRANGE_ALIGN_CENTRE) dx = all.CentreX() - b.CentreX();
+                if (command == ID_ARRANGE_ALIGN_RIGHT) dx = all.maxX - b.maxX;
+                if (command == ID_ARRANGE_ALIGN_TOP) dy = all.maxY - b.maxY;  // y runs upward
+                if (command == ID_ARRANGE_ALIGN_MIDDLE) dy = all.CentreY() - b.CentreY();
+                if (command == ID_ARRANGE_ALIGN_BOTTOM) dy = all.minY - b.minY;
+                moveBy(boxed[k], dx, dy);
+            }
+            return e;
+        }
+        }
+    }
+
+    static bool Close(float actual, float expected) {
+        return std::fabs(double(actual) - double(expected)) <= kModelTolerance * std::max(1.0, std::fabs(double(expected)));
+    }
+
+    ::testing::AssertionResult SameAs(const Drawing& actual, const Drawing& expected, bool exact, std::size_t copies,
+                                      const char* what) const {
+        auto failure = [&] { return ::testing::AssertionFailure() << what << ": "; };
+        if (actual.width != expected.width || actual.height != expected.height)
+            return failure() << "canvas " << actual.width << "x" << actual.height << ", the model says "
+                             << expected.width << "x" << expected.height;
+        if (actual.shapes.size() != expected.shapes.size())
+            return failure() << actual.shapes.size() << " shapes, the model says " << expected.shapes.size();
+        for (std::size_t i = 0; i < actual.shapes.size(); ++i) {
+            const ShapeState& a = actual.shapes[i];
+            const ShapeState& b = expected.shapes[i];
+            if (i < copies) {
+                if (std::any_of(expected.shapes.begin() + std::ptrdiff_t(copies), expected.shapes.end(),
+                                [&](const ShapeState& old) { return old.shape == a.shape; }))
+                    return failure() << "position " << i << " holds an old shape, not a copy";
+            } else if (a.shape != b.shape) {
+                return failure() << "another shape object at position " << i;
+            }
+            if (a.angle != b.angle || a.fill != b.fill || a.border != b.border || a.style != b.style ||
+                a.lineWidth != b.lineWidth)
+                return failure() << "attributes of shape " << i << " (angle " << a.angle << ", the model says "
+                                 << b.angle << ")";
+            if (a.vertices.size() != b.vertices.size()) return failure() << "vertex count of shape " << i;
+            for (std::size_t v = 0; v < a.vertices.size(); ++v) {
+                const bool same = exact ? Near(a.vertices[v].x, b.vertices[v].x) && Near(a.vertices[v].y, b.vertices[v].y)
+                                        : Close(a.vertices[v].x, b.vertices[v].x) && Close(a.vertices[v].y, b.vertices[v].y);
+                if (!same)
+                    return failure() << "shape " << i << " vertex " << v << " is (" << a.vertices[v].x << ", "
+                                     << a.vertices[v].y << "), the model says (" << b.vertices[v].x << ", "
+                                     << b.vertices[v].y << ")";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    static const CEditRecord* TopRecord(const CZarvoView& view) {
+        return view.m_edit.m_undoStack.empty() ? nullptr : view.m_edit.m_undoStack.front().get();
+    }
+
+    /// The command did what the model says, as one step or none; its Undo gives back the
+    /// drawing before it to the bit, and its Redo the drawing after it.
+    ::testing::AssertionResult CheckPrediction(CZarvoView& view, const Expectation& e, const CEditRecord* topBefore) {
+        const Drawing after = TakeDrawing();
+        const bool stepped = TopRecord(view) != topBefore;
+        if (e.step == Expectation::yes && !stepped) return ::testing::AssertionFailure() << "the command made no step";
+        if (e.step == Expectation::no && stepped) return ::testing::AssertionFailure() << "the command made a step";
+        if (::testing::AssertionResult same = SameAs(after, e.drawing, e.exact, e.copies, "after the command"); !same)
+            return same;
+        if (e.copies) {
+            if (view.m_edit.m_selection.GetCount() != int(e.copies))
+                return ::testing::AssertionFailure() << "the selection is not the copies";
+            for (std::size_t i = 0; i < e.copies; ++i)
+                if (!view.m_edit.m_selection.Contains(after.shapes[i].shape))
+                    return ::testing::AssertionFailure() << "copy " << i << " is not selected";
+        }
+        if (!stepped) return ::testing::AssertionSuccess();
+        // Exactly back to where the command started, then exactly forward again.
+        view.m_edit.OnEditUndo();
+        if (view.m_edit.EditNotice() == kChangedElsewhere) return ::testing::AssertionFailure() << "its own undo was refused";
+        if (::testing::AssertionResult same = SameAs(TakeDrawing(), e.start, true, 0, "after its undo"); !same)
+            return same;
+        view.m_edit.OnEditRedo();
+        return SameAs(TakeDrawing(), after, true, 0, "after its redo");
+    }
+
     // What must hold after every event.
 
     /// A shape one window took out of the drawing comes back only through that window (its
@@ -588,6 +926,7 @@ private:
     std::deque<ModelEvent> m_pending;
     std::vector<std::string> m_log;
     std::string m_dialogScript;
+    std::vector<DialogStep> m_canvasScript;
     Coverage m_coverage;
     CTempFolder m_temp{"zarvo-model"};
     std::filesystem::path m_savePath;
@@ -614,6 +953,8 @@ std::uint64_t EnvNumber(const char* name, std::uint64_t fallback) {
     total.dialogsOpened += c.dialogsOpened;
     total.viewsReopened += c.viewsReopened;
     total.fileRoundTrips += c.fileRoundTrips;
+    total.predicted += c.predicted;
+    total.predictedSteps += c.predictedSteps;
     for (int i = 0; i <= STATE_RESIZING; ++i) total.states[i] += c.states[i];
     return ::testing::AssertionSuccess();
 }
@@ -628,8 +969,9 @@ void PlaySeeds(CModelRun::Mode mode) {
         for (std::uint64_t seed = first; seed < first + seeds; ++seed) ASSERT_TRUE(PlaySeed(seed, mode, total));
     }
     std::printf("model: up to %d shapes and %d undo records; %d Properties dialogs, %d views reopened, "
-                "%d file round trips; events per state idle/band/selected/creating/moving/resizing:",
-                total.maxShapes, total.maxUndo, total.dialogsOpened, total.viewsReopened, total.fileRoundTrips);
+                "%d file round trips; %d arrange and canvas commands predicted, %d of them steps; events per state idle/band/selected/creating/moving/resizing:",
+                total.maxShapes, total.maxUndo, total.dialogsOpened, total.viewsReopened, total.fileRoundTrips,
+                total.predicted, total.predictedSteps);
     for (int n : total.states) std::printf(" %d", n);
     std::printf("\n");
 }

@@ -74,8 +74,10 @@ TEST(SaveReopenPixels, EverythingTheUserSetComesBack) {
         ASSERT_TRUE(view.OnCmdMsg(ID_PROPERTIES));
         ASSERT_TRUE(view.OnCmdMsg(ID_SEND_TO_BACK));
         services.colorDialog.answers = {{true, RGB(30, 120, 200)}};
+        // The colour makes the transparent paper opaque in the same step.
+        ASSERT_TRUE(doc.m_bTransparent);
         ASSERT_TRUE(view.OnCmdMsg(ID_BACKGROUND_COLOR));
-        ASSERT_TRUE(view.OnCmdMsg(ID_TRANSPARENT_BACKGROUND));
+        EXPECT_FALSE(doc.m_bTransparent);
         EXPECT_TRUE(doc.IsModified());
         view.m_edit.m_selection.RemoveAll();
         view.m_edit.m_nState = STATE_IDLE;

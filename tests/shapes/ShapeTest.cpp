@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -137,6 +138,48 @@ TEST(ShapeGeometry, RotateTurnsAboutTheBoxCentreAndBack) {
     s.Rotate(90);
     ExpectNear(Vertices(s), {{5, 10}, {5, 0}});
 }
+
+/// What happened to a turned shape between two turns.
+struct BetweenTurnsCase {
+    const char* name;
+    std::function<void(CShape&)> between;
+    CPointF shift;  ///< how far that moved the shape
+};
+
+void PrintTo(const BetweenTurnsCase& c, std::ostream* os) { *os << c.name; }
+
+class RotateBetweenTurns : public ::testing::TestWithParam<BetweenTurnsCase> {};
+
+// A turn is about the shape's own centre, whatever its box went through since the last
+// turn: turning a triangle to 30 degrees and back to 0 gives the triangle again, moved
+// only as the edit between moved it.
+TEST_P(RotateBetweenTurns, TurningBackGivesTheShapeWhereItWas) {
+    const BetweenTurnsCase& c = GetParam();
+    CPolygonShape s;
+    const std::vector<CPointF> triangle = {{0, 0}, {40, 0}, {0, 30}};
+    SetVertices(s, triangle);
+    s.Rotate(30);
+    c.between(s);
+    s.Rotate(0);
+    std::vector<CPointF> expected = triangle;
+    for (CPointF& p : expected) p = p + c.shift;
+    ExpectNear(Vertices(s), expected, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, RotateBetweenTurns,
+    ::testing::Values(
+        BetweenTurnsCase{"Nothing", [](CShape&) {}, {0, 0}},
+        // What a vertex drag's release and a reopened file do: the box of the turned vertices.
+        BetweenTurnsCase{"BoxRecomputed", [](CShape& s) { s.RecalcBounds(); }, {0, 0}},
+        BetweenTurnsCase{"Moved", [](CShape& s) { s.Move(15, -7); }, {15, -7}},
+        BetweenTurnsCase{"MovedVertexByVertexThenBoxRecomputed",
+                         [](CShape& s) {
+                             for (CPointF& v : s.m_vertices) v = v + CPointF{15, -7};
+                             s.RecalcBounds();
+                         },
+                         {15, -7}}),
+    [](const ::testing::TestParamInfo<BetweenTurnsCase>& info) { return std::string(info.param.name); });
 
 TEST(ShapeGeometry, RotateWithoutVerticesStillTakesTheAngle) {
     CPolygonShape s;

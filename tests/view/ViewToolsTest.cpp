@@ -247,7 +247,8 @@ TEST_F(Popups, BackgroundMenuChecksTransparencyAndRunsThePick) {
         const POINT at = Client(300, 300);
         view->OnRButtonDown(MK_RBUTTON, at);
         const ShownPopup& shown = services.popupMenu.shown.back();
-        EXPECT_EQ(shown.texts, (std::vector<std::string>{"Transparent Background", "Select Bkgnd. Color"}));
+        EXPECT_EQ(shown.texts,
+                  (std::vector<std::string>{"Transparent Background", "Select Bkgnd. Color", "", "Canvas Size..."}));
         EXPECT_EQ(shown.checkedId, transparent ? ID_TRANSPARENT_BACKGROUND : 0u);
         EXPECT_EQ(shown.screen, (POINT{at.x + OffsetHost::kX, at.y + OffsetHost::kY}));
         EXPECT_EQ(doc->m_bTransparent, !transparent);

@@ -1,7 +1,10 @@
 // What the view does with zoom and scrolling: picking in screen pixels at every zoom, the
 // wheel, scrolling at the edge during a drag, the arrow keys' nudges, and what the status
 // bar and the tool buttons are told.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "view/CanvasFixture.h"
 
@@ -487,5 +490,58 @@ TEST_F(ZoomedView, PositionEmptiesWhenTheCanvasShrinksAwayFromTheStillPointer) {
     EXPECT_TRUE(view->OnUpdateCmdMsg(ui));
     EXPECT_EQ(ui.m_strText, "");
 }
+
+}  // namespace
+
+namespace {
+
+struct ZoomSelectionCase {
+    const char* name;
+    int canvasWidth;
+    int canvasHeight;
+    std::vector<RECT> selected;  ///< rectangles, left, bottom, right, top in canvas units
+};
+
+class ZoomToSelection : public ZoomedView, public ::testing::WithParamInterface<ZoomSelectionCase> {};
+
+// Ctrl+8: the selection's box shows whole, and as large as the window allows (or at the
+// largest zoom), wherever it lies on the canvas.
+TEST_P(ZoomToSelection, ShowsTheSelectionWholeAndAsLargeAsFits) {
+    const ZoomSelectionCase& c = GetParam();
+    doc->SetCanvas(c.canvasWidth, c.canvasHeight);
+    double left = c.canvasWidth, bottom = c.canvasHeight, right = 0, top = 0;
+    for (const RECT& r : c.selected) {
+        view->m_edit.m_selection.AddTail(PlaceRect(r.left, r.top, r.right, r.bottom));
+        left = std::min(left, double(r.left));
+        bottom = std::min(bottom, double(r.top));
+        right = std::max(right, double(r.right));
+        top = std::max(top, double(r.bottom));
+    }
+    view->m_edit.m_nState = STATE_SELECTED;
+    Cmd(ID_VIEW_ZOOM_SELECTION);
+
+    for (const CCanvasPoint corner : {CCanvasPoint{left, bottom}, CCanvasPoint{right, top}}) {
+        const CCanvasPoint client = view->Transform().CanvasToClient(corner);
+        EXPECT_GE(client.x, 0.0) << corner.x << ", " << corner.y;
+        EXPECT_LE(client.x, double(kClientWidth)) << corner.x << ", " << corner.y;
+        EXPECT_GE(client.y, 0.0) << corner.x << ", " << corner.y;
+        EXPECT_LE(client.y, double(kClientHeight)) << corner.x << ", " << corner.y;
+    }
+    // No larger zoom would still show it: one side fills the window, or the zoom is at its limit.
+    const double zoom = view->Zoom();
+    const bool fillsWidth = (right - left) * zoom >= kClientWidth - 2;
+    const bool fillsHeight = (top - bottom) * zoom >= kClientHeight - 2;
+    EXPECT_TRUE(zoom == CCanvasTransform::kMaxZoom || fillsWidth || fillsHeight) << "zoom " << zoom;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, ZoomToSelection,
+    ::testing::Values(ZoomSelectionCase{"OneSmallShape", 640, 480, {{300, 220, 310, 226}}},
+                      ZoomSelectionCase{"WideSelection", 640, 480, {{10, 200, 20, 210}, {600, 250, 630, 260}}},
+                      ZoomSelectionCase{"ShapeAtTheTopRightCorner", 640, 480, {{560, 400, 640, 480}}},
+                      ZoomSelectionCase{"ShapeAtTheBottomLeftCorner", 640, 480, {{0, 0, 100, 50}}},
+                      ZoomSelectionCase{"CornerOfALargeCanvas", 2048, 2048, {{1948, 1998, 2048, 2048}}},
+                      ZoomSelectionCase{"TallSelectionOnALargeCanvas", 2048, 2048, {{20, 10, 40, 2000}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
