@@ -1,5 +1,6 @@
-// Dialog templates: the About box (100), Properties (147), the document size
-// dialog (150), Grid Spacing (170) and Canvas Size (171). Positions and sizes are dialog units; the order is the tab order.
+// Dialog templates: the About box (100), Properties (147), the document size dialog
+// (150), Grid Spacing (170) and Canvas Size (171). Positions and sizes are dialog units;
+// the order is the tab order.
 #include <map>
 
 #include "resources/Resources.h"

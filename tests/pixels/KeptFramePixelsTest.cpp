@@ -262,6 +262,28 @@ TEST_F(KeptFrames, EveryFrameFromTheKeptPictureEqualsAFullFrame) {
         {"nothing happens", Expect::partial, [](F&) {}},
         {"the other view undoes", Expect::partial, [](F& f) { f.Cmd(ID_EDIT_UNDO, f.other); }},
         {"a wheel step past the end", Expect::partial, [](F& f) { f.Wheel(-20); }},
+        {"a long bar comes in on top", Expect::partial,
+         [](F& f) {
+             const POINT c = f.Shown();
+             const auto x = float(c.x);
+             const auto y = float(c.y);
+             ShapePtr s = MakeShape(SHAPE_RECTANGLE, {{x - 60.0f, y - 3.0f}, {x + 60.0f, y + 3.0f}}, FILL_SOLID,
+                                    RGB(200, 0, 0), RGB(0, 0, 0), 1.0f);
+             f.doc.InsertShapeAtFront(s);
+             f.shapes.push_back(s);
+         }},
+        // Its pixels now stand across the box it had: the step must redraw where they went.
+        {"the other view turns it a quarter", Expect::partial,
+         [](F& f) {
+             const POINT c = f.Shown();
+             f.Click(f.other, c.x, c.y);
+             f.Cmd(ID_ARRANGE_ROTATE_LEFT, f.other);
+         }},
+        {"and sets its angle to 45 degrees", Expect::partial,
+         [](F& f) {
+             f.services.dialogs.scripts.push_back({DialogStep::Type(IDC_ANGLE, "45"), DialogStep::OK()});
+             f.Cmd(ID_PROPERTIES, f.other);
+         }},
     };
     const long long clientPixels = (long long)kClientWidth * kClientHeight;
     std::vector<std::uint8_t> shown;
