@@ -325,7 +325,8 @@ TEST_F(SvgAgainstPng, EveryDrawingOfTheTestDataThatExportsShowsTheSamePicture) {
     EXPECT_GT(compared, 0);
 }
 
-constexpr double kMixedShare = 0.1;
+/// Measured 0.081 % on this drawing, with a small margin.
+constexpr double kMixedShare = 0.09;
 
 TEST_F(SvgAgainstPng, SeededDrawingOfTenThousandMixedShapes) {
     const fs::path drawing = dir / "mixed.zrv";
@@ -333,8 +334,10 @@ TEST_F(SvgAgainstPng, SeededDrawingOfTenThousandMixedShapes) {
     double difference = 100;
     Compare(drawing, difference);
     RecordProperty("tolerant_share_percent", std::to_string(difference));
-    // What is left is where OpenGL's one-pixel lines and the SVG's one-unit strokes part:
-    // the ends of lines, and shapes too narrow for both a fill and two outlines.
+    // What is left is the rasteriser's and ours parting on one-unit outlines: it fills
+    // between two edges of one stroke that cross at a shallow angle (narrow tips, sharp
+    // joins), a one-unit stroke covers 1.4 pixels a row at 45 degrees where an OpenGL
+    // line covers one, and an edge on a pixel boundary goes up there and down here.
     EXPECT_LE(difference, kMixedShare);
 }
 

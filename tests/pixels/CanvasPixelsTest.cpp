@@ -11,7 +11,7 @@
 #include "shapes/EllipseShape.h"
 #include "shapes/ShapeFactory.h"
 #include "pixels/PixelShapes.h"
-#include "support/ScriptedServices.h"
+#include "support/OffscreenView.h"
 #include "view/ZarvoView.h"
 
 namespace {
@@ -48,7 +48,7 @@ ShapePtr PixelRect(int x0, int y0, int x1, int y1, int fill, COLORREF fillColour
     return MakeShape(SHAPE_RECTANGLE, {{a, b}, {c, b}, {c, d}, {a, d}}, fill, fillColour, border);
 }
 
-class CanvasPixels : public ::testing::Test {
+class CanvasPixels : public COffscreenView {
 protected:
     void SetCanvas(int width, int height, bool transparent, COLORREF background = RGB(255, 255, 255)) {
         doc.SetCanvas(width, height);
@@ -56,12 +56,7 @@ protected:
     }
     /// Opens the view's context on a client area of the given size.
     void Open(int clientWidth, int clientHeight) {
-        doc.AddView(&view);
-        binding = std::make_unique<COffscreenGLBinding>(clientWidth, clientHeight);
-        view.SetGLBinding(binding.get());
-        view.OnSize(0, clientWidth, clientHeight);
-        view.InitGL();
-        ASSERT_TRUE(view.m_bGLReady) << binding->GetProblem();
+        ASSERT_NO_FATAL_FAILURE(OpenView(clientWidth, clientHeight));
     }
     void Render() {
         view.RenderScene();
@@ -77,10 +72,6 @@ protected:
         return At(view.m_rcCanvas.left + x, binding->GetHeight() - 1 - (view.m_rcCanvas.bottom + y));
     }
 
-    ScriptedServices services;
-    CZarvoDoc doc;
-    std::unique_ptr<COffscreenGLBinding> binding;  // outlives the view, which lets go of it
-    CZarvoView view;
     std::vector<std::uint8_t> pixels;
 };
 

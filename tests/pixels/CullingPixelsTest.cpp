@@ -8,10 +8,9 @@
 #include <vector>
 
 #include "document/ZarvoDoc.h"
-#include "framework/offscreen/OffscreenGLBinding.h"
 #include "pixels/PixelShapes.h"
 #include "resources/ResourceIds.h"
-#include "support/ScriptedServices.h"
+#include "support/OffscreenView.h"
 #include "view/ZarvoView.h"
 
 namespace {
@@ -20,33 +19,18 @@ constexpr int kClientWidth = 240;
 constexpr int kClientHeight = 180;
 constexpr int kCanvasWidth = 600;
 constexpr int kCanvasHeight = 400;
-constexpr int kBytesPerPixel = 3;
 constexpr int kGridStep = 40;
 constexpr int kGridColumns = kCanvasWidth / kGridStep;
 constexpr int kGridRows = kCanvasHeight / kGridStep;
 /// Not a fill style the program writes: such a shape has no hit region but draws its outline.
 constexpr int kUnknownFillStyle = 7;
 
-::testing::AssertionResult SamePixels(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want) {
-    if (got.size() != want.size()) return ::testing::AssertionFailure() << "frames of different sizes";
-    std::size_t differ = 0;
-    std::size_t first = 0;
-    for (std::size_t i = 0; i < got.size(); i += kBytesPerPixel) {
-        const bool same = got[i] == want[i] && got[i + 1] == want[i + 1] && got[i + 2] == want[i + 2];
-        if (!same && differ++ == 0) first = i;
-    }
-    if (differ == 0) return ::testing::AssertionSuccess();
-    const std::size_t pixel = first / kBytesPerPixel;
-    return ::testing::AssertionFailure() << differ << " pixels differ; the first at (" << pixel % kClientWidth << ", "
-                                         << pixel / kClientWidth << ") from the top-left";
-}
-
 /// A canvas covered by a grid of mixed shapes, and near its middle the shapes whose
 /// pixels reach past their hit boxes: a wide outline, a flat filled rectangle with no
 /// area, an outline of a style that has no hit region, a turned textured ellipse, an
 /// ellipse whose angle does not match its corners. The topmost shape lies far from them:
 /// the band takes the colour it leaves.
-class CullingPixels : public ::testing::Test {
+class CullingPixels : public COffscreenView {
 protected:
     CullingPixels() {
         doc.SetCanvas(kCanvasWidth, kCanvasHeight);
@@ -95,12 +79,7 @@ protected:
         shape.RebuildRegion();
     }
     void Open() {
-        doc.AddView(&view);
-        binding = std::make_unique<COffscreenGLBinding>(kClientWidth, kClientHeight);
-        view.SetGLBinding(binding.get());
-        view.OnSize(0, kClientWidth, kClientHeight);
-        view.InitGL();
-        ASSERT_TRUE(view.m_bGLReady) << binding->GetProblem();
+        ASSERT_NO_FATAL_FAILURE(OpenView(kClientWidth, kClientHeight));
     }
     std::vector<std::uint8_t> Frame(bool culled) {
         view.EnableCulling(culled);
@@ -115,10 +94,6 @@ protected:
         return {int(c.x), int(c.y)};
     }
 
-    ScriptedServices services;
-    CZarvoDoc doc;
-    std::unique_ptr<COffscreenGLBinding> binding;  // outlives the view, which lets go of it
-    CZarvoView view;
 };
 
 struct PlaceCase {
@@ -148,7 +123,7 @@ TEST_P(CulledFrame, EqualsTheFrameOfEveryShape) {
     view.m_edit.m_nState = c.state;
     const std::vector<std::uint8_t> every = Frame(false);
     const std::vector<std::uint8_t> culled = Frame(true);
-    EXPECT_TRUE(SamePixels(culled, every));
+    EXPECT_TRUE(SamePixels(culled, every, kClientWidth));
 }
 
 // Scroll offsets are client pixels of the zoomed canvas from its top-left corner; the
@@ -194,7 +169,7 @@ TEST_P(CulledDrag, EveryMotionFrameEqualsTheFrameOfEveryShape) {
         view.EnableSceneCache(false);
         const std::vector<std::uint8_t> every = Frame(false);
         view.EnableSceneCache(GetParam().keptPictures);
-        EXPECT_TRUE(SamePixels(culled, every)) << "to " << to.x << ", " << to.y;
+        EXPECT_TRUE(SamePixels(culled, every, kClientWidth)) << "to " << to.x << ", " << to.y;
     }
     view.OnLButtonUp(0, press);
 }

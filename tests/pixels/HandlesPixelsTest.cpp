@@ -10,9 +10,7 @@
 
 #include "document/ZarvoDoc.h"
 #include "PixelShapes.h"
-#include "framework/core/FrameTarget.h"
-#include "framework/offscreen/OffscreenGLBinding.h"
-#include "support/ScriptedServices.h"
+#include "support/OffscreenView.h"
 #include "view/DrawingPass.h"
 #include "view/ZarvoView.h"
 
@@ -23,11 +21,6 @@ constexpr int kClientHeight = 180;
 constexpr int kCanvasWidth = 300;
 constexpr int kCanvasHeight = 220;
 
-class CDiscardNotices : public CFrameTarget {
-public:
-    void PostMessage(unsigned, std::uintptr_t, std::intptr_t) override {}
-};
-
 struct HandlesCase {
     const char* name;
     CZarvoView::CViewport viewport;
@@ -37,16 +30,12 @@ struct HandlesCase {
 
 void PrintTo(const HandlesCase& c, std::ostream* os) { *os << c.name; }
 
-class SelectionHandles : public ::testing::TestWithParam<HandlesCase> {
+class SelectionHandles : public COffscreenView, public ::testing::WithParamInterface<HandlesCase> {
 public:
     SelectionHandles() { AfxSetMainTarget(&m_notices); }
     ~SelectionHandles() override { AfxSetMainTarget(nullptr); }
 
     CDiscardNotices m_notices;
-    ScriptedServices services;
-    CZarvoDoc doc;
-    std::unique_ptr<COffscreenGLBinding> binding;
-    CZarvoView view;
 };
 
 TEST_P(SelectionHandles, InOneBatchEqualTheHandlesDrawnShapeByShape) {
@@ -63,12 +52,7 @@ TEST_P(SelectionHandles, InOneBatchEqualTheHandlesDrawnShapeByShape) {
             doc.InsertShapeAtFront(s);
             shapes.push_back(s);
         }
-    doc.AddView(&view);
-    binding = std::make_unique<COffscreenGLBinding>(kClientWidth, kClientHeight);
-    view.SetGLBinding(binding.get());
-    view.OnSize(0, kClientWidth, kClientHeight);
-    view.InitGL();
-    ASSERT_TRUE(view.m_bGLReady) << binding->GetProblem();
+    ASSERT_NO_FATAL_FAILURE(OpenView(kClientWidth, kClientHeight));
     view.SetViewport(c.viewport);
 
     // Selected in another order than the stack's: the selection's order decides.

@@ -12,10 +12,8 @@
 
 #include "document/ZarvoDoc.h"
 #include "PixelShapes.h"
-#include "framework/core/FrameTarget.h"
-#include "framework/offscreen/OffscreenGLBinding.h"
 #include "resources/ResourceIds.h"
-#include "support/ScriptedServices.h"
+#include "support/OffscreenView.h"
 #include "view/ZarvoView.h"
 
 namespace {
@@ -24,36 +22,13 @@ constexpr int kClientWidth = 400;
 constexpr int kClientHeight = 300;
 constexpr int kCanvasWidth = 760;
 constexpr int kCanvasHeight = 560;
-constexpr int kBytesPerPixel = 3;
 constexpr int kWheelNotch = 120;
 constexpr int kGridStep = 23;
-
-::testing::AssertionResult SamePixels(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want) {
-    if (got.size() != want.size()) return ::testing::AssertionFailure() << "frames of different sizes";
-    std::size_t differ = 0;
-    std::size_t first = 0;
-    for (std::size_t i = 0; i < got.size(); i += kBytesPerPixel) {
-        const bool same = got[i] == want[i] && got[i + 1] == want[i + 1] && got[i + 2] == want[i + 2];
-        if (!same && differ++ == 0) first = i;
-    }
-    if (differ == 0) return ::testing::AssertionSuccess();
-    const std::size_t pixel = first / kBytesPerPixel;
-    return ::testing::AssertionFailure() << differ << " pixels differ; the first at (" << pixel % kClientWidth << ", "
-                                         << pixel / kClientWidth << ") from the top-left is (" << int(got[first])
-                                         << ", " << int(got[first + 1]) << ", " << int(got[first + 2])
-                                         << "), a full frame has (" << int(want[first]) << ", "
-                                         << int(want[first + 1]) << ", " << int(want[first + 2]) << ")";
-}
-
-class CDiscardNotices : public CFrameTarget {
-public:
-    void PostMessage(unsigned, std::uintptr_t, std::intptr_t) override {}
-};
 
 /// A canvas larger than the window, covered by a grid of overlapping shapes of every kind
 /// and fill, some with wide outlines; one view on an offscreen context and a second one
 /// without a context whose edits reach the first through the document.
-class KeptFrames : public ::testing::Test {
+class KeptFrames : public COffscreenView {
 public:
     KeptFrames() {
         AfxSetMainTarget(&m_notices);
@@ -83,12 +58,7 @@ public:
         AfxSetMainTarget(nullptr);
     }
     void Open() {
-        doc.AddView(&view);
-        binding = std::make_unique<COffscreenGLBinding>(kClientWidth, kClientHeight);
-        view.SetGLBinding(binding.get());
-        view.OnSize(0, kClientWidth, kClientHeight);
-        view.InitGL();
-        ASSERT_TRUE(view.m_bGLReady) << binding->GetProblem();
+        ASSERT_NO_FATAL_FAILURE(OpenView(kClientWidth, kClientHeight));
         doc.AddView(&other);
         other.OnSize(0, kClientWidth, kClientHeight);
     }
@@ -142,11 +112,7 @@ public:
     }
 
     CDiscardNotices m_notices;
-    ScriptedServices services;
-    CZarvoDoc doc;
     std::vector<ShapePtr> shapes;
-    std::unique_ptr<COffscreenGLBinding> binding;  // outlives the view, which lets go of it
-    CZarvoView view;
     CZarvoView other;
 };
 
@@ -295,7 +261,7 @@ TEST_F(KeptFrames, EveryFrameFromTheKeptPictureEqualsAFullFrame) {
             EXPECT_TRUE(view.LastFrameFromKeptFrame()) << step.name;
             EXPECT_LT(view.LastFrameRedrawnPixels(), clientPixels) << step.name;
         }
-        EXPECT_TRUE(SamePixels(shown, FullFrame())) << "after: " << step.name;
+        EXPECT_TRUE(SamePixels(shown, FullFrame(), kClientWidth)) << "after: " << step.name;
     }
 }
 

@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "document/ZarvoDoc.h"
-#include "framework/core/FrameTarget.h"
-#include "framework/offscreen/OffscreenGLBinding.h"
 #include "resources/ResourceIds.h"
 #include "shapes/ShapeFactory.h"
-#include "support/ScriptedServices.h"
+#include "support/OffscreenView.h"
 #include "view/ZarvoView.h"
 
 namespace {
@@ -21,7 +19,6 @@ constexpr int kClientWidth = 260;
 constexpr int kClientHeight = 200;
 constexpr int kCanvasWidth = 200;
 constexpr int kCanvasHeight = 150;
-constexpr int kBytesPerPixel = 3;
 constexpr int kWheelNotch = 120;
 
 ShapePtr Made(int kind, const std::vector<POINT>& points, int fill, COLORREF fillColour, COLORREF border,
@@ -37,34 +34,9 @@ ShapePtr Made(int kind, const std::vector<POINT>& points, int fill, COLORREF fil
     return s;
 }
 
-/// Where the first differing pixel lies and how many differ, or success.
-::testing::AssertionResult SamePixels(const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want,
-                                      int width) {
-    if (got.size() != want.size()) return ::testing::AssertionFailure() << "frames of different sizes";
-    std::size_t differ = 0;
-    std::size_t first = 0;
-    for (std::size_t i = 0; i < got.size(); i += kBytesPerPixel) {
-        const bool same = got[i] == want[i] && got[i + 1] == want[i + 1] && got[i + 2] == want[i + 2];
-        if (!same && differ++ == 0) first = i;
-    }
-    if (differ == 0) return ::testing::AssertionSuccess();
-    const std::size_t pixel = first / kBytesPerPixel;
-    return ::testing::AssertionFailure()
-           << differ << " pixels differ; the first at (" << pixel % std::size_t(width) << ", "
-           << pixel / std::size_t(width) << ") from the top-left is (" << int(got[first]) << ", "
-           << int(got[first + 1]) << ", " << int(got[first + 2]) << "), a full frame has (" << int(want[first])
-           << ", " << int(want[first + 1]) << ", " << int(want[first + 2]) << ")";
-}
-
-/// Notices posted by the document go nowhere.
-class CDiscardNotices : public CFrameTarget {
-public:
-    void PostMessage(unsigned, std::uintptr_t, std::intptr_t) override {}
-};
-
 /// A stack of overlapping shapes of every fill, one view on its own offscreen context
 /// and a second view without one whose edits reach the first only through notices.
-class ScenePixels : public ::testing::Test {
+class ScenePixels : public COffscreenView {
 public:
     ScenePixels() {
         AfxSetMainTarget(&m_notices);
@@ -79,12 +51,7 @@ public:
         AfxSetMainTarget(nullptr);
     }
     void Open() {
-        doc.AddView(&view);
-        binding = std::make_unique<COffscreenGLBinding>(kClientWidth, kClientHeight);
-        view.SetGLBinding(binding.get());
-        view.OnSize(0, kClientWidth, kClientHeight);
-        view.InitGL();
-        ASSERT_TRUE(view.m_bGLReady) << binding->GetProblem();
+        ASSERT_NO_FATAL_FAILURE(OpenView(kClientWidth, kClientHeight));
         doc.AddView(&other);
         other.OnSize(0, kClientWidth, kClientHeight);
     }
@@ -127,8 +94,6 @@ public:
     }
 
     CDiscardNotices m_notices;
-    ScriptedServices services;
-    CZarvoDoc doc;
     ShapePtr bottom = Made(SHAPE_RECTANGLE, {{10, 10}, {150, 110}}, FILL_SOLID, RGB(0, 0, 255), RGB(0, 0, 0));
     ShapePtr textured =
         Made(SHAPE_ELLIPSE, {{40, 30}, {120, 100}}, FILL_TEXTURE, RGB(0, 200, 0), RGB(120, 0, 120), 2.0f);
@@ -136,8 +101,6 @@ public:
     ShapePtr line = Made(SHAPE_POLYLINE, {{20, 130}, {100, 140}, {180, 100}, {70, 75}}, FILL_EMPTY, 0,
                          RGB(255, 0, 255), 3.0f);
     ShapePtr front = Made(SHAPE_RECTANGLE, {{80, 20}, {130, 70}}, FILL_TEXTURE, RGB(0, 128, 255), RGB(255, 128, 0));
-    std::unique_ptr<COffscreenGLBinding> binding;  // outlives the view, which lets go of it
-    CZarvoView view;
     CZarvoView other;
     std::vector<std::uint8_t> shown;
     std::vector<std::uint8_t> full;

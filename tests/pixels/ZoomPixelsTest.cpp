@@ -8,11 +8,10 @@
 #include <string>
 
 #include "document/ZarvoDoc.h"
-#include "framework/offscreen/OffscreenGLBinding.h"
 #include "shapes/GLColor.h"
 #include "shapes/ShapeFactory.h"
 #include "pixels/PixelShapes.h"
-#include "support/ScriptedServices.h"
+#include "support/OffscreenView.h"
 #include "view/DrawingPass.h"
 #include "view/SceneCache.h"
 #include "view/ZarvoView.h"
@@ -68,24 +67,14 @@ void DrawAtTheFixedPlacement(const CZarvoView& view, const CZarvoDoc& doc, int c
     glFlush();
 }
 
-class ZoomPixels : public ::testing::Test {
+class ZoomPixels : public COffscreenView {
 protected:
     void Open(int canvasWidth, int canvasHeight, int clientWidth, int clientHeight) {
         doc.SetCanvas(canvasWidth, canvasHeight);
         doc.SetBackground(RGB(255, 255, 255), false);
-        doc.AddView(&view);
-        binding = std::make_unique<COffscreenGLBinding>(clientWidth, clientHeight);
-        view.SetGLBinding(binding.get());
-        view.OnSize(0, clientWidth, clientHeight);
-        view.InitGL();
-        ASSERT_TRUE(view.m_bGLReady) << binding->GetProblem();
+        ASSERT_NO_FATAL_FAILURE(OpenView(clientWidth, clientHeight));
     }
-    std::vector<std::uint8_t> Render() {
-        view.RenderScene();
-        std::vector<std::uint8_t> rgb;
-        EXPECT_TRUE(binding->ReadPixels(rgb));
-        return rgb;
-    }
+    std::vector<std::uint8_t> Render() { return Frame(); }
     /// Client pixel, row 0 at the top.
     static int Red(const std::vector<std::uint8_t>& rgb, int width, int x, int y) {
         return rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3];
@@ -94,10 +83,6 @@ protected:
         return rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3 + 2];
     }
 
-    ScriptedServices services;
-    CZarvoDoc doc;
-    std::unique_ptr<COffscreenGLBinding> binding;  // outlives the view, which lets go of it
-    CZarvoView view;
 };
 
 struct SameCase {

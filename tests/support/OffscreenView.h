@@ -1,0 +1,69 @@
+#pragma once
+// A document with one view drawn on an offscreen context, for the pixel tests. Only test
+// programs that link the view and the offscreen libraries include this header.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "document/ZarvoDoc.h"
+#include "framework/core/FrameTarget.h"
+#include "framework/offscreen/OffscreenGLBinding.h"
+#include "support/ScriptedServices.h"
+#include "view/ZarvoView.h"
+
+/// Notices posted by the document go nowhere.
+class CDiscardNotices : public CFrameTarget {
+public:
+    void PostMessage(unsigned, std::uintptr_t, std::intptr_t) override {}
+};
+
+/// Success, or how many pixels of two RGB frames `width` pixels wide differ, with the
+/// first of them from the top-left and its colour in both.
+inline ::testing::AssertionResult SamePixels(const std::vector<std::uint8_t>& got,
+                                             const std::vector<std::uint8_t>& want, int width) {
+    constexpr std::size_t kBytesPerPixel = 3;
+    if (got.size() != want.size()) return ::testing::AssertionFailure() << "frames of different sizes";
+    std::size_t differ = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 0; i + kBytesPerPixel <= got.size(); i += kBytesPerPixel) {
+        const bool same = got[i] == want[i] && got[i + 1] == want[i + 1] && got[i + 2] == want[i + 2];
+        if (!same && differ++ == 0) first = i;
+    }
+    if (differ == 0) return ::testing::AssertionSuccess();
+    const std::size_t pixel = first / kBytesPerPixel;
+    return ::testing::AssertionFailure()
+           << differ << " pixels differ; the first at (" << pixel % std::size_t(width) << ", "
+           << pixel / std::size_t(width) << ") from the top-left is (" << int(got[first]) << ", "
+           << int(got[first + 1]) << ", " << int(got[first + 2]) << "), the other frame has (" << int(want[first])
+           << ", " << int(want[first + 1]) << ", " << int(want[first + 2]) << ")";
+}
+
+/// The document, its view and the offscreen context the view draws on; public, since
+/// tables of steps reach them from outside the fixture.
+class COffscreenView : public ::testing::Test {
+public:
+    /// Adds the view to the document and opens its context on a client area of the given
+    /// size; a machine without one fails the test here (call under ASSERT_NO_FATAL_FAILURE).
+    void OpenView(int clientWidth, int clientHeight) {
+        doc.AddView(&view);
+        binding = std::make_unique<COffscreenGLBinding>(clientWidth, clientHeight);
+        view.SetGLBinding(binding.get());
+        view.OnSize(0, clientWidth, clientHeight);
+        view.InitGL();
+        ASSERT_TRUE(view.m_bGLReady) << binding->GetProblem();
+    }
+    /// The view's next frame as RGB rows from the top.
+    std::vector<std::uint8_t> Frame() {
+        view.RenderScene();
+        std::vector<std::uint8_t> rgb;
+        EXPECT_TRUE(binding->ReadPixels(rgb));
+        return rgb;
+    }
+
+    ScriptedServices services;
+    CZarvoDoc doc;
+    std::unique_ptr<COffscreenGLBinding> binding;  // outlives the view, which lets go of it
+    CZarvoView view;
+};
