@@ -325,12 +325,14 @@ TEST_F(SvgAgainstPng, EveryDrawingOfTheTestDataThatExportsShowsTheSamePicture) {
     EXPECT_GT(compared, 0);
 }
 
-/// Measured 0.081 % on this drawing, with a small margin.
+/// Measured 0.065 to 0.081 % on these drawings, with a small margin.
 constexpr double kMixedShare = 0.09;
 
-TEST_F(SvgAgainstPng, SeededDrawingOfTenThousandMixedShapes) {
+class SeededMixedShapes : public SvgAgainstPng, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(SeededMixedShapes, TenThousandShapesShowTheSamePicture) {
     const fs::path drawing = dir / "mixed.zrv";
-    MixedShapes(10000, 20251225).WriteTo(drawing);
+    MixedShapes(10000, GetParam()).WriteTo(drawing);
     double difference = 100;
     Compare(drawing, difference);
     RecordProperty("tolerant_share_percent", std::to_string(difference));
@@ -340,5 +342,7 @@ TEST_F(SvgAgainstPng, SeededDrawingOfTenThousandMixedShapes) {
     // line covers one, and an edge on a pixel boundary goes up there and down here.
     EXPECT_LE(difference, kMixedShare);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, SeededMixedShapes, ::testing::Values(20251225u, 1u, 2u));
 
 }  // namespace
