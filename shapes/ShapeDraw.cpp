@@ -16,7 +16,6 @@
 #include "shapes/EllipseShape.h"
 #include "shapes/GLColor.h"
 #include "shapes/Shape.h"
-#include "shapes/ShapeBatch.h"
 #include "shapes/ShapeDraw.h"
 
 namespace {
@@ -273,15 +272,14 @@ void FillEvenOdd(COLORREF fill, const ShapeFillPattern* pattern, const Points& p
     if (pattern) glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-/// Emits a convex piece of a wide outline as triangles through `put`, cut to the guard
-/// band when `inBand` does not hold for the whole outline.
-template <class PutFn>
-void EmitConvex(const CPointD* corners, int count, bool inBand, PutFn& put) {
+/// Emits a convex piece of a wide outline as triangles, cut to the guard band when
+/// `inBand` does not hold for the whole outline.
+void EmitConvex(const CPointD* corners, int count, bool inBand) {
     if (inBand) {
         for (int i = 1; i + 1 < count; ++i) {
-            put(corners[0]);
-            put(corners[i]);
-            put(corners[i + 1]);
+            VertexD(corners[0]);
+            VertexD(corners[i]);
+            VertexD(corners[i + 1]);
         }
         return;
     }
@@ -290,9 +288,9 @@ void EmitConvex(const CPointD* corners, int count, bool inBand, PutFn& put) {
     auto fan = [&](CPointD p) {
         if (seen == 0) first = p;
         if (seen >= 2) {
-            put(first);
-            put(previous);
-            put(p);
+            VertexD(first);
+            VertexD(previous);
+            VertexD(p);
         }
         previous = p;
         ++seen;
@@ -309,8 +307,8 @@ CPointD Plus(CPointD a, CPointD b, double k) { return {a.x + b.x * k, a.y + b.y 
 /// bevel where the mitre would reach past kMitreLimit widths. Segments of no length
 /// have no direction and are passed over. An open figure's ends are cut square at its
 /// first and last points.
-template <class Points, class PutFn>
-void EmitWideOutline(const Points& points, bool closed, float width, bool inBand, PutFn& put) {
+template <class Points>
+void EmitWideOutline(const Points& points, bool closed, float width, bool inBand) {
     const double half = double(width) * 0.5;
     struct Segment {
         CPointD from, to, normal;  // normal: unit, to the left of the direction of travel
@@ -318,7 +316,7 @@ void EmitWideOutline(const Points& points, bool closed, float width, bool inBand
     auto bandOf = [&](const Segment& s) {
         const CPointD corners[kPieceCorners] = {Plus(s.from, s.normal, half), Plus(s.to, s.normal, half),
                                                 Plus(s.to, s.normal, -half), Plus(s.from, s.normal, -half)};
-        EmitConvex(corners, kPieceCorners, inBand, put);
+        EmitConvex(corners, kPieceCorners, inBand);
     };
     auto join = [&](const Segment& in, const Segment& out) {
         const CPointD p = out.from;
@@ -338,10 +336,10 @@ void EmitWideOutline(const Points& points, bool closed, float width, bool inBand
             const double length = std::hypot(bisector.x, bisector.y);
             const CPointD tip = Plus(p, bisector, side / (length * cosHalfTurn));
             const CPointD corners[kPieceCorners] = {p, a, tip, b};
-            EmitConvex(corners, kPieceCorners, inBand, put);
+            EmitConvex(corners, kPieceCorners, inBand);
         } else {
             const CPointD corners[3] = {p, a, b};
-            EmitConvex(corners, 3, inBand, put);
+            EmitConvex(corners, 3, inBand);
         }
     };
     const int n = points.Count();
@@ -375,8 +373,7 @@ void DrawOutline(COLORREF border, const Points& points, bool closed, float width
     SetGLColor(border);
     if (width > kThinOutline) {
         glBegin(GL_TRIANGLES);
-        auto put = VertexD;
-        EmitWideOutline(points, closed, width, inBand, put);
+        EmitWideOutline(points, closed, width, inBand);
         glEnd();
         return;
     }
@@ -399,20 +396,6 @@ void DrawOutline(COLORREF border, const Points& points, bool closed, float width
         }
     }
     glEnd();
-}
-
-/// Calls `segment(a, b)` for each segment OpenGL draws of the thin outline through the
-/// figure's points, in its order, as GL_LINE_STRIP or GL_LINE_LOOP take them apart (the
-/// loop closes from the last point to the first), cut to the guard band when some point
-/// lies past it, as DrawOutline cuts them.
-template <class Points, class SegmentFn>
-void ForEachThinSegment(const Points& points, bool closed, bool inBand, SegmentFn segment) {
-    const int n = points.Count();
-    for (int i = 0; i + 1 < n || (closed && i + 1 == n && n > 1); ++i) {
-        CPointD a = points.At(i);
-        CPointD b = points.At(i + 1 == n ? 0 : i + 1);
-        if (inBand || ClipSegmentToGuardBand(a, b)) segment(a, b);
-    }
 }
 
 template <class Points>
@@ -520,162 +503,4 @@ void CEllipseShape::Draw(float scale, const ShapeFillPattern& pattern) {
 void SetGLColor(COLORREF color) {
     glColor3f(float(GetRValue(color)) * kColorScale, float(GetGValue(color)) * kColorScale,
               float(GetBValue(color)) * kColorScale);
-}
-
-// ---------------------------------------------------------------------------------------
-// CShapeBatch
-
-namespace {
-
-/// Depth bits past which a batch gains nothing: a float keeps 24 bits of a depth near 1.
-constexpr int kMaxBatchDepthBits = 24;
-/// Depth units between the levels of two shapes, so that no rounding of the depth buffer
-/// can bring two levels together.
-constexpr int kDepthUnitsPerLevelBits = 4;
-/// Vertices a batch holds before it draws, to bound its arrays and the renderer's queue.
-constexpr std::size_t kMaxBatchVertices = std::size_t(1) << 18;
-
-/// Where a batch puts a shape's vertices, each once, and the triangles and the lines
-/// that run over them.
-struct CBatchSink {
-    std::vector<CShapeBatch::Vertex>& vertices;
-    std::vector<GLuint>& triangles;
-    std::vector<GLuint>& lines;
-    float z;
-
-    GLuint Put(float x, float y, COLORREF colour) {
-        vertices.push_back({x, y, z, float(GetRValue(colour)) * kColorScale, float(GetGValue(colour)) * kColorScale,
-                            float(GetBValue(colour)) * kColorScale});
-        return GLuint(vertices.size() - 1);
-    }
-};
-
-/// The figure's fill as the triangles of a fan from its first point, which are the
-/// triangles OpenGL splits a GL_POLYGON into.
-template <class Points>
-void AddFan(CBatchSink& sink, const Points& points, bool inBand, COLORREF colour) {
-    int seen = 0;
-    GLuint first = 0, previous = 0;
-    EmitFigure(points, inBand, [&](float x, float y) {
-        const GLuint v = sink.Put(x, y, colour);
-        if (seen == 0) first = v;
-        if (seen >= 2) sink.triangles.insert(sink.triangles.end(), {first, previous, v});
-        previous = v;
-        ++seen;
-    });
-}
-
-/// True when the batch can hold the shape's fill: none, or a solid one that a plain
-/// polygon fills exactly.
-template <class Points>
-bool BatchableFill(const CShape& shape, const Points& points) {
-    if (shape.m_nFillStyle == FILL_TEXTURE) return false;
-    return shape.m_nFillStyle != FILL_SOLID || points.IsConvex();
-}
-
-template <class Points>
-void AddFigure(CBatchSink& sink, const CShape& shape, const Points& points, bool closed, bool inBand) {
-    if (shape.m_nFillStyle == FILL_SOLID) AddFan(sink, points, inBand, shape.m_crFill);
-    const COLORREF border = shape.m_crBorder;
-    if (shape.m_fLineWidth > kThinOutline) {
-        auto put = [&](CPointD p) { sink.triangles.push_back(sink.Put(float(p.x), float(p.y), border)); };
-        EmitWideOutline(points, closed, shape.m_fLineWidth, inBand, put);
-        return;
-    }
-    if (!inBand) {
-        ForEachThinSegment(points, closed, false, [&](CPointD a, CPointD b) {
-            sink.lines.push_back(sink.Put(float(a.x), float(a.y), border));
-            sink.lines.push_back(sink.Put(float(b.x), float(b.y), border));
-        });
-        return;
-    }
-    // Each point once; the segments run over them as ForEachThinSegment orders them.
-    const int n = points.Count();
-    const auto base = GLuint(sink.vertices.size());
-    for (int i = 0; i < n; ++i) {
-        const CPointD p = points.At(i);
-        sink.Put(float(p.x), float(p.y), border);
-    }
-    for (int i = 0; i + 1 < n || (closed && i + 1 == n && n > 1); ++i)
-        sink.lines.insert(sink.lines.end(), {base + GLuint(i), base + GLuint(i + 1 == n ? 0 : i + 1)});
-}
-
-}  // namespace
-
-CShapeBatch::CShapeBatch(float scale, const ShapeFillPattern& pattern) : m_fScale(scale), m_pattern(pattern) {
-    GLint depthBits = 0;
-    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
-    if (depthBits >= kMinDepthBits)
-        m_nLevels = (1L << (std::min(int(depthBits), kMaxBatchDepthBits) - kDepthUnitsPerLevelBits)) - 1;
-}
-
-CShapeBatch::~CShapeBatch() { Flush(); }
-
-float CShapeBatch::NextDepth() {
-    if (m_nUsed < 0 || m_nUsed == m_nLevels) {
-        // Depths left by earlier batches or earlier drawing could hide these shapes.
-        Flush();
-        glClear(GL_DEPTH_BUFFER_BIT);
-        m_nUsed = 0;
-    }
-    ++m_nUsed;
-    // Level k is the window depth 1 - k / (levels + 1), each nearer than the last; under
-    // the canvas projection the eye z is its mirror, 2 k / (levels + 1) - 1, exact in a float.
-    return float(2.0 * double(m_nUsed) / double(m_nLevels + 1) - 1.0);
-}
-
-void CShapeBatch::Add(CShape& shape) {
-    if (!shape.IsDrawable()) return;
-    auto add = [&](const auto& points, bool closed) {
-        if (!Batching() || !BatchableFill(shape, points)) {
-            Flush();
-            shape.Draw(m_fScale, m_pattern);
-            return;
-        }
-        const bool thin = !(shape.m_fLineWidth > kThinOutline);
-        const float lineWidth = shape.m_fLineWidth * m_fScale;
-        // One batch draws its lines at one width.
-        if (thin && !m_lines.empty() && lineWidth != m_fLineWidth) Flush();
-        if (m_vertices.size() > kMaxBatchVertices) Flush();
-        CBatchSink sink{m_vertices, m_triangles, m_lines, NextDepth()};
-        AddFigure(sink, shape, points, closed, points.InGuardBand());
-        if (thin) m_fLineWidth = lineWidth;
-        m_crLastBorder = shape.m_crBorder;
-        m_bHaveBorder = true;
-    };
-    if (shape.m_nKind == SHAPE_ELLIPSE) {
-        EllipseFrame frame;
-        if (!GetEllipseFrame(static_cast<const CEllipseShape&>(shape), frame)) return;
-        add(CEllipsePoints(frame, EllipseDrawnPoints(frame, m_fScale)), true);
-    } else {
-        add(CVertexPoints(shape), shape.m_bClosed);
-    }
-}
-
-void CShapeBatch::Flush() {
-    if (m_vertices.empty()) {
-        if (m_bHaveBorder) SetGLColor(m_crLastBorder);
-        m_bHaveBorder = false;
-        return;
-    }
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &m_vertices[0].x);
-    glColorPointer(3, GL_FLOAT, sizeof(Vertex), &m_vertices[0].r);
-    if (!m_triangles.empty()) glDrawElements(GL_TRIANGLES, GLsizei(m_triangles.size()), GL_UNSIGNED_INT, m_triangles.data());
-    if (m_fLineWidth > 0.0f) glLineWidth(m_fLineWidth);
-    if (!m_lines.empty()) glDrawElements(GL_LINES, GLsizei(m_lines.size()), GL_UNSIGNED_INT, m_lines.data());
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    m_vertices.clear();
-    m_triangles.clear();
-    m_lines.clear();
-    // The colour array leaves the current colour undefined.
-    if (m_bHaveBorder) SetGLColor(m_crLastBorder);
-    m_bHaveBorder = false;
 }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shapes/ShapeBatch.h"
 #include "shapes/ShapeList.h"
 
 namespace {
@@ -106,12 +105,10 @@ std::int32_t CDrawingPass::Reach(float widest) const {
 
 void CDrawingPass::Draw(const std::vector<CShape*>& shapes, std::size_t from, std::size_t to) const {
     to = std::min(to, shapes.size());
-    CShapeBatch batch(m_fScale, m_pattern);
     std::size_t sinceFlush = 0;
     for (std::size_t i = from; i < to; ++i) {
-        batch.Add(*shapes[i]);
+        shapes[i]->Draw(m_fScale, m_pattern);
         if (++sinceFlush == kShapesPerFlush) {
-            batch.Flush();
             glFlush();
             sinceFlush = 0;
         }
