@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/DrawingExport.h"
@@ -20,6 +22,7 @@
 #include "framework/core/Archive.h"
 #include "framework/core/SafeFile.h"
 #include "framework/core/Services.h"
+#include "framework/offscreen/OffscreenGLBinding.h"
 #include "import/SvgImporter.h"
 
 namespace {
@@ -400,6 +403,16 @@ int Run(const CCommandLine& line) {
             }
         }
     }
+    // The renderer starts while the first drawing is read; it is joined on every way out.
+    struct CJoinedThread {
+        std::thread thread;
+        ~CJoinedThread() {
+            if (thread.joinable()) thread.join();
+        }
+    };
+    const bool drawsPixels =
+        std::any_of(jobs.begin(), jobs.end(), [](const CJob& job) { return job.format == ExportFormat::Png; });
+    const CJoinedThread display{drawsPixels ? COffscreenGLBinding::StartDisplay() : std::thread()};
     int status = kExitSuccess;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const CJob& job = jobs[i];

@@ -2,14 +2,14 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
-#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <cstdio>
+#include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "document/ZarvoDoc.h"
 #include "resources/Resources.h"
@@ -36,51 +36,106 @@ GLuint MakePatternTexture(int& width, int& height) {
     return 0;
 }
 
-struct PngWriteState {
-    std::vector<std::uint8_t>* bytes = nullptr;
-    char message[256] = {};
+constexpr std::uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t kPngColourRgb = 2;
+constexpr std::uint8_t kPngColourRgba = 6;
+constexpr std::uint8_t kPngFilterNone = 0;
+/// A zlib stream header for a 32 KiB window and the fastest level; its check bits make
+/// the pair a multiple of 31, as the format asks.
+constexpr std::uint8_t kZlibHeader[] = {0x78, 0x01};
+constexpr int kRawDeflateWindowBits = -15;
+constexpr int kDeflateMemLevel = 8;
+/// Rows below which a strip is not worth a thread of its own.
+constexpr int kMinRowsPerStrip = 64;
+constexpr unsigned kMaxEncodeThreads = 8;
+/// The longest IDAT chunk written; the format allows up to 2^31 - 1 bytes.
+constexpr std::size_t kMaxChunkBytes = std::size_t(1) << 30;
+constexpr std::size_t kDeflateChunk = std::size_t(1) << 16;
+
+void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(v >> shift));
+}
+
+/// Appends one PNG chunk: length, type, data, and the CRC of type and data.
+void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data, std::size_t length) {
+    PutBig32(out, std::uint32_t(length));
+    const std::size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    if (length > 0) out.insert(out.end(), data, data + length);
+    PutBig32(out, std::uint32_t(crc32(crc32(0, nullptr, 0), out.data() + typeAt, uInt(length + 4))));
+}
+
+/// One horizontal strip of the image's scanlines, deflated on its own: a raw deflate
+/// stream that ends on a byte boundary (a sync flush), or with the final block for the
+/// last strip, so that the strips joined in order are one zlib stream's body.
+struct PngStrip {
+    int firstRow = 0;
+    int endRow = 0;
+    bool last = false;
+    std::vector<std::uint8_t> deflated;
+    uLong adler = 0;
+    std::size_t rawBytes = 0;
+    bool ok = false;
 };
 
-void OnPngError(png_structp png, png_const_charp message) {
-    auto* state = static_cast<PngWriteState*>(png_get_error_ptr(png));
-    if (state) std::snprintf(state->message, sizeof state->message, "%s", message ? message : "");
-    png_longjmp(png, 1);
+/// Deflates the strip's scanlines (filter byte none, then the row's RGB or RGBA bytes).
+void DeflateStrip(const DrawingPixels& pixels, PngStrip& strip) {
+    const std::size_t width = std::size_t(pixels.width);
+    const std::size_t channels = pixels.opaque ? kRgbBytes : kRgbaBytes;
+    std::vector<std::uint8_t> line(1 + width * channels);
+    line[0] = kPngFilterNone;
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, kRawDeflateWindowBits, kDeflateMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    strip.adler = adler32(0, nullptr, 0);
+    bool ok = true;
+    auto pump = [&](int flush) {
+        do {
+            const std::size_t at = strip.deflated.size();
+            strip.deflated.resize(at + kDeflateChunk);
+            z.next_out = strip.deflated.data() + at;
+            z.avail_out = uInt(kDeflateChunk);
+            const int result = deflate(&z, flush);
+            strip.deflated.resize(at + kDeflateChunk - z.avail_out);
+            if (result == Z_STREAM_ERROR) ok = false;
+        } while (ok && z.avail_out == 0);
+    };
+    for (int row = strip.firstRow; ok && row < strip.endRow; ++row) {
+        const std::uint8_t* from = &pixels.rgba[std::size_t(row) * width * kRgbaBytes];
+        if (pixels.opaque) {
+            // An opaque picture drops its alpha channel.
+            for (std::size_t x = 0; x < width; ++x) std::memcpy(&line[1 + x * kRgbBytes], from + x * kRgbaBytes, kRgbBytes);
+        } else {
+            std::memcpy(&line[1], from, width * kRgbaBytes);
+        }
+        strip.adler = adler32(strip.adler, line.data(), uInt(line.size()));
+        strip.rawBytes += line.size();
+        z.next_in = line.data();
+        z.avail_in = uInt(line.size());
+        pump(Z_NO_FLUSH);
+    }
+    if (ok) pump(strip.last ? Z_FINISH : Z_SYNC_FLUSH);
+    deflateEnd(&z);
+    strip.ok = ok;
 }
 
-void OnPngWarning(png_structp, png_const_charp) {}
-
-void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
-    auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
-    state->bytes->insert(state->bytes->end(), data, data + length);
-}
-
-void OnPngFlush(png_structp) {}
-
-/// libpng reports errors by a long jump back into this function; nothing between the
-/// setjmp and the writes owns resources, so the jump skips no destructor.
-bool WritePngRows(PngWriteState& state, int width, int height, int colorType, const std::uint8_t* const* rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
+/// Deflates every strip, on up to kMaxEncodeThreads threads with this one among them;
+/// a thread that cannot be started leaves its strips to the others.
+void DeflateStrips(const DrawingPixels& pixels, std::vector<PngStrip>& strips) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < strips.size(); i = next++) DeflateStrip(pixels, strips[i]);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < strips.size(); ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &state, OnPngWrite, OnPngFlush);
-    // Export favours speed: the lightest compression and no row filters.
-    png_set_compression_level(png, Z_BEST_SPEED);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), kPngBitDepth, colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    for (int row = 0; row < height; ++row) png_write_row(png, rows[row]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    work();
+    for (std::thread& helper : helpers) helper.join();
 }
 
 }  // namespace
@@ -140,18 +195,19 @@ bool ReadFramebuffer(int left, int bottom, int width, int height, int bufferWidt
     if (x1 <= x0 || y1 <= y0) return false;
     const std::size_t w = std::size_t(x1 - x0);
     const std::size_t h = std::size_t(y1 - y0);
-    std::vector<std::uint8_t> raw(w * h * kRgbaBytes);
+    out.rgba.resize(w * h * kRgbaBytes);
     glPixelStorei(GL_PACK_ALIGNMENT, kPackAlignment);
-    glReadPixels(x0, y0, GLsizei(w), GLsizei(h), GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    glReadPixels(x0, y0, GLsizei(w), GLsizei(h), GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
     if (glGetError() != GL_NO_ERROR) return false;
-    // OpenGL counts rows from the bottom; images count them from the top.
+    // OpenGL counts rows from the bottom; images count them from the top. The rows are
+    // turned over in place, so the picture is held once.
     out.width = int(w);
     out.height = int(h);
     out.opaque = true;
-    out.rgba.resize(raw.size());
     const std::size_t stride = w * kRgbaBytes;
-    for (std::size_t row = 0; row < h; ++row)
-        std::memcpy(&out.rgba[row * stride], &raw[(h - 1 - row) * stride], stride);
+    for (std::size_t row = 0; row < h / 2; ++row)
+        std::swap_ranges(out.rgba.begin() + long(row * stride), out.rgba.begin() + long((row + 1) * stride),
+                         out.rgba.begin() + long((h - 1 - row) * stride));
     return true;
 }
 
@@ -162,26 +218,43 @@ bool EncodePng(const DrawingPixels& pixels, std::vector<std::uint8_t>& png, std:
         problem = "the image is empty";
         return false;
     }
-    // An opaque picture drops its alpha channel: RGB rows are built from the RGBA ones.
-    std::vector<std::uint8_t> rgb;
-    std::vector<const std::uint8_t*> rows(height);
-    if (pixels.opaque) {
-        rgb.resize(width * height * kRgbBytes);
-        for (std::size_t i = 0; i < width * height; ++i)
-            std::memcpy(&rgb[i * kRgbBytes], &pixels.rgba[i * kRgbaBytes], kRgbBytes);
-        for (std::size_t row = 0; row < height; ++row) rows[row] = &rgb[row * width * kRgbBytes];
-    } else {
-        for (std::size_t row = 0; row < height; ++row) rows[row] = &pixels.rgba[row * width * kRgbaBytes];
+    // Strips of whole rows, one or a few per thread: a large picture's compression is
+    // most of what its export waits on after the drawing.
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxEncodeThreads);
+    const int rows = int(height);
+    const int count = std::clamp(rows / kMinRowsPerStrip, 1, int(threads));
+    std::vector<PngStrip> strips(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        strips[std::size_t(i)].firstRow = int(std::int64_t(rows) * i / count);
+        strips[std::size_t(i)].endRow = int(std::int64_t(rows) * (i + 1) / count);
     }
+    strips.back().last = true;
+    DeflateStrips(pixels, strips);
+
     png.clear();
-    PngWriteState state;
-    state.bytes = &png;
-    if (!WritePngRows(state, int(width), int(height), pixels.opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
-                      rows.data())) {
-        problem = std::string("libpng failed: ") + (state.message[0] ? state.message : "out of memory");
-        png.clear();
-        return false;
+    png.insert(png.end(), std::begin(kPngSignature), std::end(kPngSignature));
+    std::vector<std::uint8_t> header;
+    PutBig32(header, std::uint32_t(width));
+    PutBig32(header, std::uint32_t(height));
+    header.insert(header.end(), {std::uint8_t(kPngBitDepth), pixels.opaque ? kPngColourRgb : kPngColourRgba,
+                                 0 /* deflate */, 0 /* adaptive filters */, 0 /* no interlace */});
+    PutChunk(png, "IHDR", header.data(), header.size());
+    PutChunk(png, "IDAT", kZlibHeader, sizeof kZlibHeader);
+    uLong adler = adler32(0, nullptr, 0);
+    for (const PngStrip& strip : strips) {
+        if (!strip.ok) {
+            problem = "zlib failed: out of memory";
+            png.clear();
+            return false;
+        }
+        adler = adler32_combine(adler, strip.adler, z_off_t(strip.rawBytes));
+        for (std::size_t at = 0; at < strip.deflated.size(); at += kMaxChunkBytes)
+            PutChunk(png, "IDAT", strip.deflated.data() + at, std::min(kMaxChunkBytes, strip.deflated.size() - at));
     }
+    std::vector<std::uint8_t> trailer;
+    PutBig32(trailer, std::uint32_t(adler));
+    PutChunk(png, "IDAT", trailer.data(), trailer.size());
+    PutChunk(png, "IEND", nullptr, 0);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -71,6 +72,15 @@ struct COffscreenGLBinding::Context {
 
 // The surface handed out is the binding itself: it has exactly one, of its fixed size.
 // No GLSurface type is defined here, so other bindings in the program may define theirs.
+std::thread COffscreenGLBinding::StartDisplay() {
+    try {
+        return std::thread([] { SharedDisplay(); });
+    } catch (const std::system_error&) {
+        // The first binding sets the display up itself.
+        return {};
+    }
+}
+
 COffscreenGLBinding::COffscreenGLBinding(int width, int height) : m_nWidth(width), m_nHeight(height) {
     m_display = SharedDisplay();
     if (m_display == EGL_NO_DISPLAY) Fail("no EGL surfaceless display is available");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/core/GLBinding.h"
@@ -16,6 +17,12 @@ public:
     ~COffscreenGLBinding() override;
     COffscreenGLBinding(const COffscreenGLBinding&) = delete;
     COffscreenGLBinding& operator=(const COffscreenGLBinding&) = delete;
+
+    /// Sets up the process's display (loading and starting the driver, a good part of a
+    /// small export's time) on a thread of its own, so that it runs while the caller reads
+    /// the drawing; the first binding made meanwhile waits for it. The caller joins the
+    /// thread, which is not joinable when it could not be started.
+    static std::thread StartDisplay();
 
     /// Null when there is no EGL display or the size is not drawable.
     GLSurface* GetSurface() override;
