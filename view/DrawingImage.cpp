@@ -24,6 +24,10 @@ constexpr GLint kPackAlignment = 1;
 constexpr GLfloat kUnpackAlignment = 4.0f;
 constexpr GLint kPatternComponents = 3;
 constexpr int kPngBitDepth = 8;
+/// Shapes between the drawing's waits for the renderer: the picture of a large drawing
+/// holds the memory of no more than this many shapes' queued work, and a wait is rare
+/// enough to cost next to nothing.
+constexpr std::size_t kShapesPerWait = 16000;
 constexpr GLclampf kClear = 0.0f;
 constexpr GLclampf kOpaque = 1.0f;
 
@@ -175,7 +179,9 @@ bool RenderDrawingImage(const CZarvoDoc& doc, double scale, DrawingPixels& out) 
     placement.height = height;
     placement.right = double(doc.m_nWidth);
     placement.top = double(doc.m_nHeight);
-    CDrawingPass(placement, float(scale), {pattern, texWidth, texHeight}).DrawShown(doc.m_shapes);
+    CDrawingPass pass(placement, float(scale), {pattern, texWidth, texHeight});
+    pass.WaitEvery(kShapesPerWait);
+    pass.DrawShown(doc.m_shapes);
     glFinish();
 
     const bool ok = ReadFramebuffer(0, 0, width, height, width, height, out);

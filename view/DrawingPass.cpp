@@ -106,11 +106,18 @@ std::int32_t CDrawingPass::Reach(float widest) const {
 void CDrawingPass::Draw(const std::vector<CShape*>& shapes, std::size_t from, std::size_t to) const {
     to = std::min(to, shapes.size());
     std::size_t sinceFlush = 0;
+    std::size_t sinceWait = 0;
     for (std::size_t i = from; i < to; ++i) {
         shapes[i]->Draw(m_fScale, m_pattern);
         if (++sinceFlush == kShapesPerFlush) {
-            glFlush();
+            sinceWait += sinceFlush;
             sinceFlush = 0;
+            if (m_nShapesPerWait != 0 && sinceWait >= m_nShapesPerWait) {
+                glFinish();
+                sinceWait = 0;
+            } else {
+                glFlush();
+            }
         }
     }
 }

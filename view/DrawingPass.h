@@ -44,6 +44,12 @@ public:
     /// Projects, then draws the shapes the viewport shows (with `keep`), in stacking order.
     void DrawShown(const CShapeList& shapes, const std::vector<const CShape*>& keep = {}) const;
 
+    /// Waits for the renderer after about every `shapes` shapes drawn (0, the default:
+    /// never). A software renderer queues the flushed work of a large drawing while its
+    /// threads are busy, and on a loaded machine that queue, and the memory it holds,
+    /// grows; the wait bounds it, at the price of a short pause for the renderer.
+    void WaitEvery(std::size_t shapes) { m_nShapesPerWait = shapes; }
+
     /// Off, ShapesIn answers every shape of the list, in order: the reference picture that
     /// a picture of the shapes in view must equal.
     void EnableCulling(bool on) { m_bCulling = on; }
@@ -65,6 +71,7 @@ private:
     float m_fScale;
     ShapeFillPattern m_pattern;
     bool m_bCulling = true;
+    std::size_t m_nShapesPerWait = 0;
     mutable const CShapeList* m_pWidestOf = nullptr;
     mutable float m_fWidest = 0.0f;
 };
