@@ -158,10 +158,18 @@ public:
 
     CShapeList() = default;
     ~CShapeList() { RemoveAll(); }
-    /// A copy holds the same shapes in the same order, without an index.
-    CShapeList(const CShapeList& other) { for (const auto& s : other) AddTail(s); }
+    /// A copy holds the same shapes in the same order, without an index. It takes the
+    /// entries and their table as they are: Select All copies a whole drawing.
+    CShapeList(const CShapeList& other) { CopyEntries(other); }
     CShapeList& operator=(const CShapeList& other) {
-        if (this != &other) { RemoveAll(); for (const auto& s : other) AddTail(s); }
+        if (this == &other) return *this;
+        RemoveAll();
+        // An indexed list keeps its index, which learns each shape as it comes.
+        if (m_pIndex) {
+            for (const auto& s : other) AddTail(s);
+        } else {
+            CopyEntries(other);
+        }
         return *this;
     }
     CShapeList(CShapeList&& other) noexcept { TakeOver(other); }
@@ -209,7 +217,10 @@ public:
         std::vector<std::int32_t> linked;
         // A whole drawing comes in this way: its nodes are taken at their size, not doubled.
         if constexpr (std::ranges::sized_range<Range>) {
-            m_nodes.reserve(m_nodes.size() + std::size(shapes));
+            // Growing by at least half each time: one shape at a time must not copy
+            // every node each time.
+            const std::size_t need = m_nodes.size() + std::size(shapes);
+            if (need > m_nodes.capacity()) m_nodes.reserve(std::max(need, m_nodes.capacity() + m_nodes.capacity() / 2));
             linked.reserve(std::size(shapes));
         }
         for (const auto& s : shapes) {
@@ -400,6 +411,18 @@ private:
     static void SortHeadFirst(std::vector<CShapeIndex::Item>& items) {
         std::sort(items.begin(), items.end(),
                   [](const CShapeIndex::Item& a, const CShapeIndex::Item& b) { return a.key > b.key; });
+    }
+
+    void CopyEntries(const CShapeList& other) {
+        m_nodes = other.m_nodes;
+        m_slots = other.m_slots;
+        m_nHead = other.m_nHead;
+        m_nTail = other.m_nTail;
+        m_nFree = other.m_nFree;
+        m_nCount = other.m_nCount;
+        m_nHeadKey = other.m_nHeadKey;
+        m_nTailKey = other.m_nTailKey;
+        m_fMaxTolerance = other.m_fMaxTolerance;
     }
 
     void TakeOver(CShapeList& other) {

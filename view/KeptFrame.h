@@ -4,14 +4,13 @@
 // and after a scroll the strips it brings into view. The picture holds the ground and
 // the shapes only; the handles and the band are drawn over it afresh every frame.
 //
-// Like the pictures of a gesture (SceneCache.h) the picture sits in the corner of a
-// texture, is filled by glCopyTexSubImage2D and drawn back one texel per pixel, at a
-// whole-pixel offset after a scroll, which keeps every pixel exact.
+// The picture is a CKeptTexture, drawn back at a whole-pixel offset after a scroll.
 #include <cstdint>
 #include <vector>
 
 #include "framework/core/Types.h"
 #include "view/CanvasTransform.h"
+#include "view/KeptTexture.h"
 
 /// What the kept picture shows apart from the shapes: a frame with any other placement
 /// draws in full, except for a scroll (another origin), which moves the picture.
@@ -88,11 +87,7 @@ public:
     const float* Colour() const { return m_colour; }
 
 private:
-    std::uint32_t m_texture = 0;
-    int m_nTexWidth = 0;
-    int m_nTexHeight = 0;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
+    CKeptTexture m_picture;
     bool m_bValid = false;
     CKeptPlacement m_placement;
     float m_colour[4] = {};

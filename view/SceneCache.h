@@ -1,8 +1,6 @@
 #pragma once
-// Pictures of a view's client area kept in textures while a gesture goes on, so that a
-// motion frame redraws only the shapes that move. OpenGL 1.1 has no textures of any
-// size, so each picture sits in the corner of a power-of-two texture; it is filled by
-// glCopyTexSubImage2D and drawn back one texel per pixel, which keeps the pixels exact.
+// Pictures of a view's client area kept in textures (KeptTexture.h) while a gesture goes
+// on, so that a motion frame redraws only the shapes that move.
 //
 // The cache also knows what its pictures show (CSceneKey) and which shapes a frame draws
 // anew between them, so that the view only says what is live and draws its ground.
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "framework/core/Types.h"
+#include "view/KeptTexture.h"
 
 class CDrawingPass;
 class CShape;
@@ -43,12 +42,6 @@ struct CSceneKey {
     void AddLive(const CShape* shape);
     bool operator==(const CSceneKey&) const = default;
 };
-
-/// Sets a projection of one unit per pixel over a client area of `width` x `height`.
-void ProjectClientPixels(int width, int height);
-/// The size of a texture that holds a client area of `width` x `height` in its corner in
-/// the current context; false when the context has none that large.
-bool ClientTextureSize(int width, int height, int& texWidth, int& texHeight);
 
 class CSceneCache {
 public:
@@ -88,9 +81,7 @@ public:
     void Compose(const CDrawingPass& pass) const;
 
 private:
-    std::uint32_t m_textures[kLayers] = {};
-    int m_nTexWidth = 0;
-    int m_nTexHeight = 0;
+    CKeptTexture m_layers[kLayers];
     int m_nWidth = 0;
     int m_nHeight = 0;
 

@@ -9,6 +9,7 @@
 #include "framework/core/View.h"
 #include "shapes/PointF.h"
 #include "view/CanvasTransform.h"
+#include "view/HandleImage.h"
 #include "view/KeptFrame.h"
 #include "view/SceneCache.h"
 
@@ -105,6 +106,10 @@ public:
     /// drew afresh (every pixel for a full frame).
     bool LastFrameFromKeptFrame() const { return m_bLastFrameKept; }
     long long LastFrameRedrawnPixels() const { return m_nLastRedrawnPixels; }
+    /// Whether the last frame drew the selection's handles as one picture put together in
+    /// memory; off, they are drawn as quads and lines (the reference picture).
+    bool LastHandlesAsImage() const { return m_bLastHandlesAsImage; }
+    void EnableHandleImage(bool on) { m_bHandleImageEnabled = on; }
 
     void OnMouseLeave() override;
     /// The wheel scrolls (Shift: sideways); with Ctrl it zooms about the pointer.
@@ -289,6 +294,10 @@ private:
     /// Draws the handles of the selected shapes of the drawing that show, in one batch
     /// where the context allows, one by one otherwise.
     void DrawSelectionHandles(const CZarvoDoc& doc, const CDrawingPass& pass) const;
+    /// The client pixels of the handles a frame shows, in the order they are drawn, when
+    /// there are many and each one's vertex lies on a whole pixel, so that the handles
+    /// can be drawn as one picture (HandleImage.h); false otherwise.
+    bool HandleCentres(const CZarvoDoc& doc, const CDrawingPass& pass, std::vector<CHandleImage::Centre>& out) const;
     /// The client area in pixels, for the background.
     void ClientProjection() const;
     /// This context's pattern texture, for the paper and the Texture fills.
@@ -325,6 +334,10 @@ private:
     std::uint64_t m_nSubscription = 0;
 
     CKeptFrame m_keptFrame;
+    CHandleImage m_handleImage;
+    /// Whether the last frame drew the handles as one picture.
+    bool m_bLastHandlesAsImage = false;
+    bool m_bHandleImageEnabled = true;
     bool m_bKeptFrameEnabled = true;
     bool m_bLastFrameKept = false;
     long long m_nLastRedrawnPixels = 0;

@@ -167,9 +167,11 @@ void CZarvoView::LeftPressSelected(unsigned flags, int cx, int cy, int selectedB
             m_edit.m_nState = STATE_MOVING;
             return;
         }
-    } else {
+    } else if (top && m_edit.m_selection.Contains(top.get())) {
+        // The selection's own hit test walks every selected shape; a press that finds
+        // no shape, or one outside the selection, cannot start a move anyway.
         const ShapePtr hit = ShapeAt(cx, cy, m_edit.m_selection, HitScale());
-        if (hit && hit == top) {
+        if (hit == top) {
             BeginShapeGesture(m_edit.m_selection);
             m_edit.m_nState = STATE_MOVING;
             return;

@@ -58,6 +58,11 @@ constexpr GLint kMinDepthBitsForHandles = 12;
 /// Levels in use are exact in a double's arithmetic, and two apart per handle.
 constexpr int kMaxDepthBitsUsed = 24;
 constexpr int kDepthLevelsPerHandle = 2;
+/// Fewer handles than this in view are drawn as quads and lines: the picture of all of
+/// them costs a client area's pixels however few there are.
+constexpr std::size_t kManyHandles = 512;
+/// Handle centres past this many pixels are not taken to lie on whole pixels.
+constexpr double kFarPixels = 1 << 22;
 
 /// Canvas units onto the part of the client area that shows the canvas. At 100 % with a
 /// canvas that fits this is the whole canvas: viewport at its corner, one unit per pixel.
@@ -103,6 +108,7 @@ bool CZarvoView::InitGL() {
     // Texture names of an earlier context mean nothing in this one.
     m_sceneCache.Forget();
     m_keptFrame.Forget();
+    m_handleImage.Forget();
     DamageAll();
     if (const CZarvoDoc* doc = GetDocument()) SetupProjection(doc->m_nWidth, doc->m_nHeight);
 
@@ -123,9 +129,11 @@ bool CZarvoView::ReleaseGL() {
         if (m_hRC && m_bGLReady && binding->MakeCurrent(m_hDC, m_hRC)) {
             m_sceneCache.Delete();
             m_keptFrame.Delete();
+            m_handleImage.Delete();
         }
         m_sceneCache.Forget();
         m_keptFrame.Forget();
+        m_handleImage.Forget();
         binding->DoneCurrent();
         if (m_hRC) {
             binding->DeleteContext(m_hRC);
@@ -219,6 +227,13 @@ bool CZarvoView::RenderScene() {
     pass.EnableCulling(m_bCullingEnabled);
     // Outside gestures nothing is kept: the next gesture's first frame takes it afresh.
     if (!GestureInProgress()) InvalidateSceneCache();
+    // The stamp of a handle is drawn on the client area before anything of the frame.
+    std::vector<CHandleImage::Centre> handleCentres;
+    m_bLastHandlesAsImage = m_bHandleImageEnabled && HandleCentres(*doc, pass, handleCentres);
+    if (m_bLastHandlesAsImage && !m_handleImage.HasStamp(m_edit.m_selection.GetHead()->m_nHandleSize)) {
+        m_bLastHandlesAsImage = m_handleImage.TakeStamp(*m_edit.m_selection.GetHead(), m_transform.ClientWidth(),
+                                                        m_transform.ClientHeight());
+    }
     m_bLastFrameCached = GestureInProgress() && m_bSceneCacheEnabled && DrawCachedShapes(*doc, pass);
     // The kept picture shows the drawing as the last frame outside a gesture left it: a
     // gesture's shapes move without notices, and their step's notice names the boxes
@@ -252,7 +267,17 @@ bool CZarvoView::RenderScene() {
         glDisable(GL_LINE_STIPPLE);
         break;
     case STATE_SELECTED:
-    case STATE_MOVING: DrawSelectionHandles(*doc, pass); break;
+    case STATE_MOVING:
+        if (m_bLastHandlesAsImage) {
+            ClientProjection();
+            m_bLastHandlesAsImage =
+                m_handleImage.Draw(handleCentres, m_transform.ClientWidth(), m_transform.ClientHeight());
+            pass.Project();
+            // The colour the last handle's frame leaves.
+            glColor3f(0.0f, 0.0f, 0.0f);
+        }
+        if (!m_bLastHandlesAsImage) DrawSelectionHandles(*doc, pass);
+        break;
     case STATE_RESIZING:
         if (m_edit.m_pCurShape && doc->m_shapes.Contains(m_edit.m_pCurShape.get())) m_edit.m_pCurShape->DrawHandles(scale);
         break;
@@ -627,4 +652,58 @@ void CZarvoView::DrawSelectionHandles(const CZarvoDoc& doc, const CDrawingPass& 
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
+}
+
+bool CZarvoView::HandleCentres(const CZarvoDoc& doc, const CDrawingPass& pass,
+                               std::vector<CHandleImage::Centre>& out) const {
+    out.clear();
+    if ((m_edit.m_nState != STATE_SELECTED && m_edit.m_nState != STATE_MOVING) ||
+        std::size_t(m_edit.m_selection.GetCount()) < kManyHandles)
+        return false;
+    // Only at a zoom of a power of two do the handles' corners land on the pixels their
+    // vertices do, each handle the stamp moved by whole pixels.
+    const double zoom = m_transform.Zoom();
+    int exponent = 0;
+    if (std::frexp(zoom, &exponent) != kExactZoomMantissa) return false;
+    const int size = m_edit.m_selection.GetHead()->m_nHandleSize;
+    const int reach = CHandleImage::ReachOf(size);
+    const int width = m_transform.ClientWidth();
+    const int height = m_transform.ClientHeight();
+    // The handle's pixels must be the stamp's: OpenGL cuts a handle across an edge of
+    // the projection its own way, and only where the projection reaches past the client
+    // area do the framebuffer's edges alone cut it, as they cut the picture.
+    const CCanvasViewport& v = pass.Projected();
+    if (v.IsEmpty()) return false;
+    const int cutLeft = v.x >= 0 ? v.x : INT32_MIN;
+    const int cutBottom = v.y >= 0 ? v.y : INT32_MIN;
+    const int cutRight = v.x + v.width <= width ? v.x + v.width : INT32_MAX;
+    const int cutTop = v.y + v.height <= height ? v.y + v.height : INT32_MAX;
+    const double originX = m_transform.OriginX();
+    const double originY = m_transform.OriginY();
+    const double half = double(reach) / zoom;
+    const RECT shown = pass.ShownRect();
+    for (const ShapePtr& shape : m_edit.m_selection) {
+        const CShape& s = *shape;
+        if (double(s.m_ptBoundsMax.x) + half < shown.left || double(s.m_ptBoundsMin.x) - half > shown.right ||
+            double(s.m_ptBoundsMax.y) + half < shown.top || double(s.m_ptBoundsMin.y) - half > shown.bottom)
+            continue;
+        // Only shapes of the drawing show handles, however the selection came to be.
+        if (!doc.m_shapes.Contains(&s)) continue;
+        if (s.m_nHandleSize != size) return false;
+        for (const CPointF& p : s.m_vertices) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+            const double x = originX + double(p.x) * zoom;
+            const double y = originY + double(p.y) * zoom;
+            if (x != std::floor(x) || y != std::floor(y) || std::fabs(x) > kFarPixels || std::fabs(y) > kFarPixels)
+                return false;
+            const int cx = int(x);
+            const int cy = int(y);
+            // Wholly off the window: no pixel.
+            if (cx + reach < 0 || cx - reach >= width || cy + reach < 0 || cy - reach >= height) continue;
+            if (cx - reach < cutLeft || cx + reach >= cutRight || cy - reach < cutBottom || cy + reach >= cutTop)
+                return false;
+            out.push_back({cx, cy});
+        }
+    }
+    return out.size() >= kManyHandles;
 }

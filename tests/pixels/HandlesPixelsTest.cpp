@@ -1,6 +1,7 @@
-// The handles of a selection, drawn by the view in one batch, against the same handles
-// drawn one shape at a time over a frame without them: overlapping handles must cover
-// each other in the selection's order, fill and frame alike.
+// The handles of a selection, drawn by the view in one batch (or, for many handles on
+// whole pixels, as one picture put together in memory), against the same handles drawn
+// one shape at a time over a frame without them: overlapping handles must cover each
+// other in the selection's order, fill and frame alike.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -26,6 +27,9 @@ struct HandlesCase {
     CZarvoView::CViewport viewport;
     /// Canvas units between the shapes: less than a handle's width makes them overlap.
     float spacing;
+    /// Whether the handles come as one picture: many of them, each on a whole pixel and
+    /// clear of the projection's edges inside the window.
+    bool asImage;
 };
 
 void PrintTo(const HandlesCase& c, std::ostream* os) { *os << c.name; }
@@ -59,6 +63,7 @@ TEST_P(SelectionHandles, InOneBatchEqualTheHandlesDrawnShapeByShape) {
     for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) view.m_edit.m_selection.AddTail(*it);
     view.m_edit.m_nState = STATE_SELECTED;
     view.RenderScene();
+    EXPECT_EQ(view.LastHandlesAsImage(), c.asImage);
     std::vector<std::uint8_t> batched;
     ASSERT_TRUE(binding->ReadPixels(batched));
 
@@ -76,10 +81,18 @@ TEST_P(SelectionHandles, InOneBatchEqualTheHandlesDrawnShapeByShape) {
 
 INSTANTIATE_TEST_SUITE_P(
     Placements, SelectionHandles,
-    ::testing::Values(HandlesCase{"ActualSizeCrowded", {1.0, 30, 20, false}, 5.0f},
-                      HandlesCase{"ActualSizeApart", {1.0, 0, 0, false}, 14.0f},
-                      HandlesCase{"ZoomedInScrolled", {2.0, 130, 70, false}, 4.0f},
-                      HandlesCase{"ZoomedOut", {0.5, 0, 0, true}, 6.0f}),
+    ::testing::Values(HandlesCase{"ActualSizeCrowded", {1.0, 30, 20, false}, 5.0f, false},
+                      HandlesCase{"ActualSizeApart", {1.0, 0, 0, false}, 14.0f, false},
+                      HandlesCase{"ZoomedInScrolled", {2.0, 130, 70, false}, 4.0f, false},
+                      HandlesCase{"ZoomedOut", {0.5, 0, 0, true}, 6.0f, false},
+                      // Whole pixels, the window within the canvas's projection: its edges
+                      // cut the handles across them.
+                      HandlesCase{"ActualSizeWholePixels", {1.0, 30, 20, false}, 4.0f, true},
+                      HandlesCase{"ZoomedInWholePixels", {2.0, 130, 70, false}, 2.0f, true},
+                      // Handles across the canvas's edge inside the window, and vertices
+                      // between pixels: quads and lines.
+                      HandlesCase{"CanvasEdgeInWindow", {1.0, 0, 0, false}, 4.0f, false},
+                      HandlesCase{"ZoomedOutHalfPixels", {0.5, 0, 0, true}, 2.0f, false}),
     [](const ::testing::TestParamInfo<HandlesCase>& info) { return info.param.name; });
 
 }  // namespace

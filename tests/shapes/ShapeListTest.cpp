@@ -40,6 +40,39 @@ protected:
         }
     }
 
+    /// A copy, and a list assigned over, take the entries as they stand, free slots and
+    /// all: they hold the same shapes in the same order, and change apart from the list.
+    void ExpectCopiesAlike(int step) {
+        CShapeList copied(list);
+        CShapeList assigned;
+        assigned.AddHead(pool[0]);
+        assigned = list;
+        for (CShapeList* c : {&copied, &assigned}) {
+            ASSERT_FALSE(c->HasIndex()) << "step " << step;
+            ASSERT_EQ(c->GetCount(), static_cast<int>(model.size())) << "step " << step;
+            ASSERT_TRUE(std::equal(c->begin(), c->end(), model.begin(), model.end())) << "step " << step;
+            ASSERT_TRUE(std::equal(c->rbegin(), c->rend(), model.rbegin(), model.rend())) << "step " << step;
+            std::int64_t last = INT64_MAX;
+            for (const ShapePtr& shape : *c) {
+                const std::int64_t key = c->StackKey(shape.get());
+                ASSERT_LT(key, last) << "step " << step;
+                last = key;
+            }
+            for (const ShapePtr& shape : pool) {
+                ASSERT_EQ(c->Contains(shape.get()), list.Contains(shape.get())) << "step " << step;
+            }
+            // The copy's free slots and ends are its own.
+            const ShapePtr fresh = std::make_shared<CPolygonShape>();
+            ASSERT_TRUE(c->AddHead(fresh));
+            ASSERT_TRUE(c->AddTail(std::make_shared<CPolygonShape>()));
+            if (!model.empty()) {
+                ASSERT_TRUE(c->Remove(model.front().get()));
+            }
+            ASSERT_EQ(c->GetHead(), fresh) << "step " << step;
+        }
+        ExpectSame(step);
+    }
+
     std::mt19937 rng{77};
     std::vector<ShapePtr> pool;
     CShapeList list;
@@ -74,6 +107,7 @@ TEST_P(ListAgainstModel, KeepsOrderAndMembershipThroughRandomEdits) {
             break;
         }
         if (step % 97 == 0) ExpectSame(step);
+        if (step % 2003 == 0) ExpectCopiesAlike(step);
         if (HasFatalFailure()) return;
         if (step % 4999 == 4998) {
             // Drop every other entry while walking, the way a view drops removed shapes.
