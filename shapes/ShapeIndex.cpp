@@ -52,6 +52,16 @@ bool PixelBox(const RECT& r, Box& box) {
     return true;
 }
 
+Box Shifted(const Box& b, const Point& by) {
+    return Box(Point(b.min_corner().get<0>() + by.get<0>(), b.min_corner().get<1>() + by.get<1>()),
+               Point(b.max_corner().get<0>() + by.get<0>(), b.max_corner().get<1>() + by.get<1>()));
+}
+
+bool SameBox(const Box& a, const Box& b) {
+    return a.min_corner().get<0>() == b.min_corner().get<0>() && a.min_corner().get<1>() == b.min_corner().get<1>() &&
+           a.max_corner().get<0>() == b.max_corner().get<0>() && a.max_corner().get<1>() == b.max_corner().get<1>();
+}
+
 double Area(const Box& b) {
     return (b.max_corner().get<0>() - b.min_corner().get<0>() + 1) *
            (b.max_corner().get<1>() - b.min_corner().get<1>() + 1);
@@ -77,12 +87,23 @@ struct CShapeIndex::Impl {
     std::vector<std::int32_t> pending;
     /// Slots present without a box, so that a picture finds them without a walk.
     std::vector<std::int32_t> unboxed;
+    /// Where the tree's origin lies on the canvas: the tree and `held` keep their boxes
+    /// less this. A move of every shape together (Select All and a drag) shifts it, and
+    /// the tree stays as it was packed. Whole numbers, so doubles keep every sum exact.
+    Point origin{0, 0};
 
-    static Held Make(const Item& item) {
+    /// The box of `extent` in the tree's frame; false when it has no pixel.
+    bool TreeBox(const RECT& extent, Box& box) const {
+        if (!PixelBox(extent, box)) return false;
+        box = Shifted(box, Point(-origin.get<0>(), -origin.get<1>()));
+        return true;
+    }
+
+    Held Make(const Item& item) const {
         Held h;
         h.value.item = item;
         h.present = true;
-        h.inTree = PixelBox(item.shape->GetHitExtent(), h.value.box);
+        h.inTree = TreeBox(item.shape->GetHitExtent(), h.value.box);
         return h;
     }
 
@@ -118,11 +139,56 @@ struct CShapeIndex::Impl {
         tree = Tree(packed.begin(), packed.end());
     }
 
+    /// When most shapes' boxes moved by one offset, shifts the origin by it and puts
+    /// right only the few that did not follow; false, with nothing changed, when too many
+    /// did not for that to beat a repack.
+    bool ShiftTogether() {
+        // The offset is the first replaced box's move; entries that moved otherwise, and
+        // boxed ones that stayed, are the misfits.
+        bool found = false;
+        Point by(0, 0);
+        for (const std::int32_t slot : pending) {
+            const Held& h = held[std::size_t(slot)];
+            Box now;
+            if (!h.present || !h.stale || !h.inTree || !TreeBox(h.value.item.shape->GetHitExtent(), now)) continue;
+            const Point d(now.min_corner().get<0>() - h.value.box.min_corner().get<0>(),
+                          now.min_corner().get<1>() - h.value.box.min_corner().get<1>());
+            if (!SameBox(now, Shifted(h.value.box, d))) return false;  // not a move: no offset to share
+            by = d;
+            found = true;
+            break;
+        }
+        if (!found) return false;
+        std::vector<std::int32_t> misfits;
+        for (const Held& h : held) {
+            if (!h.present) continue;
+            bool fits = !h.inTree;  // an entry outside the tree does not see the origin
+            if (h.stale) {
+                Box now;
+                const bool boxed = TreeBox(h.value.item.shape->GetHitExtent(), now);
+                fits = h.inTree ? boxed && SameBox(now, Shifted(h.value.box, by)) : !boxed;
+            }
+            if (fits) continue;
+            misfits.push_back(h.value.item.slot);
+            if (misfits.size() * kRepackShare > present) return false;
+        }
+        origin = Point(origin.get<0>() + by.get<0>(), origin.get<1>() + by.get<1>());
+        for (const std::int32_t slot : misfits) {
+            Held& h = held[std::size_t(slot)];
+            if (h.inTree) tree.remove(h.value);  // the box it went in with, in the tree's frame
+            Replace(slot, Make(h.value.item));
+            if (h.inTree) tree.insert(h.value);
+        }
+        // The rest moved with the origin: their boxes in the tree's frame stand.
+        for (const std::int32_t slot : pending) held[std::size_t(slot)].stale = false;
+        return true;
+    }
+
     /// Every query first takes in the replaced regions, so no answer sees an old box.
     void Flush() {
         if (pending.empty()) return;
         if (pending.size() * kRepackShare > present) {
-            Repack();
+            if (!ShiftTogether()) Repack();
         } else {
             for (const std::int32_t slot : pending) {
                 Held& h = held[std::size_t(slot)];
@@ -143,7 +209,7 @@ CShapeIndex::~CShapeIndex() { Clear(); }
 void CShapeIndex::Insert(const Item& item) {
     item.shape->SetRegionWatcher(this, item.slot);
     m_pImpl->At(item.slot);
-    m_pImpl->Replace(item.slot, Impl::Make(item));
+    m_pImpl->Replace(item.slot, m_pImpl->Make(item));
     ++m_pImpl->present;
     const Impl::Held& h = m_pImpl->held[std::size_t(item.slot)];
     if (h.inTree) m_pImpl->tree.insert(h.value);
@@ -159,7 +225,7 @@ void CShapeIndex::InsertMany(const std::vector<Item>& items) {
     for (const Item& item : items) {
         item.shape->SetRegionWatcher(this, item.slot);
         m_pImpl->At(item.slot);
-        m_pImpl->Replace(item.slot, Impl::Make(item));
+        m_pImpl->Replace(item.slot, m_pImpl->Make(item));
         ++m_pImpl->present;
         const Impl::Held& h = m_pImpl->held[std::size_t(item.slot)];
         if (h.inTree) packed.push_back(h.value);
@@ -186,6 +252,7 @@ void CShapeIndex::Clear() {
     m_pImpl->pending.clear();
     m_pImpl->unboxed.clear();
     m_pImpl->tree.clear();
+    m_pImpl->origin = Point(0, 0);
 }
 
 void CShapeIndex::RegionReplaced(CShape& shape, std::int32_t slot) {
@@ -197,7 +264,8 @@ void CShapeIndex::RegionReplaced(CShape& shape, std::int32_t slot) {
 }
 void CShapeIndex::QueryPoint(int x, int y, std::vector<Item>& out) const {
     m_pImpl->Flush();
-    const Box at(Point(x, y), Point(x, y));
+    const Point o = m_pImpl->origin;
+    const Box at(Point(x - o.get<0>(), y - o.get<1>()), Point(x - o.get<0>(), y - o.get<1>()));
     m_pImpl->tree.query(bgi::intersects(at),
                         boost::make_function_output_iterator([&out](const Value& v) { out.push_back(v.item); }));
 }
@@ -205,7 +273,7 @@ void CShapeIndex::QueryPoint(int x, int y, std::vector<Item>& out) const {
 void CShapeIndex::QueryRect(const RECT& rect, std::vector<Item>& out) const {
     m_pImpl->Flush();
     Box box;
-    if (!PixelBox(rect, box)) return;
+    if (!m_pImpl->TreeBox(rect, box)) return;
     m_pImpl->tree.query(bgi::intersects(box),
                         boost::make_function_output_iterator([&out](const Value& v) { out.push_back(v.item); }));
 }
@@ -218,7 +286,7 @@ void CShapeIndex::QueryUnboxed(std::vector<Item>& out) const {
 bool CShapeIndex::CoversMostOf(const RECT& rect) const {
     m_pImpl->Flush();
     Box box;
-    if (m_pImpl->tree.empty() || !PixelBox(rect, box)) return false;
+    if (m_pImpl->tree.empty() || !m_pImpl->TreeBox(rect, box)) return false;
     const Box all = m_pImpl->tree.bounds();
     Box common;
     if (!bg::intersection(box, all, common)) return false;

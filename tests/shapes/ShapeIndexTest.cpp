@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -235,5 +236,65 @@ TEST_F(IndexedDrawing, ShapesLeavingTheListAreNoLongerWatched) {
     list.RemoveAll();
     for (const ShapePtr& s : {b, c}) EXPECT_EQ(s->GetRegionWatcher(), nullptr);
 }
+
+/// One way a gesture changes many shapes at once: `together` in 100 of the shapes move by
+/// the round's offset, `apart` in 100 by an offset of their own, the rest stay; `restyle`
+/// swaps the fill of every shape instead, which changes boxes without moving them.
+struct ManyAtOnceCase {
+    const char* name;
+    int together;
+    int apart;
+    bool restyle;
+};
+
+void PrintTo(const ManyAtOnceCase& c, std::ostream* os) { *os << c.name; }
+
+class IndexedDrawingManyAtOnce : public IndexedDrawing, public ::testing::WithParamInterface<ManyAtOnceCase> {};
+
+// Select All and a drag replaces every region in one go; the index may shift its whole
+// frame then instead of repacking, and must still answer like a walk, also through the
+// single edits that come after.
+TEST_P(IndexedDrawingManyAtOnce, AnswersLikeAWalk) {
+    const ManyAtOnceCase c = GetParam();
+    constexpr int kShapes = 120;
+    constexpr int kRounds = 8;
+    constexpr int kSingleEditsPerRound = 6;
+    constexpr int kPercent = 100;
+    for (int i = 0; i < kShapes; ++i) list.AddHead(NewShape());
+    for (int round = 0; round < kRounds; ++round) {
+        // Back and forth, so the drawing stays where the probes look.
+        const int dx = (round % 2 == 0 ? 1 : -1) * (5 + round), dy = (round % 2 == 0 ? -1 : 1) * (3 + round);
+        for (const ShapePtr& s : list) {
+            if (c.restyle) {
+                s->SetFillStyle(s->m_nFillStyle == FILL_EMPTY ? FILL_SOLID : FILL_EMPTY);
+                continue;
+            }
+            const int pick = Below(kPercent);
+            if (pick < c.together)
+                s->Move(dx, dy);
+            else if (pick < c.together + c.apart)
+                s->Move(Below(21) - 10, Below(21) - 10);
+            else
+                continue;
+            s->RebuildRegion();
+        }
+        ExpectSameAnswers(round);
+        if (HasFatalFailure()) return;
+        for (int i = 0; i < kSingleEditsPerRound; ++i) {
+            Step();
+            ExpectSameAnswers(round);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, IndexedDrawingManyAtOnce,
+                         ::testing::Values(ManyAtOnceCase{"EverythingMovesTogether", 100, 0, false},
+                                           ManyAtOnceCase{"AFewStay", 95, 0, false},
+                                           ManyAtOnceCase{"AFewMoveTheirOwnWay", 95, 5, false},
+                                           ManyAtOnceCase{"HalfMoveHalfStay", 50, 0, false},
+                                           ManyAtOnceCase{"EachMovesItsOwnWay", 0, 100, false},
+                                           ManyAtOnceCase{"EverythingRestyled", 0, 0, true}),
+                         [](const ::testing::TestParamInfo<ManyAtOnceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
