@@ -48,6 +48,9 @@ public:
     void clear();
     /// The state of shape `i`, as CShapeState::Geometry took it.
     CShapeState State(std::size_t i) const;
+    /// The bounding box of shape `i` as it was taken.
+    CPointF BoundsMin(std::size_t i) const { return m_entries[i].boundsMin; }
+    CPointF BoundsMax(std::size_t i) const { return m_entries[i].boundsMax; }
     /// Bitwise, as CShapeState::SameAs.
     bool SameAs(std::size_t i, const CShape& shape) const;
     /// Whether `shape` is geometry `i` moved by (dx, dy), as CShape::Move moves it.

@@ -623,14 +623,20 @@ class CDeferredRegion : public CRegion {
 public:
     CDeferredRegion(std::vector<POINT> points, bool outline, bool closed, float tolerance)
         : m_points(std::move(points)), m_bOutline(outline), m_bClosed(closed), m_fTolerance(tolerance) {
-        CExtent extent;
-        if (m_bOutline)
-            ForEachBand(m_points, m_bClosed, m_fTolerance,
-                        [&extent](const POINT (&quad)[kBandCorners]) { extent.Add(quad, kBandCorners); });
-        else
-            extent.Add(m_points.data(), m_points.size());
-        m_rcExtent = extent.Get();
-        if (IsEmptyRect(m_rcExtent)) m_points = {};  // nothing to build: no pixel can be in
+        TakeExtent();
+    }
+
+    bool Remake(const CPointF* vertices, std::size_t count, bool outline, bool closed, float tolerance) override {
+        // Everything the constructor sets, set again: no trace of the old shape is left.
+        m_built.reset();
+        m_nEmpty = kUnknown;
+        m_bOutline = outline;
+        m_bClosed = closed;
+        m_fTolerance = tolerance;
+        m_points.resize(count);
+        for (std::size_t i = 0; i < count; ++i) m_points[i] = ToInt(vertices[i]);
+        TakeExtent();
+        return true;
     }
 
     bool Contains(int x, int y) const override {
@@ -654,6 +660,17 @@ public:
 
 private:
     enum Knowledge : std::uint8_t { kUnknown, kYes, kNo };
+
+    void TakeExtent() {
+        CExtent extent;
+        if (m_bOutline)
+            ForEachBand(m_points, m_bClosed, m_fTolerance,
+                        [&extent](const POINT (&quad)[kBandCorners]) { extent.Add(quad, kBandCorners); });
+        else
+            extent.Add(m_points.data(), m_points.size());
+        m_rcExtent = extent.Get();
+        if (IsEmptyRect(m_rcExtent)) m_points = {};  // nothing to build: no pixel can be in
+    }
 
     const CRegion& Built() const {
         if (!m_built) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/core/Types.h"
+#include "shapes/PointF.h"
 
 class CRegion {
 public:
@@ -20,6 +21,14 @@ public:
     /// A box that holds every pixel of the region (right and bottom excluded); known
     /// without building the region, so an index can filter on it.
     virtual RECT Extent() const = 0;
+    /// For a region made by CreateFilledRegion or CreateOutlineRegion: becomes in place
+    /// the region CreateOutlineRegion (`outline`) or CreateFilledRegion would make of
+    /// `vertices`, each rounded as ToInt rounds, keeping its storage, so that a move of a
+    /// whole drawing allocates nothing. False, and nothing changed, for every other region.
+    virtual bool Remake(const CPointF* vertices, std::size_t count, bool outline, bool closed, float tolerance) {
+        (void)vertices, (void)count, (void)outline, (void)closed, (void)tolerance;
+        return false;
+    }
 };
 
 /// Polygons in one flat array: polygon i runs over points[ends[i-1]] .. points[ends[i] - 1]

@@ -129,11 +129,21 @@ bool CShape::IsDrawable() const {
 }
 
 void CShape::RebuildRegion() {
-    DropRegion();
     if (!IsDrawable()) {
+        DropRegion();
         SetRegion(nullptr);  // no picture, so nothing to hit
         return;
     }
+    // A region of the same family is remade where it stands: a move of a whole drawing
+    // then frees and allocates nothing per shape.
+    const bool filled = m_nFillStyle == FILL_SOLID || m_nFillStyle == FILL_TEXTURE;
+    if ((filled || m_nFillStyle == FILL_EMPTY) && m_rgnHit &&
+        m_rgnHit.m_p->Remake(m_vertices.data(), std::size_t(m_vertices.GetCount()), !filled, !filled && m_bClosed,
+                             filled ? 0.0f : m_fHitTolerance)) {
+        if (m_pRegionWatcher) m_pRegionWatcher->RegionReplaced(*this, m_nWatchTicket);
+        return;
+    }
+    DropRegion();
     std::vector<POINT> points;
     points.reserve(static_cast<std::size_t>(m_vertices.GetCount()));
     for (const CPointF& v : m_vertices) points.push_back(ToInt(v));

@@ -53,9 +53,9 @@ struct ShapeFillPattern {
     int height = 0;
 };
 
-/// Told whenever a shape's hit region is replaced. The document's list sets its index as
-/// the watcher of each shape it holds, so the index follows every rebuild; `ticket` is
-/// what the watcher gave the shape, to find its entry without a lookup.
+/// Told whenever a shape's hit region is replaced or remade in place. The document's list
+/// sets its index as the watcher of each shape it holds, so the index follows every
+/// rebuild; `ticket` is what the watcher gave the shape, to find its entry without a lookup.
 class CRegionWatcher {
 public:
     virtual void RegionReplaced(CShape& shape, std::int32_t ticket) = 0;

@@ -87,6 +87,11 @@ struct CShapeIndex::Impl {
     std::vector<std::int32_t> pending;
     /// Slots present without a box, so that a picture finds them without a walk.
     std::vector<std::int32_t> unboxed;
+    /// By slot, the extent a stale entry's region now has, read when the shape told of it:
+    /// the shape is at hand then, and a query after a move of everything need not visit
+    /// each shape again. Apart from `held`, so that a drawing only loaded, whose regions
+    /// were never replaced, does not carry it.
+    std::vector<RECT> fresh;
     /// Where the tree's origin lies on the canvas: the tree and `held` keep their boxes
     /// less this. A move of every shape together (Select All and a drag) shifts it, and
     /// the tree stays as it was packed. Whole numbers, so doubles keep every sum exact.
@@ -99,13 +104,16 @@ struct CShapeIndex::Impl {
         return true;
     }
 
-    Held Make(const Item& item) const {
+    Held Make(const Item& item, const RECT& extent) const {
         Held h;
         h.value.item = item;
         h.present = true;
-        h.inTree = TreeBox(item.shape->GetHitExtent(), h.value.box);
+        h.inTree = TreeBox(extent, h.value.box);
         return h;
     }
+    Held Make(const Item& item) const { return Make(item, item.shape->GetHitExtent()); }
+    /// A stale entry as its new region has it.
+    Held Fresh(const Held& stale) const { return Make(stale.value.item, fresh[std::size_t(stale.value.item.slot)]); }
 
     Held& At(std::int32_t slot) {
         if (held.size() <= std::size_t(slot)) held.resize(std::size_t(slot) + 1);
@@ -133,7 +141,7 @@ struct CShapeIndex::Impl {
         packed.reserve(present);
         for (Held& h : held) {
             if (!h.present) continue;
-            if (h.stale) Replace(h.value.item.slot, Make(h.value.item));
+            if (h.stale) Replace(h.value.item.slot, Fresh(h));
             if (h.inTree) packed.push_back(h.value);
         }
         tree = Tree(packed.begin(), packed.end());
@@ -150,7 +158,7 @@ struct CShapeIndex::Impl {
         for (const std::int32_t slot : pending) {
             const Held& h = held[std::size_t(slot)];
             Box now;
-            if (!h.present || !h.stale || !h.inTree || !TreeBox(h.value.item.shape->GetHitExtent(), now)) continue;
+            if (!h.present || !h.stale || !h.inTree || !TreeBox(fresh[std::size_t(slot)], now)) continue;
             const Point d(now.min_corner().get<0>() - h.value.box.min_corner().get<0>(),
                           now.min_corner().get<1>() - h.value.box.min_corner().get<1>());
             if (!SameBox(now, Shifted(h.value.box, d))) return false;  // not a move: no offset to share
@@ -165,7 +173,7 @@ struct CShapeIndex::Impl {
             bool fits = !h.inTree;  // an entry outside the tree does not see the origin
             if (h.stale) {
                 Box now;
-                const bool boxed = TreeBox(h.value.item.shape->GetHitExtent(), now);
+                const bool boxed = TreeBox(fresh[std::size_t(h.value.item.slot)], now);
                 fits = h.inTree ? boxed && SameBox(now, Shifted(h.value.box, by)) : !boxed;
             }
             if (fits) continue;
@@ -176,7 +184,7 @@ struct CShapeIndex::Impl {
         for (const std::int32_t slot : misfits) {
             Held& h = held[std::size_t(slot)];
             if (h.inTree) tree.remove(h.value);  // the box it went in with, in the tree's frame
-            Replace(slot, Make(h.value.item));
+            Replace(slot, h.stale ? Fresh(h) : Make(h.value.item));
             if (h.inTree) tree.insert(h.value);
         }
         // The rest moved with the origin: their boxes in the tree's frame stand.
@@ -194,7 +202,7 @@ struct CShapeIndex::Impl {
                 Held& h = held[std::size_t(slot)];
                 if (!h.present || !h.stale) continue;
                 if (h.inTree) tree.remove(h.value);
-                Replace(slot, Make(h.value.item));
+                Replace(slot, Fresh(h));
                 if (h.inTree) tree.insert(h.value);
             }
         }
@@ -251,6 +259,7 @@ void CShapeIndex::Clear() {
     m_pImpl->present = 0;
     m_pImpl->pending.clear();
     m_pImpl->unboxed.clear();
+    m_pImpl->fresh = {};
     m_pImpl->tree.clear();
     m_pImpl->origin = Point(0, 0);
 }
@@ -258,7 +267,11 @@ void CShapeIndex::Clear() {
 void CShapeIndex::RegionReplaced(CShape& shape, std::int32_t slot) {
     if (m_pImpl->held.size() <= std::size_t(slot)) return;
     Impl::Held& h = m_pImpl->held[std::size_t(slot)];
-    if (!h.present || h.stale || h.value.item.shape != &shape) return;
+    if (!h.present || h.value.item.shape != &shape) return;
+    std::vector<RECT>& fresh = m_pImpl->fresh;
+    if (fresh.size() < m_pImpl->held.size()) fresh.resize(m_pImpl->held.size());
+    fresh[std::size_t(slot)] = shape.GetHitExtent();
+    if (h.stale) return;
     h.stale = true;
     m_pImpl->pending.push_back(slot);
 }

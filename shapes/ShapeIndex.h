@@ -4,12 +4,13 @@
 //
 // It indexes what a hit test can answer, not the vertices: each shape's box is the extent
 // of its current hit region (CRegion::Extent), which changes only when the region is
-// replaced, and only CShape replaces it. The index is the watcher of every shape it holds
-// and hears of each replacement, so moves, vertex drags, resizes, undo and redo, which all
-// end in a region rebuild, keep it in step by construction; it takes the news in at the
-// next query. A drag that has moved the vertices but not yet rebuilt the region leaves
-// the box where the region still is, as a hit test sees it. The box only filters: the
-// caller's exact region test decides.
+// replaced or shifted, and only CShape does either. The index is the watcher of every
+// shape it holds and hears of each change, so moves, vertex drags, resizes, undo and redo,
+// which all end in a region rebuild or shift, keep it in step by construction; it takes
+// the news in at the next query. A drag that has moved the vertices but not yet rebuilt
+// the region leaves the box where the region still is, as a hit test sees it. The box only filters: the
+// caller's exact region test decides. When most boxes moved by one offset (Select All and
+// a drag), the index shifts its frame by it instead of packing its tree again.
 #include <cstdint>
 #include <memory>
 #include <vector>

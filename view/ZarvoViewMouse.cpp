@@ -53,10 +53,12 @@ POINT CZarvoView::Confined(POINT client) const {
 void CZarvoView::BeginShapeGesture(const CShapeList& shapes) {
     m_gestureShapes.assign(shapes.begin(), shapes.end());
     m_gestureBefore = CGeometryStates(m_gestureShapes);
-    // The last frame kept shows them here; the step's notice names where they end.
-    for (const ShapePtr& shape : m_gestureShapes)
-        AddDamage(DamageBox(shape->m_ptBoundsMin.x, shape->m_ptBoundsMin.y, shape->m_ptBoundsMax.x,
-                            shape->m_ptBoundsMax.y));
+    // The last frame kept shows them here; the step's notice names where they end. The
+    // boxes are read from the states, which lie together, not from each shape.
+    for (std::size_t i = 0; i < m_gestureBefore.size(); ++i) {
+        const CPointF low = m_gestureBefore.BoundsMin(i), high = m_gestureBefore.BoundsMax(i);
+        AddDamage(DamageBox(low.x, low.y, high.x, high.y));
+    }
 }
 
 void CZarvoView::RestoreGestureShapes(bool rebuildRegions) {

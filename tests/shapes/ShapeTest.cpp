@@ -4,12 +4,15 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "shapes/EllipseShape.h"
 #include "shapes/PolygonShape.h"
 #include "shapes/PolylineShape.h"
 #include "shapes/RectShape.h"
+#include "shapes/ShapeFactory.h"
 #include "shapes/ShapeTestUtil.h"
 
 namespace {
@@ -474,6 +477,94 @@ INSTANTIATE_TEST_SUITE_P(
                                     std::numeric_limits<double>::quiet_NaN(), false},
                       NonFiniteCase{"PolygonNanAngleIsOnlyAField", false, {{0, 0}, {40, 0}, {40, 40}},
                                     std::numeric_limits<double>::quiet_NaN(), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+/// A shape moved by whole units and rebuilt, whose region is remade where it stands,
+/// answers every hit question as a shape made afresh at the moved place does: with whole
+/// vertices or vertices off the whole units, band corners that round the other way across
+/// zero, floats that round past 2^24, edges built before the move, or a new style.
+struct MovedCase {
+    const char* name;
+    int kind;
+    int fillStyle;
+    double angle;
+    float tolerance;
+    int x, y;    ///< where the shape starts
+    int dx, dy;  ///< the move
+    bool probedFirst;  ///< a hit test built the edges before the move
+    int styleAfter;  ///< the fill style it takes with the move
+};
+void PrintTo(const MovedCase& c, std::ostream* os) { *os << c.name; }
+
+class MovedRegion : public ::testing::TestWithParam<MovedCase> {
+protected:
+    static constexpr int kWidth = 37;
+    static constexpr int kHeight = 23;
+    static constexpr int kMargin = 30;  ///< past the widest band of the table
+
+    static std::shared_ptr<CShape> Make(const MovedCase& c, int fillStyle) {
+        std::shared_ptr<CShape> s = CreateShape(c.kind);
+        s->AddPoint(c.x, c.y);
+        if (c.kind == SHAPE_POLYLINE || c.kind == SHAPE_POLYGON) s->AddPoint(c.x + kWidth, c.y + kHeight / 3);
+        s->AddPoint(c.x + kWidth / 2, c.y + kHeight);
+        s->m_nFillStyle = fillStyle;
+        s->m_fHitTolerance = c.tolerance;
+        s->RecalcBounds();
+        if (c.angle != 0) s->Rotate(c.angle);
+        s->RebuildRegion();
+        return s;
+    }
+};
+
+TEST_P(MovedRegion, HitsLikeARebuild) {
+    const MovedCase& c = GetParam();
+    const std::shared_ptr<CShape> moved = Make(c, c.fillStyle);
+    if (c.probedFirst) moved->HitTestRect({c.x, c.y, c.x + kWidth / 2, c.y + kHeight / 2});
+    moved->Move(c.dx, c.dy);
+    moved->m_nFillStyle = c.styleAfter;
+    moved->RebuildRegion();
+    const std::shared_ptr<CShape> rebuilt = Make(c, c.styleAfter);
+    rebuilt->Move(c.dx, c.dy);
+    rebuilt->RebuildRegion();
+
+    const RECT extent = rebuilt->GetHitExtent();
+    const RECT got = moved->GetHitExtent();
+    ASSERT_EQ((std::vector<int>{got.left, got.top, got.right, got.bottom}),
+              (std::vector<int>{extent.left, extent.top, extent.right, extent.bottom}));
+    const int left = c.x + c.dx - kMargin, top = c.y + c.dy - kMargin;
+    for (int y = top; y < top + kHeight + 2 * kMargin; ++y)
+        for (int x = left; x < left + kWidth + 2 * kMargin; ++x) {
+            ASSERT_EQ(moved->HitTest(x, y), rebuilt->HitTest(x, y)) << x << "," << y;
+            const RECT window{x, y, x + 3, y + 2};
+            ASSERT_EQ(moved->HitTestRect(window), rebuilt->HitTestRect(window)) << x << "," << y;
+        }
+    EXPECT_EQ(moved->HitTestRect(extent), rebuilt->HitTestRect(extent));
+}
+
+constexpr int kPastFloatUnits = 16777000;  ///< near 2^24, where floats step by 2
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MovedRegion,
+    ::testing::Values(
+        MovedCase{"LineOutline", SHAPE_LINE, FILL_EMPTY, 0, 3, 40, 40, 7, -4, false, FILL_EMPTY},
+        MovedCase{"LineWideOutlineAcrossZero", SHAPE_LINE, FILL_EMPTY, 0, 25, 10, 10, -31, -26, false, FILL_EMPTY},
+        MovedCase{"PolylineOpenOutline", SHAPE_POLYLINE, FILL_EMPTY, 0, 4, 40, 40, -60, 15, false, FILL_EMPTY},
+        MovedCase{"PolygonFilled", SHAPE_POLYGON, FILL_SOLID, 0, 3, 40, 40, -60, 15, false, FILL_SOLID},
+        MovedCase{"PolygonTextureTurned", SHAPE_POLYGON, FILL_TEXTURE, 33, 3, 20, 20, -41, -37, false, FILL_TEXTURE},
+        MovedCase{"PolygonEdgesBuilt", SHAPE_POLYGON, FILL_SOLID, 0, 3, 40, 40, 9, 9, true, FILL_SOLID},
+        MovedCase{"PolygonOutlineEdgesBuiltThenFilled", SHAPE_POLYGON, FILL_EMPTY, 0, 9, 40, 40, 9, 9, true, FILL_SOLID},
+        MovedCase{"PolygonFilledThenWideOutline", SHAPE_POLYGON, FILL_SOLID, 0, 20, 40, 40, -50, 3, false, FILL_EMPTY},
+        MovedCase{"RectangleFilled", SHAPE_RECTANGLE, FILL_SOLID, 0, 3, 40, 40, 5, -70, false, FILL_SOLID},
+        MovedCase{"RectangleTurnedOutline", SHAPE_RECTANGLE, FILL_EMPTY, 17, 6, 15, 15, -33, -20, false, FILL_EMPTY},
+        MovedCase{"RectanglePastFloatUnits", SHAPE_RECTANGLE, FILL_SOLID, 0, 3, kPastFloatUnits, 20, 301, 0, false,
+                  FILL_SOLID},
+        MovedCase{"EllipseFilled", SHAPE_ELLIPSE, FILL_SOLID, 0, 3, 40, 40, 11, -3, false, FILL_SOLID},
+        MovedCase{"EllipseTurnedOutline", SHAPE_ELLIPSE, FILL_EMPTY, 30, 3, 12, 12, -29, -25, false, FILL_EMPTY},
+        MovedCase{"EllipseTurnedWideOutline", SHAPE_ELLIPSE, FILL_EMPTY, 30, 15, 40, 40, 17, 6, false, FILL_EMPTY}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
