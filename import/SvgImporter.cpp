@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <concepts>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -715,6 +717,16 @@ void OffsetRing(std::vector<Point>& ring, double distance) {
 constexpr double kFillOutlineInset = kMinWidth / 2.0;
 /// Least half axis an ellipse keeps once moved in: a thinner one draws as its outline.
 constexpr double kThinnestAxis = 1e-2;
+/// How far a ring moves in: half the outline, but no more than its area over its
+/// perimeter (a quarter of a square's side, half a long bar's width), so that a
+/// figure about the outline's size does not shrink to a point that draws nothing.
+double FillInset(const std::vector<Point>& ring) {
+    double perimeter = 0;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+        perimeter += Length(ring[i].x - ring[j].x, ring[i].y - ring[j].y);
+    return perimeter > 0 ? std::min(kFillOutlineInset, std::abs(SignedArea(ring)) / perimeter) : 0.0;
+}
+
 /// How far beside an edge the fill rule is asked which side is painted, in canvas pixels.
 constexpr double kSideProbe = 1e-3;
 /// Most point-against-edge steps one path may take to sort its rings into figures; a
@@ -802,7 +814,7 @@ void CSvgContext::EmitRect() {
         }
     }
     if (m_fillColour && !m_strokeColour)
-        OffsetRing(corners, SignedArea(corners) > 0 ? kFillOutlineInset : -kFillOutlineInset);
+        OffsetRing(corners, SignedArea(corners) > 0 ? FillInset(corners) : -FillInset(corners));
     AddPolygonal(std::move(corners), true);
 }
 
@@ -927,7 +939,8 @@ bool CSvgContext::EmitFilledFigures(const std::vector<Subpath>& subpaths) {
     for (Ring& figure : figures) {
         // The fill is inside an outer ring and outside a hole.
         const bool fillOnLeft = (figure.area > 0) != figure.hole;
-        OffsetRing(figure.points, fillOnLeft ? kFillOutlineInset : -kFillOutlineInset);
+        const double inset = FillInset(figure.points);
+        OffsetRing(figure.points, fillOnLeft ? inset : -inset);
     }
     for (Ring& figure : figures) {
         if (figure.hole) continue;
@@ -1134,6 +1147,123 @@ bool Gunzip(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out, st
     return true;
 }
 
+/// One rule of a style sheet that this reader serves: a type selector (`rect`) or a
+/// class selector (`.bold`), with its declarations as they stand.
+struct CStyleRule {
+    std::string element;  ///< empty for a class rule
+    std::string className;
+    std::string declarations;
+    int Specificity() const { return element.empty() ? kClassSpecificity : kTypeSpecificity; }
+    static constexpr int kTypeSpecificity = 1;
+    static constexpr int kClassSpecificity = 10;
+};
+
+std::string_view TrimmedView(std::string_view text) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool IsName(std::string_view text) {
+    if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+}
+
+/// Reads the rules of a style sheet that name one element type or one class; the rest
+/// (combinators, ids, attributes, at-rules and what they hold) is passed over. The
+/// declarations themselves are left to SVG++, which reads them as it reads `style`.
+void ReadStyleRules(std::string text, std::vector<CStyleRule>& rules) {
+    for (std::size_t open = text.find("/*"); open != std::string::npos; open = text.find("/*", open)) {
+        const std::size_t close = text.find("*/", open + 2);
+        text.erase(open, close == std::string::npos ? std::string::npos : close + 2 - open);
+    }
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t brace = text.find_first_of("{;", at);
+        if (brace == std::string::npos) break;
+        const std::string_view prelude = TrimmedView(std::string_view(text).substr(at, brace - at));
+        if (text[brace] == ';') {  // an at-rule without a block, such as @import
+            at = brace + 1;
+            continue;
+        }
+        // The block runs to its matching brace, nested blocks and all.
+        std::size_t end = brace + 1;
+        for (int depth = 1; end < text.size(); ++end) {
+            if (text[end] == '{') ++depth;
+            if (text[end] == '}' && --depth == 0) break;
+        }
+        const std::string_view body = std::string_view(text).substr(brace + 1, end - brace - 1);
+        at = end + 1;
+        if (prelude.starts_with("@") || body.find('{') != std::string_view::npos) continue;
+        std::size_t from = 0;
+        while (from <= prelude.size()) {
+            std::size_t comma = prelude.find(',', from);
+            if (comma == std::string_view::npos) comma = prelude.size();
+            const std::string_view selector = TrimmedView(prelude.substr(from, comma - from));
+            if (selector.starts_with(".") && IsName(selector.substr(1)))
+                rules.push_back({"", std::string(selector.substr(1)), std::string(body)});
+            else if (IsName(selector))
+                rules.push_back({std::string(selector), "", std::string(body)});
+            from = comma + 1;
+        }
+    }
+}
+
+/// Lays the style sheets' rules under each element's own `style`, in the cascade's
+/// order: presentation attributes, then the sheet by specificity and order, then the
+/// element's `style`, each later one winning as SVG++ reads them.
+void ApplyStyleSheets(xmlNode* root, const std::vector<const xmlNode*>& sheets) {
+    std::vector<CStyleRule> rules;
+    for (const xmlNode* sheet : sheets) {
+        const xmlChar* type = Attribute(sheet, "type");
+        if (type && std::strcmp(reinterpret_cast<const char*>(type), "text/css") != 0) continue;
+        std::string text;
+        for (const xmlNode* child = sheet->children; child; child = child->next)
+            if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content)
+                text += reinterpret_cast<const char*>(child->content);
+        ReadStyleRules(std::move(text), rules);
+    }
+    if (rules.empty()) return;
+    std::stable_sort(rules.begin(), rules.end(),
+                     [](const CStyleRule& a, const CStyleRule& b) { return a.Specificity() < b.Specificity(); });
+    for (xmlNode* node = root; node;) {
+        if (node->type == XML_ELEMENT_NODE) {
+            const std::string name = LocalName(node);
+            std::vector<std::string> classes;
+            if (const xmlChar* list = Attribute(node, "class")) {
+                std::string_view rest = reinterpret_cast<const char*>(list);
+                while (!(rest = TrimmedView(rest)).empty()) {
+                    const std::size_t space = rest.find_first_of(" \t\r\n\f");
+                    classes.emplace_back(rest.substr(0, space));
+                    rest.remove_prefix(space == std::string_view::npos ? rest.size() : space);
+                }
+            }
+            std::string style;
+            for (const CStyleRule& rule : rules) {
+                const bool match = rule.element.empty()
+                                       ? std::find(classes.begin(), classes.end(), rule.className) != classes.end()
+                                       : rule.element == name;
+                if (match) style += rule.declarations + ";";
+            }
+            if (!style.empty()) {
+                if (const xmlChar* own = Attribute(node, "style")) style += reinterpret_cast<const char*>(own);
+                xmlSetProp(node, reinterpret_cast<const xmlChar*>("style"),
+                           reinterpret_cast<const xmlChar*>(style.c_str()));
+            }
+        }
+        if (node->children && node->type == XML_ELEMENT_NODE) {
+            node = node->children;
+            continue;
+        }
+        while (node && !node->next && node != root) node = node->parent;
+        if (!node || node == root) break;
+        node = node->next;
+    }
+}
+
 }  // namespace
 
 bool CSvgLeftOut::Any() const {
@@ -1212,6 +1342,7 @@ bool CSvgImporter::Import(std::span<const std::uint8_t> bytes) {
     // One walk ahead: the ids that use and paint refer to, the element count, and what
     // is left out as a whole element.
     std::int64_t elements = 0;
+    std::vector<const xmlNode*> styleSheets;
     for (xmlNode* node = root; node;) {
         if (node->type == XML_ELEMENT_NODE) {
             if (++elements > kMaxSvgElements) {
@@ -1221,6 +1352,7 @@ bool CSvgImporter::Import(std::span<const std::uint8_t> bytes) {
             const std::string name = LocalName(node);
             if (name == "text") ++m_leftOut.texts;
             if (name == "image") ++m_leftOut.images;
+            if (name == "style") styleSheets.push_back(node);
             if (const xmlChar* id = Attribute(node, "id")) state.ids.emplace(reinterpret_cast<const char*>(id), node);
         }
         // Text elements are left out whole, so their content is not walked.
@@ -1232,6 +1364,8 @@ bool CSvgImporter::Import(std::span<const std::uint8_t> bytes) {
         if (!node || node == root) break;
         node = node->next;
     }
+
+    if (!styleSheets.empty()) ApplyStyleSheets(root, styleSheets);
 
     CSizeProbe probe;
     // A percentage of nothing is not a size: it gives NaN, and the viewBox decides.

@@ -785,9 +785,15 @@ protected:
         const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"16\">"
                                 "<rect width=\"10\" height=\"10\" fill=\"red\"/></svg>";
         WriteBytes(dir / "p.svg", {svg.begin(), svg.end()});
+        // Two rectangles, the second claiming 64 vertices where the file holds its four.
+        Drawing damaged;
+        damaged.Header(64, 48, 2, 0x00FFFFFF, false).SolidRect(1, 1, 2, 2, 0x000000FF);
+        damaged.I32(3).F64(0.0).U32(0).U32(0).F32(3.0f).I32(1).I32(64);
+        for (int i = 0; i < 8; ++i) damaged.F32(1.0f);
+        WriteBytes(dir / "v.zrv", damaged.Bytes());
     }
     std::vector<std::string> Written() {
-        std::vector<std::string> names = Others({dir / "d.zrv", dir / "p.svg"});
+        std::vector<std::string> names = Others({dir / "d.zrv", dir / "p.svg", dir / "v.zrv"});
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -845,6 +851,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"OptionsWithoutAnExport", "{d}/d.zrv -w 100", 2, "need an export", {}},
         LineCase{"MissingInputNamesTheWholePath", "{d}/missing.zrv -o {d}/o.png", 1,
                  "Cannot open \"{d}/missing.zrv\": ", {}},
+        LineCase{"DamagedRecordIsNamed", "{d}/v.zrv -o {d}/o.png", 1,
+                 "Cannot open \"{d}/v.zrv\": shape record 2 of 2: it holds 64 vertices but only 32 bytes remain", {}},
         LineCase{"OneFailureStillWritesTheRest", "{d}/missing.zrv {d}/d.zrv --export-type=svg", 1,
                  "Cannot open \"{d}/missing.zrv\"", {"d.svg"}}),
     [](const auto& info) { return std::string(info.param.name); });
