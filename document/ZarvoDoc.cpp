@@ -546,7 +546,12 @@ void CZarvoDoc::ReadDrawing(CArchive& ar, CDrawingContents& out, const GoOnQuest
             return;
         }
         shape->Load(ar);
-        if (ar.Failed()) break;
+        if (ar.Failed()) {
+            // The memory budget is the whole file's, not this record's fault.
+            if (!ar.OverBudget())
+                ar.PlaceReason("shape record " + std::to_string(record + 1) + " of " + std::to_string(count) + ": ");
+            break;
+        }
         loaded.push_back({static_cast<std::size_t>(record), shape});
     }
     if (!ar.Failed()) LoadExtensions(ar, count, loaded, out);

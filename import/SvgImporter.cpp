@@ -12,13 +12,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <concepts>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -364,6 +367,10 @@ private:
     void EmitEllipse();
     void EmitRect();
     void EmitPath();
+    /// A path filled but not stroked: its rings grouped into figures, each an outer ring
+    /// with the holes in it, drawn as one polygon each. False when the path is too large
+    /// to group, and the caller joins it as it stands.
+    bool EmitFilledFigures(const std::vector<Subpath>& subpaths);
     std::vector<Subpath> Flatten() const;
     /// Makes one shape from canvas points and adds it on top; false when nothing shows.
     void AddPolygonal(std::vector<Point> points, bool closed);
@@ -640,6 +647,92 @@ std::optional<COLORREF> CSvgContext::Resolve(const Paint& paint, bool& texture) 
     return FromRgb(paint.fallbackKind == Paint::Current ? m_color : paint.fallbackRgb);
 }
 
+double SignedArea(const std::vector<Point>& points) {
+    double area = 0;
+    for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
+        area += points[j].x * points[i].y - points[i].x * points[j].y;
+    return area / 2;
+}
+
+/// How many times the rings wind round `p`, anticlockwise counted up.
+int Winding(const std::vector<const std::vector<Point>*>& rings, Point p) {
+    int winding = 0;
+    for (const std::vector<Point>* ring : rings) {
+        const std::vector<Point>& r = *ring;
+        for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+            const Point a = r[j], b = r[i];
+            const double side = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+            if (a.y <= p.y && b.y > p.y && side > 0) ++winding;
+            if (a.y > p.y && b.y <= p.y && side < 0) --winding;
+        }
+    }
+    return winding;
+}
+
+/// Points of a ring closer than this, in canvas pixels, are one point to an offset.
+constexpr double kMergeDistance = 1e-3;
+/// Longest a corner of a ring moves when the ring is offset, in offsets.
+constexpr double kInsetMitreLimit = 4.0;
+
+/// Moves every point of a ring `distance` to the left of its direction of travel (to the
+/// right where negative), each corner along its bisector. A corner sharper than the
+/// mitre limit moves less, so a spike is not thrown far out.
+void OffsetRing(std::vector<Point>& ring, double distance) {
+    // Points that all but coincide (a curve that closes a rounding error from where it
+    // began) make an edge with no trustworthy direction: they merge first.
+    std::vector<Point> kept;
+    kept.reserve(ring.size());
+    for (const Point& p : ring)
+        if (kept.empty() || Length(p.x - kept.back().x, p.y - kept.back().y) > kMergeDistance) kept.push_back(p);
+    while (kept.size() > 1 && Length(kept.back().x - kept.front().x, kept.back().y - kept.front().y) <= kMergeDistance)
+        kept.pop_back();
+    if (kept.size() < 3) return;
+    ring = std::move(kept);
+    const std::size_t n = ring.size();
+    std::vector<Point> normals(n);  // of the edge from point i to point i + 1
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point a = ring[i], b = ring[(i + 1) % n];
+        const double length = Length(b.x - a.x, b.y - a.y);
+        normals[i] = length > 0 ? Point{-(b.y - a.y) / length, (b.x - a.x) / length} : Point{};
+    }
+    std::vector<Point> moved(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point in = normals[(i + n - 1) % n], out = normals[i];
+        const double dot = in.x * out.x + in.y * out.y;
+        Point m{in.x + out.x, in.y + out.y};
+        // The mitre is 1 / cos(turn / 2) long: (n1 + n2) / (1 + n1.n2).
+        const double along = Length(m.x, m.y);
+        if (along > 0) {
+            const double mitre = std::min(1.0 / std::max(std::sqrt(std::max(0.0, (1.0 + dot) / 2)), 1e-9), kInsetMitreLimit);
+            m = {m.x / along * mitre, m.y / along * mitre};
+        }
+        moved[i] = {ring[i].x + m.x * distance, ring[i].y + m.y * distance};
+    }
+    ring = std::move(moved);
+}
+
+/// Without a stroke, Zarvo still draws an outline, in the fill colour and kMinWidth wide,
+/// centred on the edge: moving the edge half that width into the fill keeps the painted
+/// area the SVG's.
+constexpr double kFillOutlineInset = kMinWidth / 2.0;
+/// Least half axis an ellipse keeps once moved in: a thinner one draws as its outline.
+constexpr double kThinnestAxis = 1e-2;
+/// How far a ring moves in: half the outline, but no more than its area over its
+/// perimeter (a quarter of a square's side, half a long bar's width), so that a
+/// figure about the outline's size does not shrink to a point that draws nothing.
+double FillInset(const std::vector<Point>& ring) {
+    double perimeter = 0;
+    for (std::size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++)
+        perimeter += Length(ring[i].x - ring[j].x, ring[i].y - ring[j].y);
+    return perimeter > 0 ? std::min(kFillOutlineInset, std::abs(SignedArea(ring)) / perimeter) : 0.0;
+}
+
+/// How far beside an edge the fill rule is asked which side is painted, in canvas pixels.
+constexpr double kSideProbe = 1e-3;
+/// Most point-against-edge steps one path may take to sort its rings into figures; a
+/// path with more is joined as it stands.
+constexpr double kMaxFigureWork = double(1 << 25);
+
 void CSvgContext::EmitShape() {
     if (m_invisible) return;
     m_fillColour = m_fillOpacity > 0.0 ? Resolve(m_fill, m_texture) : std::nullopt;
@@ -680,7 +773,11 @@ void CSvgContext::EmitEllipse() {
     const double a = m_ctm[0] * rx, b = m_ctm[2] * ry, c = m_ctm[1] * rx, d = m_ctm[3] * ry;
     const double e = (a + d) / 2, f = (a - d) / 2, g = (c + b) / 2, h = (c - b) / 2;
     const double q = std::hypot(e, h), r = std::hypot(f, g);
-    const double major = q + r, minor = std::abs(q - r);
+    double major = q + r, minor = std::abs(q - r);
+    if (!m_strokeColour) {
+        major = std::max(major - kFillOutlineInset, kThinnestAxis);
+        minor = std::max(minor - kFillOutlineInset, kThinnestAxis);
+    }
     const double angle = (std::atan2(g, f) + std::atan2(h, e)) / 2;
     const Point centre = Apply(m_ctm, cx, cy);
     if (!std::isfinite(major) || !std::isfinite(angle) || !std::isfinite(centre.x) || !std::isfinite(centre.y))
@@ -716,6 +813,8 @@ void CSvgContext::EmitRect() {
             return;
         }
     }
+    if (m_fillColour && !m_strokeColour)
+        OffsetRing(corners, SignedArea(corners) > 0 ? FillInset(corners) : -FillInset(corners));
     AddPolygonal(std::move(corners), true);
 }
 
@@ -780,11 +879,100 @@ std::vector<CSvgContext::Subpath> CSvgContext::Flatten() const {
     return subpaths;
 }
 
-double SignedArea(const std::vector<Point>& points) {
-    double area = 0;
-    for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
-        area += points[j].x * points[i].y - points[i].x * points[j].y;
-    return area / 2;
+
+bool CSvgContext::EmitFilledFigures(const std::vector<Subpath>& subpaths) {
+    std::vector<const std::vector<Point>*> rings;
+    std::size_t vertices = 0;
+    for (const Subpath& s : subpaths)
+        if (s.points.size() >= 3 && SignedArea(s.points) != 0) {
+            rings.push_back(&s.points);
+            vertices += s.points.size();
+        }
+    if (rings.empty()) return true;
+    if (double(rings.size()) * double(vertices) * 3 > kMaxFigureWork) return false;
+    auto painted = [&](Point p) {
+        const int w = Winding(rings, p);
+        return m_evenOdd ? (w & 1) != 0 : w != 0;
+    };
+    // Each ring is an outer edge of the fill (painted inside, not outside), the edge of
+    // a hole (the reverse), or no edge at all; asked beside its longest side.
+    struct Ring {
+        std::vector<Point> points;
+        double area = 0;
+        bool hole = false;
+        std::vector<std::size_t> holes;
+    };
+    std::vector<Ring> figures;
+    for (const std::vector<Point>* ring : rings) {
+        const std::vector<Point>& r = *ring;
+        std::size_t longest = 0;
+        double longestLength = -1;
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            const Point a = r[i], b = r[(i + 1) % r.size()];
+            const double length = Length(b.x - a.x, b.y - a.y);
+            if (length > longestLength) {
+                longestLength = length;
+                longest = i;
+            }
+        }
+        const Point a = r[longest], b = r[(longest + 1) % r.size()];
+        const double area = SignedArea(r);
+        // Inside an anticlockwise ring is to the left of its edges.
+        const double toInside = area > 0 ? kSideProbe : -kSideProbe;
+        const Point mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        const Point left{-(b.y - a.y) / longestLength, (b.x - a.x) / longestLength};
+        const bool inside = painted({mid.x + left.x * toInside, mid.y + left.y * toInside});
+        const bool outside = painted({mid.x - left.x * toInside, mid.y - left.y * toInside});
+        if (!inside && !outside) continue;
+        figures.push_back({r, area, !inside && outside, {}});
+    }
+    // A hole belongs to the smallest outer ring round it.
+    for (std::size_t h = 0; h < figures.size(); ++h) {
+        if (!figures[h].hole) continue;
+        std::optional<std::size_t> owner;
+        for (std::size_t o = 0; o < figures.size(); ++o) {
+            if (figures[o].hole || (owner && std::abs(figures[o].area) >= std::abs(figures[*owner].area))) continue;
+            if (Winding({&figures[o].points}, figures[h].points.front()) != 0) owner = o;
+        }
+        if (owner) figures[*owner].holes.push_back(h);
+    }
+    for (Ring& figure : figures) {
+        // The fill is inside an outer ring and outside a hole.
+        const bool fillOnLeft = (figure.area > 0) != figure.hole;
+        const double inset = FillInset(figure.points);
+        OffsetRing(figure.points, fillOnLeft ? inset : -inset);
+    }
+    for (Ring& figure : figures) {
+        if (figure.hole) continue;
+        std::vector<Point> joined = std::move(figure.points);
+        // Each hole joins at the nearest pair of points, by a seam there and back that the
+        // even-odd fill does not see and that mostly runs inside the fill.
+        for (std::size_t h : figure.holes) {
+            const std::vector<Point>& hole = figures[h].points;
+            std::size_t at = 0, from = 0;
+            double nearest = std::numeric_limits<double>::infinity();
+            // Too many pairs to try: the hole's first point alone looks for its nearest.
+            const std::size_t tried = double(joined.size()) * double(hole.size()) > kMaxFigureWork ? 1 : hole.size();
+            for (std::size_t i = 0; i < joined.size(); ++i)
+                for (std::size_t j = 0; j < tried; ++j) {
+                    const double d = Length(joined[i].x - hole[j].x, joined[i].y - hole[j].y);
+                    if (d < nearest) {
+                        nearest = d;
+                        at = i;
+                        from = j;
+                    }
+                }
+            std::vector<Point> piece;
+            piece.reserve(hole.size() + 2);
+            piece.insert(piece.end(), hole.begin() + std::ptrdiff_t(from), hole.end());
+            piece.insert(piece.end(), hole.begin(), hole.begin() + std::ptrdiff_t(from) + 1);
+            piece.push_back(joined[at]);
+            m_state->CountVertices(2);
+            joined.insert(joined.begin() + std::ptrdiff_t(at) + 1, piece.begin(), piece.end());
+        }
+        AddPolygonal(std::move(joined), true);
+    }
+    return true;
 }
 
 void CSvgContext::EmitPath() {
@@ -792,6 +980,7 @@ void CSvgContext::EmitPath() {
     std::erase_if(subpaths, [](const Subpath& s) { return s.points.size() < 2; });
     if (subpaths.empty()) return;
     const bool filled = m_fillColour.has_value();
+    if (filled && !m_strokeColour && EmitFilledFigures(subpaths)) return;
     std::size_t areas = 0;
     if (filled && subpaths.size() > 1) {
         for (const Subpath& s : subpaths) areas += s.points.size() > 2 ? 1 : 0;
@@ -958,6 +1147,123 @@ bool Gunzip(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out, st
     return true;
 }
 
+/// One rule of a style sheet that this reader serves: a type selector (`rect`) or a
+/// class selector (`.bold`), with its declarations as they stand.
+struct CStyleRule {
+    std::string element;  ///< empty for a class rule
+    std::string className;
+    std::string declarations;
+    int Specificity() const { return element.empty() ? kClassSpecificity : kTypeSpecificity; }
+    static constexpr int kTypeSpecificity = 1;
+    static constexpr int kClassSpecificity = 10;
+};
+
+std::string_view TrimmedView(std::string_view text) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool IsName(std::string_view text) {
+    if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+}
+
+/// Reads the rules of a style sheet that name one element type or one class; the rest
+/// (combinators, ids, attributes, at-rules and what they hold) is passed over. The
+/// declarations themselves are left to SVG++, which reads them as it reads `style`.
+void ReadStyleRules(std::string text, std::vector<CStyleRule>& rules) {
+    for (std::size_t open = text.find("/*"); open != std::string::npos; open = text.find("/*", open)) {
+        const std::size_t close = text.find("*/", open + 2);
+        text.erase(open, close == std::string::npos ? std::string::npos : close + 2 - open);
+    }
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t brace = text.find_first_of("{;", at);
+        if (brace == std::string::npos) break;
+        const std::string_view prelude = TrimmedView(std::string_view(text).substr(at, brace - at));
+        if (text[brace] == ';') {  // an at-rule without a block, such as @import
+            at = brace + 1;
+            continue;
+        }
+        // The block runs to its matching brace, nested blocks and all.
+        std::size_t end = brace + 1;
+        for (int depth = 1; end < text.size(); ++end) {
+            if (text[end] == '{') ++depth;
+            if (text[end] == '}' && --depth == 0) break;
+        }
+        const std::string_view body = std::string_view(text).substr(brace + 1, end - brace - 1);
+        at = end + 1;
+        if (prelude.starts_with("@") || body.find('{') != std::string_view::npos) continue;
+        std::size_t from = 0;
+        while (from <= prelude.size()) {
+            std::size_t comma = prelude.find(',', from);
+            if (comma == std::string_view::npos) comma = prelude.size();
+            const std::string_view selector = TrimmedView(prelude.substr(from, comma - from));
+            if (selector.starts_with(".") && IsName(selector.substr(1)))
+                rules.push_back({"", std::string(selector.substr(1)), std::string(body)});
+            else if (IsName(selector))
+                rules.push_back({std::string(selector), "", std::string(body)});
+            from = comma + 1;
+        }
+    }
+}
+
+/// Lays the style sheets' rules under each element's own `style`, in the cascade's
+/// order: presentation attributes, then the sheet by specificity and order, then the
+/// element's `style`, each later one winning as SVG++ reads them.
+void ApplyStyleSheets(xmlNode* root, const std::vector<const xmlNode*>& sheets) {
+    std::vector<CStyleRule> rules;
+    for (const xmlNode* sheet : sheets) {
+        const xmlChar* type = Attribute(sheet, "type");
+        if (type && std::strcmp(reinterpret_cast<const char*>(type), "text/css") != 0) continue;
+        std::string text;
+        for (const xmlNode* child = sheet->children; child; child = child->next)
+            if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content)
+                text += reinterpret_cast<const char*>(child->content);
+        ReadStyleRules(std::move(text), rules);
+    }
+    if (rules.empty()) return;
+    std::stable_sort(rules.begin(), rules.end(),
+                     [](const CStyleRule& a, const CStyleRule& b) { return a.Specificity() < b.Specificity(); });
+    for (xmlNode* node = root; node;) {
+        if (node->type == XML_ELEMENT_NODE) {
+            const std::string name = LocalName(node);
+            std::vector<std::string> classes;
+            if (const xmlChar* list = Attribute(node, "class")) {
+                std::string_view rest = reinterpret_cast<const char*>(list);
+                while (!(rest = TrimmedView(rest)).empty()) {
+                    const std::size_t space = rest.find_first_of(" \t\r\n\f");
+                    classes.emplace_back(rest.substr(0, space));
+                    rest.remove_prefix(space == std::string_view::npos ? rest.size() : space);
+                }
+            }
+            std::string style;
+            for (const CStyleRule& rule : rules) {
+                const bool match = rule.element.empty()
+                                       ? std::find(classes.begin(), classes.end(), rule.className) != classes.end()
+                                       : rule.element == name;
+                if (match) style += rule.declarations + ";";
+            }
+            if (!style.empty()) {
+                if (const xmlChar* own = Attribute(node, "style")) style += reinterpret_cast<const char*>(own);
+                xmlSetProp(node, reinterpret_cast<const xmlChar*>("style"),
+                           reinterpret_cast<const xmlChar*>(style.c_str()));
+            }
+        }
+        if (node->children && node->type == XML_ELEMENT_NODE) {
+            node = node->children;
+            continue;
+        }
+        while (node && !node->next && node != root) node = node->parent;
+        if (!node || node == root) break;
+        node = node->next;
+    }
+}
+
 }  // namespace
 
 bool CSvgLeftOut::Any() const {
@@ -1036,6 +1342,7 @@ bool CSvgImporter::Import(std::span<const std::uint8_t> bytes) {
     // One walk ahead: the ids that use and paint refer to, the element count, and what
     // is left out as a whole element.
     std::int64_t elements = 0;
+    std::vector<const xmlNode*> styleSheets;
     for (xmlNode* node = root; node;) {
         if (node->type == XML_ELEMENT_NODE) {
             if (++elements > kMaxSvgElements) {
@@ -1045,6 +1352,7 @@ bool CSvgImporter::Import(std::span<const std::uint8_t> bytes) {
             const std::string name = LocalName(node);
             if (name == "text") ++m_leftOut.texts;
             if (name == "image") ++m_leftOut.images;
+            if (name == "style") styleSheets.push_back(node);
             if (const xmlChar* id = Attribute(node, "id")) state.ids.emplace(reinterpret_cast<const char*>(id), node);
         }
         // Text elements are left out whole, so their content is not walked.
@@ -1056,6 +1364,8 @@ bool CSvgImporter::Import(std::span<const std::uint8_t> bytes) {
         if (!node || node == root) break;
         node = node->next;
     }
+
+    if (!styleSheets.empty()) ApplyStyleSheets(root, styleSheets);
 
     CSizeProbe probe;
     // A percentage of nothing is not a size: it gives NaN, and the viewBox decides.

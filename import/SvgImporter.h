@@ -16,8 +16,10 @@ inline constexpr std::int64_t kMaxSvgElements = 1000000;
 inline constexpr std::int64_t kMaxSvgVertices = 4000000;
 /// Deepest nesting of elements, `use` copies included.
 inline constexpr int kMaxSvgDepth = 256;
-/// Farthest a flattened curve strays from the true one, in canvas pixels.
-inline constexpr double kSvgFlatness = 0.25;
+/// Farthest a flattened curve strays from the true one, in canvas pixels. The chords
+/// lie inside a convex curve, so this is also how much a round shape shrinks: a sixteenth
+/// keeps that out of sight when a small drawing is exported large.
+inline constexpr double kSvgFlatness = 1.0 / 16.0;
 
 /// What was left out of an import, for the one message that tells the user.
 struct CSvgLeftOut {

@@ -270,17 +270,17 @@ void CShape::Load(CArchive& ar) {
     ar.ReadInt32(count);
     if (ar.Failed()) return;
     if (count < 0) {
-        ar.Fail("shape record holds a negative vertex count (" + std::to_string(count) + ")");
+        ar.Fail("its vertex count is negative (" + std::to_string(count) + ")");
         return;
     }
     const std::size_t remaining = ar.Remaining();
     if (static_cast<std::size_t>(count) > remaining / kVertexBytes) {
-        ar.Fail("shape record holds " + std::to_string(count) + " vertices but only " +
+        ar.Fail("it holds " + std::to_string(count) + " vertices but only " +
                 std::to_string(remaining) + " bytes remain");
         return;
     }
     if (count > kMaxShapeVertices) {
-        ar.Fail("shape record holds " + std::to_string(count) + " vertices, more than the limit of " +
+        ar.Fail("it holds " + std::to_string(count) + " vertices, more than the limit of " +
                 std::to_string(kMaxShapeVertices) + " per shape");
         return;
     }

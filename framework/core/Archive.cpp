@@ -128,6 +128,10 @@ void CArchive::Fail(std::string reason) {
     m_failed = true;
 }
 
+void CArchive::PlaceReason(const std::string& where) {
+    if (m_failed && !m_reason.empty()) m_reason.insert(0, where);
+}
+
 void CArchive::Abandon(std::string reason) {
     // A file that was already found damaged stays damaged: that report must not be lost.
     if (m_failed) return;

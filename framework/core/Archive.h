@@ -61,6 +61,9 @@ public:
     /// Marks the archive failed with a reason (the first reason is kept).
     void Fail(std::string reason);
     const std::string& FailReason() const { return m_reason; }
+    /// Puts `where` ("shape record 3 of 40: ") before the reason of a failure, once the
+    /// caller knows which part of the file the failed read was in.
+    void PlaceReason(const std::string& where);
     /// Fails the archive because the user chose to stop loading: the load fails like any
     /// other, but the user needs no report of what they decided themselves.
     void Abandon(std::string reason);

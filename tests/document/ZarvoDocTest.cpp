@@ -465,9 +465,9 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"count past the records", kCountOffset, 2,
                     "the file ends before the drawing it announces is complete"},
         DamagedCase{"huge vertex count", kVertexCountOffset, INT32_MAX,
-                    "shape record holds 2147483647 vertices but only 16 bytes remain"},
+                    "shape record 1 of 1: it holds 2147483647 vertices but only 16 bytes remain"},
         DamagedCase{"negative vertex count", kVertexCountOffset, -2,
-                    "shape record holds a negative vertex count (-2)"}),
+                    "shape record 1 of 1: its vertex count is negative (-2)"}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& ch : name)
@@ -580,7 +580,7 @@ INSTANTIATE_TEST_SUITE_P(
     Counts, HugeShape,
     ::testing::Values(HugeCase{"two_million", 2000000, ""}, HugeCase{"at_the_limit", kMaxShapeVertices, ""},
                       HugeCase{"one_past_the_limit", kMaxShapeVertices + 1,
-                               "shape record holds 4000001 vertices, more than the limit of 4000000 per shape"}),
+                               "shape record 1 of 1: it holds 4000001 vertices, more than the limit of 4000000 per shape"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(DocFixture, NonFiniteNumbersLoadWithoutHarm) {

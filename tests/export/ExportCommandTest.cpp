@@ -715,24 +715,26 @@ std::vector<fs::path> SymbolicIcons(std::size_t step) {
 }
 
 /// Every icon of the sample that Zarvo can hold whole is drawn as rsvg-convert draws it.
-/// Two pictures of ours are held against rsvg-convert's: the PNG export, and Zarvo's own
-/// SVG of what it read, drawn by rsvg-convert too, which shows the shapes apart from the
-/// canvas's renderer.
+/// Both draw it at kIconSize, four times the icons' own 16 pixels, so that a pixel is a
+/// sixteenth of a canvas pixel's area and the figure measures area rather than which
+/// way single pixels at the edges round; a pixel is painted at alpha 50 % or more. Two
+/// pictures of ours are held against rsvg-convert's: the PNG export, and Zarvo's own SVG
+/// of what it read, drawn by rsvg-convert too, which shows the shapes apart from the
+/// canvas's renderer. ZARVO_ALL_ICONS=1 measures the whole theme and lists each icon
+/// (scripts/icon-agreement runs that).
 TEST_F(ExportCommand, IconsDrawnElsewhereLookTheSameByCoverage) {
     ASSERT_EQ(std::system("command -v rsvg-convert >/dev/null"), 0)
         << "rsvg-convert (Debian librsvg2-bin) is needed; scripts/test installs it";
-    // ZARVO_ALL_ICONS=1 measures the whole theme instead of the sample.
     const bool all = std::getenv("ZARVO_ALL_ICONS") != nullptr;
     const std::vector<fs::path> icons = SymbolicIcons(all ? 1 : 25);
     ASSERT_FALSE(icons.empty()) << "the icons of Debian's adwaita-icon-theme are needed; scripts/test installs it";
-    // The aim is 97 %. At the icons' 16 pixels the outline every Zarvo shape has (at
-    // least one pixel wide, in the fill colour where the SVG has no stroke) costs most of
-    // the gap, so this floor holds what is reached today against a step back.
-    constexpr double kAgreement = 0.80;
+    constexpr double kAgreement = 0.97;
+    constexpr int kIconSize = 64;
+    const std::string size = " -w " + std::to_string(kIconSize) + " -h " + std::to_string(kIconSize) + " ";
     double totalPng = 0, totalSvg = 0;
     int compared = 0;
-    auto rsvg = [](const fs::path& in, const fs::path& out) {
-        return std::system(("rsvg-convert -o '" + out.string() + "' '" + in.string() + "'").c_str()) == 0;
+    auto rsvg = [&](const fs::path& in, const fs::path& out) {
+        return std::system(("rsvg-convert" + size + "-o '" + out.string() + "' '" + in.string() + "'").c_str()) == 0;
     };
     for (const fs::path& icon : icons) {
         const std::string text = ReadText(icon);
@@ -742,7 +744,7 @@ TEST_F(ExportCommand, IconsDrawnElsewhereLookTheSameByCoverage) {
         if (importer.LeftOut().Any()) continue;
         const fs::path png = dir / "ours.png", svg = dir / "ours.svg", fromSvg = dir / "ours-svg.png",
                        theirs = dir / "theirs.png";
-        RunResult run = Export(png, icon);
+        RunResult run = Zarvo("--export-png '" + png.string() + "' '" + icon.string() + "'" + size);
         ASSERT_EQ(run.status, 0) << icon << ": " << run.err;
         run = ExportSvg(svg, icon);
         ASSERT_EQ(run.status, 0) << icon << ": " << run.err;
@@ -752,13 +754,16 @@ TEST_F(ExportCommand, IconsDrawnElsewhereLookTheSameByCoverage) {
         ASSERT_TRUE(ReadPng(png, ours));
         ASSERT_TRUE(ReadPng(fromSvg, ourSvg));
         ASSERT_TRUE(ReadPng(theirs, reference));
-        totalPng += CoverageAgreement(ours, reference);
+        const double agreement = CoverageAgreement(ours, reference);
+        totalPng += agreement;
         totalSvg += CoverageAgreement(ourSvg, reference);
+        if (all) std::printf("%.2f %% %s\n", 100.0 * agreement, icon.c_str());
         ++compared;
     }
     ASSERT_GT(compared, 0);
-    std::printf("coverage agreement over %d icons: PNG export %.2f %%, Zarvo's SVG %.2f %%\n", compared,
-                100.0 * totalPng / compared, 100.0 * totalSvg / compared);
+    std::printf("coverage agreement over %d of %zu icons: PNG export %.2f %%, Zarvo's SVG %.2f %%\n", compared,
+                icons.size(), 100.0 * totalPng / compared, 100.0 * totalSvg / compared);
+    EXPECT_GE(totalPng / compared, kAgreement);
     EXPECT_GE(totalSvg / compared, kAgreement);
 }
 
@@ -785,9 +790,15 @@ protected:
         const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"16\">"
                                 "<rect width=\"10\" height=\"10\" fill=\"red\"/></svg>";
         WriteBytes(dir / "p.svg", {svg.begin(), svg.end()});
+        // Two rectangles, the second claiming 64 vertices where the file holds its four.
+        Drawing damaged;
+        damaged.Header(64, 48, 2, 0x00FFFFFF, false).SolidRect(1, 1, 2, 2, 0x000000FF);
+        damaged.I32(3).F64(0.0).U32(0).U32(0).F32(3.0f).I32(1).I32(64);
+        for (int i = 0; i < 8; ++i) damaged.F32(1.0f);
+        WriteBytes(dir / "v.zrv", damaged.Bytes());
     }
     std::vector<std::string> Written() {
-        std::vector<std::string> names = Others({dir / "d.zrv", dir / "p.svg"});
+        std::vector<std::string> names = Others({dir / "d.zrv", dir / "p.svg", dir / "v.zrv"});
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -845,6 +856,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"OptionsWithoutAnExport", "{d}/d.zrv -w 100", 2, "need an export", {}},
         LineCase{"MissingInputNamesTheWholePath", "{d}/missing.zrv -o {d}/o.png", 1,
                  "Cannot open \"{d}/missing.zrv\": ", {}},
+        LineCase{"DamagedRecordIsNamed", "{d}/v.zrv -o {d}/o.png", 1,
+                 "Cannot open \"{d}/v.zrv\": shape record 2 of 2: it holds 64 vertices but only 32 bytes remain", {}},
         LineCase{"OneFailureStillWritesTheRest", "{d}/missing.zrv {d}/d.zrv --export-type=svg", 1,
                  "Cannot open \"{d}/missing.zrv\"", {"d.svg"}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -94,7 +94,8 @@ TEST_P(SvgShapes, BecomeZarvoShapes) {
     EXPECT_EQ(Describe(importer.Contents()), GetParam().shapes);
 }
 
-// The canvas is 100 x 50 and y grows upward: SVG (x, y) is canvas (x, 50 - y).
+// The canvas is 100 x 50 and y grows upward: SVG (x, y) is canvas (x, 50 - y). A shape
+// filled without a stroke has its edges half a pixel in, where its outline covers them.
 INSTANTIATE_TEST_SUITE_P(
     Elements, SvgShapes,
     ::testing::Values(
@@ -103,16 +104,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "rect solid ff0000 / 0000ff w2 [10,35 30,35 30,45 10,45]\n"},
         ShapeCase{"RectWithoutStrokeTakesItsFillForTheOutline",
                   Svg("<rect x=\"10\" y=\"5\" width=\"20\" height=\"10\" fill=\"rgb(0,128,0)\"/>"),
-                  "rect solid 008000 / 008000 w1 [10,35 30,35 30,45 10,45]\n"},
+                  "rect solid 008000 / 008000 w1 [10.5,35.5 29.5,35.5 29.5,44.5 10.5,44.5]\n"},
         ShapeCase{"RectTurnedARightAngleStaysARect",
                   Svg("<rect width=\"20\" height=\"10\" transform=\"translate(50 10) rotate(90)\"/>"),
-                  "rect solid 000000 / 000000 w1 a90 [40,40 40,20 50,20 50,40]\n"},
+                  "rect solid 000000 / 000000 w1 a90 [40.5,39.5 40.5,20.5 49.5,20.5 49.5,39.5]\n"},
         ShapeCase{"RectTurnedThirtyDegreesKeepsItsAngle",
                   Svg("<rect width=\"20\" height=\"10\" fill=\"red\" transform=\"translate(50 25) rotate(-30)\"/>"),
-                  "rect solid ff0000 / ff0000 w1 a30 [55,16.34 72.32,26.34 67.32,35 50,25]\n"},
+                  "rect solid ff0000 / ff0000 w1 a30 [55.18,17.02 71.64,26.52 67.14,34.32 50.68,24.82]\n"},
         ShapeCase{"SkewedRectIsAPolygon",
                   Svg("<rect width=\"20\" height=\"10\" transform=\"skewX(45)\"/>"),
-                  "polygon solid 000000 / 000000 w1 [10,40 30,40 20,50 0,50]\n"},
+                  "polygon solid 000000 / 000000 w1 [10.21,40.5 28.79,40.5 19.79,49.5 1.21,49.5]\n"},
         ShapeCase{"Line", Svg("<line x1=\"0\" y1=\"0\" x2=\"10\" y2=\"20\" stroke=\"#123456\" stroke-width=\"9\"/>"),
                   "line empty / 123456 w5 [0,50 10,30]\n"},
         ShapeCase{"PolylineIgnoresAFillItCannotHold",
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "color=\"#0000ff\"/>"),
                   "polygon solid ffff00 / 0000ff w1 [0,50 10,40 20,50]\n"},
         ShapeCase{"FilledOpenPathIsClosed", Svg("<path d=\"M0 0 L10 10 L20 0\"/>"),
-                  "polygon solid 000000 / 000000 w1 [0,50 10,40 20,50]\n"},
+                  "polygon solid 000000 / 000000 w1 [1.21,49.5 10,40.71 18.79,49.5]\n"},
         ShapeCase{"UnfilledClosedPathIsAnEmptyPolygon",
                   Svg("<path d=\"m0 0 h10 v10 z\" fill=\"none\" stroke=\"red\"/>"),
                   "polygon empty / ff0000 w1 [0,50 10,50 10,40]\n"},
@@ -131,26 +132,52 @@ INSTANTIATE_TEST_SUITE_P(
                   "line empty / ff0000 w1 [0,50 10,50]\npolyline empty / ff0000 w1 [20,50 30,50 30,40]\n"},
         ShapeCase{"EvenOddHoleStaysOnePolygon",
                   Svg("<path fill-rule=\"evenodd\" d=\"M0 0 H30 V30 H0 Z M10 10 H20 V20 H10 Z\"/>"),
-                  "polygon solid 000000 / 000000 w1 [0,50 30,50 30,20 0,20 0,50 10,40 20,40 20,30 10,30 10,40]\n"},
+                  "polygon solid 000000 / 000000 w1 [0.5,49.5 9.5,40.5 20.5,40.5 20.5,29.5 9.5,29.5 9.5,40.5 0.5,49.5 29.5,49.5 29.5,20.5 0.5,20.5]\n"},
+        ShapeCase{"NonzeroHoleJoinsByTheShortestSeam",
+                  Svg("<path d=\"M0 0 H30 V30 H0 Z M2 2 V28 H28 V2 Z\"/>"), "polygon solid 000000 / 000000 w1 [0.5,49.5 1.5,48.5 1.5,21.5 28.5,21.5 28.5,48.5 1.5,48.5 0.5,49.5 29.5,49.5 29.5,20.5 0.5,20.5]\n"},
+        ShapeCase{"IslandsOfOnePathAreShapesOfTheirOwn",
+                  Svg("<path fill-rule=\"evenodd\" d=\"M0 0 H10 V10 H0 Z M20 0 H30 V10 H20 Z\"/>"), "rect solid 000000 / 000000 w1 [0.5,49.5 9.5,49.5 9.5,40.5 0.5,40.5]\n"
+                  "rect solid 000000 / 000000 w1 [20.5,49.5 29.5,49.5 29.5,40.5 20.5,40.5]\n"},
+        ShapeCase{"IslandInAHoleIsAShapeOfItsOwn",
+                  Svg("<path fill-rule=\"evenodd\" d=\"M0 0 H30 V30 H0 Z M5 5 H25 V25 H5 Z M10 10 H20 V20 H10 Z\"/>"),
+                  "polygon solid 000000 / 000000 w1 [0.5,49.5 4.5,45.5 25.5,45.5 25.5,24.5 4.5,24.5 4.5,45.5 0.5,49.5 29.5,49.5 "
+                  "29.5,20.5 0.5,20.5]\nrect solid 000000 / 000000 w1 [10.5,39.5 19.5,39.5 19.5,30.5 10.5,30.5]\n"},
+        ShapeCase{"FigureAboutTheOutlinesSizeMovesInLess",
+                  Svg("<rect x=\"4\" y=\"4\" width=\"1\" height=\"1\"/>"), "rect solid 000000 / 000000 w1 [4.25,45.25 4.75,45.25 4.75,45.75 4.25,45.75]\n"},
         ShapeCase{"Circle", Svg("<circle cx=\"50\" cy=\"25\" r=\"10\" fill=\"none\" stroke=\"black\"/>"),
                   "ellipse empty / 000000 w1 c50,25 r10,10 a0\n"},
         ShapeCase{"RotatedEllipseStaysAnEllipse",
                   Svg("<ellipse cx=\"0\" cy=\"0\" rx=\"20\" ry=\"10\" transform=\"translate(50 25) rotate(-30)\"/>"),
-                  "ellipse solid 000000 / 000000 w1 c50,25 r20,10 a30\n"},
+                  "ellipse solid 000000 / 000000 w1 c50,25 r19.5,9.5 a30\n"},
         ShapeCase{"GroupTransformAndInheritedPaint",
                   Svg("<g fill=\"#00ff00\" stroke=\"#ff00ff\" transform=\"scale(2)\"><rect width=\"5\" height=\"5\" "
                       "stroke-width=\"1.5\"/></g>"),
                   "rect solid 00ff00 / ff00ff w3 [0,40 10,40 10,50 0,50]\n"},
         ShapeCase{"StyleAttributeWinsOverPresentationAttribute",
                   Svg("<rect width=\"5\" height=\"5\" fill=\"red\" style=\"fill: #0000ff; stroke: none\"/>"),
-                  "rect solid 0000ff / 0000ff w1 [0,45 5,45 5,50 0,50]\n"},
+                  "rect solid 0000ff / 0000ff w1 [0.5,45.5 4.5,45.5 4.5,49.5 0.5,49.5]\n"},
+        ShapeCase{"StyleSheetTypeRuleWinsOverPresentationAttribute",
+                  Svg("<style>rect { fill: red; stroke: blue }</style><rect width=\"5\" height=\"5\" fill=\"green\"/>"),
+                  "rect solid ff0000 / 0000ff w1 [0,45 5,45 5,50 0,50]\n"},
+        ShapeCase{"StyleAttributeWinsOverStyleSheet",
+                  Svg("<style>rect{fill:red;stroke:blue}</style><rect width=\"5\" height=\"5\" style=\"fill:#0f0\"/>"),
+                  "rect solid 00ff00 / 0000ff w1 [0,45 5,45 5,50 0,50]\n"},
+        ShapeCase{"ClassRuleWinsOverTypeRuleInAnyOrder",
+                  Svg("<style>.a{fill:#00f} rect{fill:red;stroke:black}</style>"
+                      "<rect class=\" b  a\" width=\"5\" height=\"5\"/>"),
+                  "rect solid 0000ff / 000000 w1 [0,45 5,45 5,50 0,50]\n"},
+        ShapeCase{"RulesThatAreNotServedArePassedOver",
+                  Svg("<style><![CDATA[/* rect{fill:red} */ g rect{fill:red} #r{fill:red} @media print{rect{fill:red}} "
+                      "@import url(x.css); path, rect {stroke:#0f0}]]></style><rect id=\"r\" fill=\"blue\" "
+                      "width=\"5\" height=\"5\"/>"),
+                  "rect solid 0000ff / 00ff00 w1 [0,45 5,45 5,50 0,50]\n"},
         ShapeCase{"UseCopiesWithItsOffset",
                   Svg("<defs><rect id=\"r\" width=\"5\" height=\"5\"/></defs><use xlink:href=\"#r\" x=\"10\" y=\"0\"/>"),
-                  "rect solid 000000 / 000000 w1 [10,45 15,45 15,50 10,50]\n"},
+                  "rect solid 000000 / 000000 w1 [10.5,45.5 14.5,45.5 14.5,49.5 10.5,49.5]\n"},
         ShapeCase{"UseOfItselfCopiesNothing", Svg("<g id=\"g\"><use xlink:href=\"#g\"/></g>"), ""},
         ShapeCase{"ViewBoxScalesToTheSize",
                   Svg("<rect width=\"5\" height=\"5\"/>", "width=\"100\" height=\"50\" viewBox=\"0 0 10 5\""),
-                  "rect solid 000000 / 000000 w1 [0,0 50,0 50,50 0,50]\n"},
+                  "rect solid 000000 / 000000 w1 [0.5,0.5 49.5,0.5 49.5,49.5 0.5,49.5]\n"},
         ShapeCase{"HiddenAndInvisibleShapesAreNotMade",
                   Svg("<rect width=\"5\" height=\"5\" display=\"none\"/><g visibility=\"hidden\"><rect width=\"5\" "
                       "height=\"5\"/></g><rect width=\"5\" height=\"5\" fill=\"none\"/>"),

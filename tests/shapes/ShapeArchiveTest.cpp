@@ -173,12 +173,12 @@ TEST_P(DamagedRecord, FailsTheArchiveAndLeavesTheShapeAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DamagedRecord,
     ::testing::Values(
-        DamagedCase{"negative_count", RecordAfterKind(-5, 16), false, "shape record holds a negative vertex count (-5)"},
+        DamagedCase{"negative_count", RecordAfterKind(-5, 16), false, "its vertex count is negative (-5)"},
         DamagedCase{"count_beyond_the_file", RecordAfterKind(1000000, 24), false,
-                    "shape record holds 1000000 vertices but only 24 bytes remain"},
-        DamagedCase{"one_vertex_short", RecordAfterKind(3, 23), false, "shape record holds 3 vertices but only 23 bytes remain"},
+                    "it holds 1000000 vertices but only 24 bytes remain"},
+        DamagedCase{"one_vertex_short", RecordAfterKind(3, 23), false, "it holds 3 vertices but only 23 bytes remain"},
         DamagedCase{"largest_count", RecordAfterKind(std::numeric_limits<std::int32_t>::max(), 8), false,
-                    "shape record holds 2147483647 vertices but only 8 bytes remain"},
+                    "it holds 2147483647 vertices but only 8 bytes remain"},
         DamagedCase{"header_cut_short", Bytes(10, 0), false, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
