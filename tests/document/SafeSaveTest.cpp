@@ -191,7 +191,7 @@ Bytes RectanglesDrawing(std::int32_t count, std::uint32_t colour) {
 class KilledSave : public SafeSave, public ::testing::WithParamInterface<bool> {};
 
 // A save of a large drawing killed at random moments: the file is always one whole
-// version, and no stray file stays beside it (on the named way, none after the next save).
+// version, and no stray file stays beside it after the next save.
 TEST_P(KilledSave, LeavesOneWholeVersionAndNoStrayFile) {
     constexpr int kRuns = 20;
     constexpr std::int32_t kShapes = 100000;
@@ -236,13 +236,13 @@ TEST_P(KilledSave, LeavesOneWholeVersionAndNoStrayFile) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         const Bytes now = ReadAll(target);
         EXPECT_TRUE(now == older || now == newer) << "run " << run << ": " << now.size() << " bytes";
-        if (named) {
-            // The named way may leave its temporary; the next save sweeps it away.
-            SetSafeWriteFault(NoUnnamedFiles);
-            int error = 0;
-            ASSERT_TRUE(WriteFileSafely(target.string(), newer, error)) << error;
-            SetSafeWriteFault(nullptr);
-        }
+        // Either way may leave a temporary: the named way's, or the unnamed file's fresh
+        // name when the kill falls between its link and the rename. The next save of
+        // the same way sweeps it away.
+        if (named) SetSafeWriteFault(NoUnnamedFiles);
+        int error = 0;
+        ASSERT_TRUE(WriteFileSafely(target.string(), newer, error)) << error;
+        SetSafeWriteFault(nullptr);
         EXPECT_EQ(Entries(dir), std::vector<std::string>{"big.zrv"}) << "run " << run;
     }
 }
