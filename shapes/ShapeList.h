@@ -413,9 +413,8 @@ private:
                   [](const CShapeIndex::Item& a, const CShapeIndex::Item& b) { return a.key > b.key; });
     }
 
-    void CopyEntries(const CShapeList& other) {
-        m_nodes = other.m_nodes;
-        m_slots = other.m_slots;
+    /// The links, counts and keys of `other`, beside its nodes and slots.
+    void CopyLinks(const CShapeList& other) {
         m_nHead = other.m_nHead;
         m_nTail = other.m_nTail;
         m_nFree = other.m_nFree;
@@ -425,17 +424,17 @@ private:
         m_fMaxTolerance = other.m_fMaxTolerance;
     }
 
+    void CopyEntries(const CShapeList& other) {
+        m_nodes = other.m_nodes;
+        m_slots = other.m_slots;
+        CopyLinks(other);
+    }
+
     void TakeOver(CShapeList& other) {
         m_nodes = std::move(other.m_nodes);
         m_slots = std::move(other.m_slots);
         m_pIndex = std::move(other.m_pIndex);
-        m_nHead = other.m_nHead;
-        m_nTail = other.m_nTail;
-        m_nFree = other.m_nFree;
-        m_nCount = other.m_nCount;
-        m_nHeadKey = other.m_nHeadKey;
-        m_nTailKey = other.m_nTailKey;
-        m_fMaxTolerance = other.m_fMaxTolerance;
+        CopyLinks(other);
         other.m_fMaxTolerance = 0.0f;
         other.m_nodes.clear();
         other.m_slots = {};

@@ -63,10 +63,6 @@ public:
         other.OnSize(0, kClientWidth, kClientHeight);
     }
 
-    POINT Client(int cx, int cy, const CZarvoView& v) const {
-        const CCanvasPoint c = v.Transform().CanvasToClient({double(cx), double(cy)});
-        return {int(c.x), int(c.y)};
-    }
     /// A canvas point near the middle of what the view shows.
     POINT Shown() const {
         const RECT r = view.Transform().VisibleCanvasRect();

@@ -56,10 +56,6 @@ public:
         other.OnSize(0, kClientWidth, kClientHeight);
     }
 
-    POINT Client(int cx, int cy, const CZarvoView& v) const {
-        const CCanvasPoint c = v.Transform().CanvasToClient({double(cx), double(cy)});
-        return {int(c.x), int(c.y)};
-    }
     void LDown(int cx, int cy, unsigned flags = MK_LBUTTON) { view.OnLButtonDown(flags, Client(cx, cy, view)); }
     void LMove(int cx, int cy) { view.OnMouseMove(MK_LBUTTON, Client(cx, cy, view)); }
     void LUp(int cx, int cy) { view.OnLButtonUp(0, Client(cx, cy, view)); }

@@ -62,6 +62,12 @@ public:
         return rgb;
     }
 
+    /// Where canvas point (cx, cy) lies in `v`'s client area, in whole pixels.
+    static POINT Client(int cx, int cy, const CZarvoView& v) {
+        const CCanvasPoint c = v.Transform().CanvasToClient({double(cx), double(cy)});
+        return {int(c.x), int(c.y)};
+    }
+
     ScriptedServices services;
     CZarvoDoc doc;
     std::unique_ptr<COffscreenGLBinding> binding;  // outlives the view, which lets go of it
