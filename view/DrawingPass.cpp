@@ -50,7 +50,8 @@ RECT CDrawingPass::ShownRect() const {
 }
 
 std::vector<CShape*> CDrawingPass::ShapesIn(const CShapeList& shapes, const RECT& rect,
-                                            const std::vector<const CShape*>& keep) const {
+                                            const std::vector<const CShape*>& keep,
+                                            const CMovedShapes* moved) const {
     std::vector<CShape*> out;
     if (!m_bCulling) {
         out.reserve(std::size_t(shapes.GetCount()));
@@ -73,6 +74,15 @@ std::vector<CShape*> CDrawingPass::ShapesIn(const CShapeList& shapes, const RECT
         if (key != CShapeList::kNoKey) items.push_back({const_cast<CShape*>(shape), 0, key});
     };
     for (const CShape* shape : keep) add(shape);
+    if (moved && (moved->dx != 0 || moved->dy != 0)) {
+        // Where the moved shapes' old boxes must have been to meet `rect` now. Those of
+        // them the first answer found where they were draw too, for nothing: drawing a
+        // shape elsewhere changes no pixel here.
+        const RECT back{Clamped(double(grown.left) - moved->dx), Clamped(double(grown.top) - moved->dy),
+                        Clamped(double(grown.right) - moved->dx), Clamped(double(grown.bottom) - moved->dy)};
+        for (const CShapeIndex::Item& item : shapes.ForPicture(back))
+            if (moved->contains(item.shape)) items.push_back(item);
+    }
     if (const ShapePtr head = shapes.GetHead()) add(head.get());
     if (items.size() != found) {
         const auto byKey = [](const CShapeIndex::Item& a, const CShapeIndex::Item& b) { return a.key < b.key; };
@@ -122,8 +132,9 @@ void CDrawingPass::Draw(const std::vector<CShape*>& shapes, std::size_t from, st
     }
 }
 
-void CDrawingPass::DrawShown(const CShapeList& shapes, const std::vector<const CShape*>& keep) const {
+void CDrawingPass::DrawShown(const CShapeList& shapes, const std::vector<const CShape*>& keep,
+                             const CMovedShapes* moved) const {
     Project();
-    const std::vector<CShape*> shown = ShapesIn(shapes, ShownRect(), keep);
+    const std::vector<CShape*> shown = ShapesIn(shapes, ShownRect(), keep, moved);
     Draw(shown, 0, shown.size());
 }

@@ -6,6 +6,7 @@
 // through the drawing's image, which is here too.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "framework/core/Types.h"
@@ -13,6 +14,15 @@
 #include "view/CanvasTransform.h"
 
 class CShapeList;
+
+/// Shapes a move has carried by whole canvas units since the drawing's index last saw
+/// them: the index still holds their boxes from before the move. `contains` tells them
+/// from the other shapes.
+struct CMovedShapes {
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+    std::function<bool(const CShape*)> contains;
+};
 
 class CDrawingPass {
 public:
@@ -36,13 +46,17 @@ public:
     /// `rect` grown by the widest outline, and the topmost shape, so that the pass leaves
     /// the colour a walk of every shape leaves. `keep` is drawn wherever it lies: shapes
     /// whose vertices may have run ahead of their boxes, such as those a drag moves.
-    /// Shapes of `keep` that are not in `shapes` are left out.
+    /// Shapes of `keep` that are not in `shapes` are left out. The shapes of `moved` are
+    /// found where the move has taken them: by their old boxes moved along.
     std::vector<CShape*> ShapesIn(const CShapeList& shapes, const RECT& rect,
-                                  const std::vector<const CShape*>& keep = {}) const;
+                                  const std::vector<const CShape*>& keep = {},
+                                  const CMovedShapes* moved = nullptr) const;
     /// Draws `shapes[from, to)` in that order.
     void Draw(const std::vector<CShape*>& shapes, std::size_t from, std::size_t to) const;
-    /// Projects, then draws the shapes the viewport shows (with `keep`), in stacking order.
-    void DrawShown(const CShapeList& shapes, const std::vector<const CShape*>& keep = {}) const;
+    /// Projects, then draws the shapes the viewport shows (with `keep` and those `moved`
+    /// into view), in stacking order.
+    void DrawShown(const CShapeList& shapes, const std::vector<const CShape*>& keep = {},
+                   const CMovedShapes* moved = nullptr) const;
 
     /// Waits for the renderer after about every `shapes` shapes drawn (0, the default:
     /// never). A software renderer queues the flushed work of a large drawing while its

@@ -37,30 +37,32 @@ void CSceneKey::AddLive(const CShape* shape) {
 }
 
 bool CSceneCache::Build(const CShapeList& shapes, const CDrawingPass& pass, std::vector<const CShape*> live,
-                        CSceneKey key, const std::function<void()>& drawGround) {
+                        CSceneKey key, const std::function<void()>& drawGround, const CMovedShapes* moved) {
     m_bValid = false;
     if (!Reserve(key.clientWidth, key.clientHeight)) return false;
-    std::sort(live.begin(), live.end());
-    const auto isLive = [&live](const CShape* shape) { return std::binary_search(live.begin(), live.end(), shape); };
-    // Live shapes draw wherever they have moved to; the shape just below the lowest one
-    // draws too, since it leaves the colour the frame's live span starts from.
-    std::vector<const CShape*> keep = live;
+    // The span of the stack the frame draws anew: from the lowest live shape to the highest.
     const CShape* lowest = nullptr;
-    std::int64_t lowestKey = 0;
+    m_lowestKey = INT64_MAX;
+    m_highestKey = INT64_MIN;
     for (const CShape* shape : live) {
         const std::int64_t at = shapes.StackKey(shape);
-        if (at == CShapeList::kNoKey || (lowest && at >= lowestKey)) continue;
-        lowest = shape;
-        lowestKey = at;
+        if (at == CShapeList::kNoKey) continue;
+        if (at < m_lowestKey) {
+            lowest = shape;
+            m_lowestKey = at;
+        }
+        m_highestKey = std::max(m_highestKey, at);
     }
+    // Live shapes draw wherever they have moved to: those a move carries are found by
+    // their boxes moved along, the others wherever they lie. The shape just below the
+    // lowest one draws too, since it leaves the colour the frame's live span starts from.
+    std::vector<const CShape*> keep;
+    if (!moved) keep = live;
     if (lowest)
         if (const CShape* below = shapes.Below(lowest)) keep.push_back(below);
-    const std::vector<CShape*> shown = pass.ShapesIn(shapes, pass.ShownRect(), keep);
-    std::size_t begin = 0;
-    while (begin < shown.size() && !isLive(shown[begin])) ++begin;
-    std::size_t end = begin;
-    for (std::size_t i = begin; i < shown.size(); ++i)
-        if (isLive(shown[i])) end = i + 1;
+    m_keep = keep;
+    const std::vector<CShape*> shown = pass.ShapesIn(shapes, pass.ShownRect(), keep, moved);
+    const auto [begin, end] = SpanOf(shapes, shown);
 
     // The frame up to the lowest live shape, as a full frame draws it.
     drawGround();
@@ -74,6 +76,7 @@ bool CSceneCache::Build(const CShapeList& shapes, const CDrawingPass& pass, std:
     GLint alphaBits = 0;
     glGetIntegerv(GL_ALPHA_BITS, &alphaBits);
     m_bAboveCached = end != shown.size() && alphaBits > 0;
+    std::size_t spanEnd = end;
     if (m_bAboveCached) {
         GLfloat clear[kColourParts] = {};
         glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
@@ -84,15 +87,26 @@ bool CSceneCache::Build(const CShapeList& shapes, const CDrawingPass& pass, std:
         glGetFloatv(GL_CURRENT_COLOR, m_colourAfterAbove);
         Capture(LAYER_ABOVE);
     } else {
-        end = shown.size();
+        // Without the above picture the span reaches the top of the stack.
+        spanEnd = shown.size();
+        m_highestKey = INT64_MAX;
     }
-    m_span.assign(shown.begin() + long(begin), shown.begin() + long(end));
+    m_span.assign(shown.begin() + long(begin), shown.begin() + long(spanEnd));
     m_key = std::move(key);
     m_bValid = true;
     return true;
 }
 
-void CSceneCache::Compose(const CDrawingPass& pass) const {
+std::pair<std::size_t, std::size_t> CSceneCache::SpanOf(const CShapeList& shapes,
+                                                        const std::vector<CShape*>& shown) const {
+    std::size_t begin = 0;
+    while (begin < shown.size() && shapes.StackKey(shown[begin]) < m_lowestKey) ++begin;
+    std::size_t end = begin;
+    while (end < shown.size() && shapes.StackKey(shown[end]) <= m_highestKey) ++end;
+    return {begin, end};
+}
+
+void CSceneCache::Compose(const CShapeList& shapes, const CDrawingPass& pass, const CMovedShapes* moved) const {
     // The surround beyond the client area too, as a full frame clears it; the build
     // left the above picture's ground there.
     glClear(GL_COLOR_BUFFER_BIT);
@@ -100,7 +114,14 @@ void CSceneCache::Compose(const CDrawingPass& pass) const {
     Draw(LAYER_BELOW);
     glColor4fv(m_colourAfterBelow);
     pass.Project();
-    pass.Draw(m_span, 0, m_span.size());
+    if (moved) {
+        // A move takes other shapes into view and out of it at each motion.
+        const std::vector<CShape*> shown = pass.ShapesIn(shapes, pass.ShownRect(), m_keep, moved);
+        const auto [begin, end] = SpanOf(shapes, shown);
+        pass.Draw(shown, begin, end);
+    } else {
+        pass.Draw(m_span, 0, m_span.size());
+    }
     if (m_bAboveCached) {
         ProjectClientPixels(m_nWidth, m_nHeight);
         Draw(LAYER_ABOVE);

@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "framework/core/Types.h"
 #include "view/KeptTexture.h"
 
 class CDrawingPass;
+struct CMovedShapes;
 class CShape;
 class CShapeList;
 class CZarvoDoc;
@@ -73,14 +75,20 @@ public:
     /// surround and the paper) over the client area, then `pass` draws the shapes below
     /// the lowest of `live` into the below picture, and those above the highest into the
     /// above one. False when the context cannot keep them; draw full frames then.
+    /// `moved`: the live shapes are those a move carries, found by their old boxes moved
+    /// along rather than drawn wherever they lie.
     bool Build(const CShapeList& shapes, const CDrawingPass& pass, std::vector<const CShape*> live, CSceneKey key,
-               const std::function<void()>& drawGround);
+               const std::function<void()>& drawGround, const CMovedShapes* moved = nullptr);
     /// A frame from the pictures: the below one, the shapes from the lowest live one to
     /// the highest drawn anew, then the above one. Leaves the canvas projection of `pass`
-    /// and the colour a full frame's shapes leave.
-    void Compose(const CDrawingPass& pass) const;
+    /// and the colour a full frame's shapes leave. `moved` as for Build: the shapes of the
+    /// span in view are looked up again, since the move has carried them on.
+    void Compose(const CShapeList& shapes, const CDrawingPass& pass, const CMovedShapes* moved = nullptr) const;
 
 private:
+    /// Where the span begins and ends in `shown` (bottom first).
+    std::pair<std::size_t, std::size_t> SpanOf(const CShapeList& shapes, const std::vector<CShape*>& shown) const;
+
     CKeptTexture m_layers[kLayers];
     int m_nWidth = 0;
     int m_nHeight = 0;
@@ -91,6 +99,11 @@ private:
     /// highest, and those above it too when the frame has no alpha to keep them in.
     /// Valid while the key matches, since any change to the list changes the key.
     std::vector<CShape*> m_span;
+    /// The stacking keys of the span's ends, and the shapes every frame draws wherever
+    /// they lie.
+    std::int64_t m_lowestKey = 0;
+    std::int64_t m_highestKey = 0;
+    std::vector<const CShape*> m_keep;
     bool m_bAboveCached = false;
     /// The colour the frame leaves after the below picture's shapes and after the above
     /// one's: the band takes the colour the last drawing left.

@@ -139,6 +139,7 @@ bool CZarvoView::OnCmdMsg(unsigned id) {
 void CZarvoView::OnDocumentNotice(const CDocNotice& notice) {
     // The gesture's own shapes change without a notice; any notice is some other change.
     InvalidateSceneCache();
+    if (notice.what & DOC_SHAPES_CHANGED) m_bGestureBoxesUnsure = true;
     if (notice.what & DOC_GRID_CHANGED) InvalidatePicture();
     // A new canvas size, from this window or another: the paper, the scroll bars and the
     // pointer's mapping follow at once (each frame projects for itself, so no context

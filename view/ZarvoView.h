@@ -284,7 +284,10 @@ private:
     void ForEachLiveShape(Visit visit) const;
     /// Draws the shapes of the frame from the cached pictures, taking them first when
     /// they are stale; false when the context cannot keep them (draw in full then).
-    bool DrawCachedShapes(const CZarvoDoc& doc, const CDrawingPass& pass);
+    bool DrawCachedShapes(const CZarvoDoc& doc, const CDrawingPass& pass, const CMovedShapes* moved);
+    /// While a move goes on (pressed on the selection, or moving it), its live shapes and
+    /// how far they have gone; false for other gestures, whose shapes draw wherever they lie.
+    bool MovedLiveShapes(CMovedShapes& out) const;
     /// The frame from the kept picture: moved by a scroll, with the damaged rectangles
     /// redrawn; false when a full frame is due.
     bool DrawFromKeptFrame(const CZarvoDoc& doc, const CDrawingPass& pass);
@@ -321,6 +324,15 @@ private:
     std::vector<ShapePtr> m_gestureShapes;
     /// The geometry of m_gestureShapes at the press, taken once for the gesture.
     CGeometryStates m_gestureBefore;
+    /// How far the move under way has carried m_gestureShapes, in canvas units.
+    POINT m_moveOffset{0, 0};
+    /// m_gestureShapes sorted by address, made by the first frame that asks which shapes
+    /// the move carries.
+    mutable std::vector<const CShape*> m_gestureSorted;
+    mutable bool m_bGestureSortedValid = false;
+    /// Another window changed shapes during the gesture, so the index may hold some of
+    /// the moving ones where they are now rather than where the move began.
+    bool m_bGestureBoxesUnsure = false;
     bool m_bNeedsFrame = true;
     std::uint64_t m_nFrames = 0;
 

@@ -53,6 +53,9 @@ POINT CZarvoView::Confined(POINT client) const {
 void CZarvoView::BeginShapeGesture(const CShapeList& shapes) {
     m_gestureShapes.assign(shapes.begin(), shapes.end());
     m_gestureBefore = CGeometryStates(m_gestureShapes);
+    m_moveOffset = {0, 0};
+    m_bGestureSortedValid = false;
+    m_bGestureBoxesUnsure = false;
     // The last frame kept shows them here; the step's notice names where they end. The
     // boxes are read from the states, which lie together, not from each shape.
     for (std::size_t i = 0; i < m_gestureBefore.size(); ++i) {
@@ -84,8 +87,9 @@ void CZarvoView::MoveSelectionTo(int cx, int cy) {
     // From where the gesture began, in one step: the shapes do not drift by the float
     // rounding of many small moves, and a return to the press point is exact.
     const POINT from = ToInt(m_band[kPress]);
+    m_moveOffset = {cx - from.x, cy - from.y};
     for (std::size_t i = 0; i < m_gestureShapes.size(); ++i)
-        m_gestureBefore.WriteMovedTo(i, *m_gestureShapes[i], cx - from.x, cy - from.y);
+        m_gestureBefore.WriteMovedTo(i, *m_gestureShapes[i], m_moveOffset.x, m_moveOffset.y);
     InvalidatePicture();
 }
 

@@ -221,9 +221,10 @@ bool CZarvoView::RenderScene() {
     // Outlines scale with the canvas; handles and the band stay in screen pixels.
     const float scale = HitScale();
     CDrawingPass pass(m_transform.Viewport(), scale, FillPattern());
-    // Frames that may be kept are projected past the window's edges; a gesture's
-    // pictures are kept for the gesture alone, at the window's own edges.
-    if (!GestureInProgress()) pass.ProjectOnto(FrameViewport());
+    // Every frame is projected past the window's edges: a kept frame moves under a
+    // scroll without the cuts at its edges showing, and the handles of a large selection
+    // can be one picture during a move too.
+    pass.ProjectOnto(FrameViewport());
     pass.EnableCulling(m_bCullingEnabled);
     // Outside gestures nothing is kept: the next gesture's first frame takes it afresh.
     if (!GestureInProgress()) InvalidateSceneCache();
@@ -234,7 +235,10 @@ bool CZarvoView::RenderScene() {
         m_bLastHandlesAsImage = m_handleImage.TakeStamp(*m_edit.m_selection.GetHead(), m_transform.ClientWidth(),
                                                         m_transform.ClientHeight());
     }
-    m_bLastFrameCached = GestureInProgress() && m_bSceneCacheEnabled && DrawCachedShapes(*doc, pass);
+    CMovedShapes moved;
+    const bool isMove = GestureInProgress() && MovedLiveShapes(moved);
+    m_bLastFrameCached =
+        GestureInProgress() && m_bSceneCacheEnabled && DrawCachedShapes(*doc, pass, isMove ? &moved : nullptr);
     // The kept picture shows the drawing as the last frame outside a gesture left it: a
     // gesture's shapes move without notices, and their step's notice names the boxes
     // from before the gesture.
@@ -245,8 +249,9 @@ bool CZarvoView::RenderScene() {
         // A drag moves vertices ahead of the boxes the index knows; those shapes draw
         // wherever they are.
         std::vector<const CShape*> moving;
-        if (GestureInProgress()) ForEachLiveShape([&moving](const CShape* shape) { moving.push_back(shape); });
-        pass.DrawShown(doc->m_shapes, moving);
+        if (GestureInProgress() && !isMove)
+            ForEachLiveShape([&moving](const CShape* shape) { moving.push_back(shape); });
+        pass.DrawShown(doc->m_shapes, moving, isMove ? &moved : nullptr);
         m_nLastRedrawnPixels = (long long)m_transform.ClientWidth() * m_transform.ClientHeight();
         if (keep) KeepFullFrame(*doc);
     }
@@ -376,18 +381,45 @@ CSceneKey CZarvoView::SceneKey(const CZarvoDoc& doc) const {
     return key;
 }
 
-bool CZarvoView::DrawCachedShapes(const CZarvoDoc& doc, const CDrawingPass& pass) {
+bool CZarvoView::DrawCachedShapes(const CZarvoDoc& doc, const CDrawingPass& pass, const CMovedShapes* moved) {
     CSceneKey key = SceneKey(doc);
     if (!m_sceneCache.Shows(key)) {
         std::vector<const CShape*> live;
         live.reserve(key.liveCount);
         ForEachLiveShape([&live](const CShape* shape) { live.push_back(shape); });
-        if (!m_sceneCache.Build(doc.m_shapes, pass, std::move(live), std::move(key), [this] { DrawBackground(); }))
+        if (!m_sceneCache.Build(doc.m_shapes, pass, std::move(live), std::move(key), [this] { DrawBackground(); },
+                                moved))
             return false;
         ++m_nSceneCacheBuilds;
     }
-    m_sceneCache.Compose(pass);
+    m_sceneCache.Compose(doc.m_shapes, pass, moved);
     return true;
+}
+
+bool CZarvoView::MovedLiveShapes(CMovedShapes& out) const {
+    switch (m_edit.m_nState) {
+    case STATE_SELECTED:
+        // Pressed, not yet moved: the shapes are where the index has them.
+        out.dx = out.dy = 0;
+        out.contains = [this](const CShape* shape) { return m_edit.m_selection.Contains(shape); };
+        return true;
+    case STATE_MOVING:
+        if (m_bGestureBoxesUnsure) return false;
+        if (!m_bGestureSortedValid) {
+            m_gestureSorted.clear();
+            m_gestureSorted.reserve(m_gestureShapes.size());
+            for (const ShapePtr& shape : m_gestureShapes) m_gestureSorted.push_back(shape.get());
+            std::sort(m_gestureSorted.begin(), m_gestureSorted.end());
+            m_bGestureSortedValid = true;
+        }
+        out.dx = m_moveOffset.x;
+        out.dy = m_moveOffset.y;
+        out.contains = [this](const CShape* shape) {
+            return std::binary_search(m_gestureSorted.begin(), m_gestureSorted.end(), shape);
+        };
+        return true;
+    default: return false;
+    }
 }
 
 void CZarvoView::OnDraw() { RenderScene(); }

@@ -149,6 +149,11 @@ INSTANTIATE_TEST_SUITE_P(
 struct DragCase {
     const char* name;
     bool keptPictures;
+    /// Every other shape of the stack rather than all: still shapes lie between the moving ones.
+    bool everyOther;
+    /// At the third motion another window's edit (as its notice arrives) rebuilds the
+    /// pressed shape's region where it is then, so that the index holds it there.
+    bool editMidway;
 };
 
 class CulledDrag : public CullingPixels, public ::testing::WithParamInterface<DragCase> {};
@@ -156,26 +161,62 @@ class CulledDrag : public CullingPixels, public ::testing::WithParamInterface<Dr
 TEST_P(CulledDrag, EveryMotionFrameEqualsTheFrameOfEveryShape) {
     // A move drags the vertices ahead of the boxes the index knows until the release, so
     // shapes from far outside the window come into it on boxes that are still outside.
+    const DragCase& c = GetParam();
     Open();
     view.SetViewport({4.0, 295 * 4, (400 - 205) * 4, false});
-    view.EnableSceneCache(GetParam().keptPictures);
+    view.EnableSceneCache(c.keptPictures);
     ASSERT_TRUE(view.OnCmdMsg(ID_EDIT_SELECT_ALL));
-    const POINT press = Client(315, 185);
+    if (c.everyOther) {
+        bool odd = false;
+        for (const ShapePtr& s : doc.m_shapes) {
+            odd = !odd;
+            if (odd && s.get() != doc.m_shapes.GetHead().get()) view.m_edit.m_selection.Remove(s.get());
+        }
+    }
+    // The press lands on a selected shape near the middle of the window.
+    POINT press{};
+    ShapePtr pressed;
+    bool found = false;
+    for (int d = 0; d < 60 && !found; ++d) {
+        for (const POINT at : {POINT{315 + d, 185}, POINT{315 - d, 185}, POINT{315, 185 + d}}) {
+            const ShapePtr hit = CZarvoView::ShapeAt(at.x, at.y, doc.m_shapes, view.HitScale());
+            if (hit && view.m_edit.m_selection.Contains(hit.get()) &&
+                hit->HitTestHandle(at.x, at.y, view.HitScale()) < 0) {
+                press = Client(at.x, at.y);
+                pressed = hit;
+                found = true;
+                break;
+            }
+        }
+    }
+    ASSERT_TRUE(found);
     view.OnLButtonDown(MK_LBUTTON, press);
+    int motion = 0;
     for (const POINT to : {POINT{press.x + 30, press.y}, POINT{press.x + 150, press.y + 90},
-                           POINT{press.x + 155, press.y + 20}, POINT{press.x - 5, press.y - 3}}) {
+                           POINT{press.x + 155, press.y + 20}, POINT{press.x - 5, press.y - 3},
+                           POINT{press.x - 160, press.y - 100}}) {
         view.OnMouseMove(MK_LBUTTON, to);
+        if (c.editMidway && ++motion == 3) {
+            // The pressed shape, far to the right now; the next motion brings it back.
+            pressed->RebuildRegion();
+            doc.NoteShapesChanged({pressed});
+        }
         const std::vector<std::uint8_t> culled = Frame(true);
         view.EnableSceneCache(false);
         const std::vector<std::uint8_t> every = Frame(false);
-        view.EnableSceneCache(GetParam().keptPictures);
+        view.EnableSceneCache(c.keptPictures);
         EXPECT_TRUE(SamePixels(culled, every, kClientWidth)) << "to " << to.x << ", " << to.y;
     }
     view.OnLButtonUp(0, press);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, CulledDrag,
-                         ::testing::Values(DragCase{"KeptPictures", true}, DragCase{"FullFrames", false}),
+                         ::testing::Values(DragCase{"KeptPictures", true, false, false},
+                                           DragCase{"FullFrames", false, false, false},
+                                           DragCase{"KeptPicturesEveryOtherShape", true, true, false},
+                                           DragCase{"FullFramesEveryOtherShape", false, true, false},
+                                           DragCase{"KeptPicturesEditedMidway", true, false, true},
+                                           DragCase{"FullFramesEditedMidway", false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -80,6 +80,10 @@ public:
         ASSERT_TRUE(binding->ReadPixels(shown));
         full = FullFrame();
     }
+    /// The frame shown and the full frame agree over the client area.
+    ::testing::AssertionResult SameInClient() const {
+        return SamePixels(ClientPart(shown), ClientPart(full), view.Transform().ClientWidth());
+    }
     std::vector<std::uint8_t> FullFrame() {
         view.EnableSceneCache(false);
         view.RenderScene();
@@ -129,7 +133,7 @@ TEST_P(CachedGesture, EveryMotionFrameEqualsAFullFrame) {
     c.press(*this);
     ASSERT_TRUE(view.GestureInProgress());
     RenderBoth();
-    EXPECT_TRUE(SamePixels(shown, full, kClientWidth)) << "the press's frame";
+    EXPECT_TRUE(SameInClient()) << "the press's frame";
     const std::uint64_t builds = view.SceneCacheBuilds();
     for (std::size_t i = 0; i < c.motions.size(); ++i) {
         LMove(c.motions[i].x, c.motions[i].y);
@@ -137,7 +141,7 @@ TEST_P(CachedGesture, EveryMotionFrameEqualsAFullFrame) {
             if (at == i) RightClick(c.motions[i].x, c.motions[i].y);
         RenderBoth();
         EXPECT_TRUE(fromCache) << "motion " << i;
-        EXPECT_TRUE(SamePixels(shown, full, kClientWidth)) << "motion " << i;
+        EXPECT_TRUE(SameInClient()) << "motion " << i;
     }
     // The pictures of the first frame served every motion: nothing else changed.
     EXPECT_EQ(view.SceneCacheBuilds(), builds);
@@ -233,7 +237,7 @@ TEST_F(ScenePixels, ThePicturesAreTakenAgainWhenTheyWouldBeStale) {
         LMove(72, 78);
         RenderBoth();
         EXPECT_EQ(view.SceneCacheBuilds(), builds + 1) << change.name;
-        EXPECT_TRUE(SamePixels(shown, full, kClientWidth)) << change.name;
+        EXPECT_TRUE(SameInClient()) << change.name;
         builds = view.SceneCacheBuilds();
     }
 }
@@ -306,7 +310,7 @@ TEST_F(ScenePixels, FramesOnDemandEqualFullFramesThroughASession) {
             ASSERT_TRUE(binding->ReadPixels(shown));
         }
         full = FullFrame();
-        EXPECT_TRUE(SamePixels(shown, full, kClientWidth)) << "after: " << step.name;
+        EXPECT_TRUE(SameInClient()) << "after: " << step.name;
     }
 }
 

@@ -3,6 +3,7 @@
 // programs that link the view and the offscreen libraries include this header.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,6 +49,8 @@ public:
     /// size; a machine without one fails the test here (call under ASSERT_NO_FATAL_FAILURE).
     void OpenView(int clientWidth, int clientHeight) {
         doc.AddView(&view);
+        framebufferWidth = clientWidth;
+        framebufferHeight = clientHeight;
         binding = std::make_unique<COffscreenGLBinding>(clientWidth, clientHeight);
         view.SetGLBinding(binding.get());
         view.OnSize(0, clientWidth, clientHeight);
@@ -62,6 +65,25 @@ public:
         return rgb;
     }
 
+    /// The part of a frame read back (RGB rows from the top) that is the view's client
+    /// area now. A window's framebuffer follows its size; the offscreen one keeps the size
+    /// it was opened with, and what lies past a smaller client area is no window's.
+    std::vector<std::uint8_t> ClientPart(const std::vector<std::uint8_t>& frame) const {
+        constexpr std::size_t kBytesPerPixel = 3;
+        const int w = std::min(view.Transform().ClientWidth(), framebufferWidth);
+        const int h = std::min(view.Transform().ClientHeight(), framebufferHeight);
+        std::vector<std::uint8_t> out;
+        if (w <= 0 || h <= 0 || frame.size() != std::size_t(framebufferWidth) * framebufferHeight * kBytesPerPixel)
+            return out;
+        out.reserve(std::size_t(w) * std::size_t(h) * kBytesPerPixel);
+        // OpenGL's client area is the framebuffer's bottom-left corner.
+        for (int row = framebufferHeight - h; row < framebufferHeight; ++row) {
+            const auto begin = frame.begin() + long(std::size_t(row) * framebufferWidth * kBytesPerPixel);
+            out.insert(out.end(), begin, begin + long(std::size_t(w) * kBytesPerPixel));
+        }
+        return out;
+    }
+
     /// Where canvas point (cx, cy) lies in `v`'s client area, in whole pixels.
     static POINT Client(int cx, int cy, const CZarvoView& v) {
         const CCanvasPoint c = v.Transform().CanvasToClient({double(cx), double(cy)});
@@ -71,5 +93,7 @@ public:
     ScriptedServices services;
     CZarvoDoc doc;
     std::unique_ptr<COffscreenGLBinding> binding;  // outlives the view, which lets go of it
+    int framebufferWidth = 0;
+    int framebufferHeight = 0;
     CZarvoView view;
 };
