@@ -154,7 +154,10 @@ struct DragCase {
     /// At the third motion another window's edit (as its notice arrives) rebuilds the
     /// pressed shape's region where it is then, so that the index holds it there.
     bool editMidway;
+    CZarvoView::CViewport viewport = {4.0, 295 * 4, (400 - 205) * 4, false};
 };
+
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 
 class CulledDrag : public CullingPixels, public ::testing::WithParamInterface<DragCase> {};
 
@@ -163,7 +166,7 @@ TEST_P(CulledDrag, EveryMotionFrameEqualsTheFrameOfEveryShape) {
     // shapes from far outside the window come into it on boxes that are still outside.
     const DragCase& c = GetParam();
     Open();
-    view.SetViewport({4.0, 295 * 4, (400 - 205) * 4, false});
+    view.SetViewport(c.viewport);
     view.EnableSceneCache(c.keptPictures);
     ASSERT_TRUE(view.OnCmdMsg(ID_EDIT_SELECT_ALL));
     if (c.everyOther) {
@@ -190,7 +193,9 @@ TEST_P(CulledDrag, EveryMotionFrameEqualsTheFrameOfEveryShape) {
         }
     }
     ASSERT_TRUE(found);
+    ASSERT_TRUE(press.x >= 0 && press.x < kClientWidth && press.y >= 0 && press.y < kClientHeight);
     view.OnLButtonDown(MK_LBUTTON, press);
+    ASSERT_EQ(view.m_edit.m_nState, STATE_MOVING);
     int motion = 0;
     for (const POINT to : {POINT{press.x + 30, press.y}, POINT{press.x + 150, press.y + 90},
                            POINT{press.x + 155, press.y + 20}, POINT{press.x - 5, press.y - 3},
@@ -216,7 +221,12 @@ INSTANTIATE_TEST_SUITE_P(Pictures, CulledDrag,
                                            DragCase{"KeptPicturesEveryOtherShape", true, true, false},
                                            DragCase{"FullFramesEveryOtherShape", false, true, false},
                                            DragCase{"KeptPicturesEditedMidway", true, false, true},
-                                           DragCase{"FullFramesEditedMidway", false, false, true}),
+                                           DragCase{"FullFramesEditedMidway", false, false, true},
+                                           // A zoom whose pixels are not whole canvas units.
+                                           DragCase{"KeptPicturesAtThreeQuarters", true, false, false,
+                                                    {0.75, 120, 80, false}},
+                                           DragCase{"KeptPicturesEveryOtherShapeAtOneAndAHalf", true, true, false,
+                                                    {1.5, 330, 200, false}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
