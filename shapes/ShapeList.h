@@ -70,6 +70,12 @@ public:
         m_cells[i] = {};
         --m_nUsed;
     }
+    /// Room for `count` entries without growing on the way.
+    void Reserve(std::size_t count) {
+        std::size_t cells = m_cells.empty() ? kFirstCells : m_cells.size();
+        while (count * kLoadDivisor > cells * kLoadMultiplier) cells *= 2;
+        if (cells > m_cells.size()) Rehash(cells);
+    }
     void Clear() {
         if (m_nUsed == 0) return;
         std::fill(m_cells.begin(), m_cells.end(), Cell{});
@@ -93,9 +99,10 @@ private:
         const auto v = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(shape));
         return static_cast<std::size_t>((v * kGolden) >> 32) & Mask();
     }
-    void Grow() {
+    void Grow() { Rehash(m_cells.empty() ? kFirstCells : m_cells.size() * 2); }
+    void Rehash(std::size_t cells) {
         std::vector<Cell> old = std::move(m_cells);
-        m_cells.assign(old.empty() ? kFirstCells : old.size() * 2, Cell{});
+        m_cells.assign(cells, Cell{});
         m_nUsed = 0;
         for (const Cell& c : old)
             if (c.shape) Insert(c.shape, c.slot);
@@ -264,7 +271,17 @@ public:
         m_fMaxTolerance = 0.0f;
     }
 
+    /// Room for `count` entries, so that a run of AddTail grows nothing on the way.
+    void Reserve(std::size_t count) {
+        if (count > m_nodes.capacity()) m_nodes.reserve(count);
+        m_slots.Reserve(count);
+    }
     bool Contains(const CShape* shape) const { return m_slots.Find(shape) != kNone; }
+    /// Contains(&shape), and for an indexed list without a lookup: its index watches
+    /// exactly the shapes the list holds, and a shape has one watcher.
+    bool Holds(const CShape& shape) const {
+        return m_pIndex ? shape.GetRegionWatcher() == m_pIndex.get() : Contains(&shape);
+    }
     /// The entry at index `i` counted from the head, or null.
     ShapePtr GetAt(int i) const {
         if (i < 0 || i >= GetCount()) return nullptr;

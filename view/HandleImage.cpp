@@ -15,6 +15,22 @@ constexpr int kStampSlack = 2;
 constexpr int kColourParts = 4;
 constexpr std::size_t kAlphaByte = 3;
 
+/// Copies a run of `count` pixels. A handle's runs are a few pixels long: two copies of
+/// a fixed size that overlap in the middle cost less than one of a size known only now.
+void CopyRun(std::uint32_t* to, const std::uint32_t* from, std::size_t count) {
+    constexpr std::size_t kShort = 4;
+    constexpr std::size_t kLong = 8;
+    if (count >= kShort && count <= 2 * kShort) {
+        std::memcpy(to, from, kShort * sizeof(std::uint32_t));
+        std::memcpy(to + count - kShort, from + count - kShort, kShort * sizeof(std::uint32_t));
+    } else if (count > kLong && count <= 2 * kLong) {
+        std::memcpy(to, from, kLong * sizeof(std::uint32_t));
+        std::memcpy(to + count - kLong, from + count - kLong, kLong * sizeof(std::uint32_t));
+    } else {
+        std::memcpy(to, from, count * sizeof(std::uint32_t));
+    }
+}
+
 }  // namespace
 
 int CHandleImage::ReachOf(int handleSize) { return handleSize + kStampSlack; }
@@ -64,7 +80,19 @@ bool CHandleImage::Draw(const std::vector<Centre>& centres, int width, int heigh
     bool lost = false;
     if (!m_bStamp || !m_texture.Reserve(width, height, lost)) return false;
     m_pixels.assign(std::size_t(width) * std::size_t(height), 0u);
+    // Nearly every stamp lies wholly inside the picture: those go by each run's place
+    // from the centre's pixel, with no edge to cut at.
+    const int reach = ReachOf(m_nStampSize);
+    m_runStarts.clear();
+    for (const Run& run : m_runs) m_runStarts.push_back(std::ptrdiff_t(run.dy) * width + run.dx);
+    std::uint32_t* const pixels = m_pixels.data();
     for (const Centre& c : centres) {
+        if (c.x >= reach && c.x + reach < width && c.y >= reach && c.y + reach < height) {
+            std::uint32_t* const at = pixels + (std::ptrdiff_t(c.y) * width + c.x);
+            for (std::size_t r = 0; r < m_runs.size(); ++r)
+                CopyRun(at + m_runStarts[r], m_runs[r].pixels.data(), m_runs[r].pixels.size());
+            continue;
+        }
         for (const Run& run : m_runs) {
             const int y = c.y + run.dy;
             if (y < 0 || y >= height) continue;

@@ -5,6 +5,7 @@
 // same pixels: those OpenGL gives one handle, read back once (the stamp) and copied to
 // each handle's place, later handles over earlier ones as the one-by-one drawing leaves
 // them.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -48,5 +49,7 @@ private:
     bool m_bStamp = false;
     int m_nStampSize = 0;
     std::vector<std::uint32_t> m_pixels;
+    /// Where each run starts from its centre's pixel, in the picture being drawn.
+    std::vector<std::ptrdiff_t> m_runStarts;
     CKeptTexture m_texture;
 };

@@ -18,6 +18,8 @@ constexpr int kPressYPointerX = 1;
 constexpr int kPointer = 2;
 constexpr int kPressXPointerY = 3;
 constexpr int kBandCorners = 4;
+/// How many candidates ahead of its test a band's release asks for a shape's memory.
+constexpr std::size_t kShapesAhead = 16;
 constexpr unsigned kCtrlClick = MK_LBUTTON | MK_CONTROL;
 constexpr unsigned kShiftClick = MK_LBUTTON | MK_SHIFT;
 /// A polyline or polygon drawn by clicks needs this many vertices to be kept.
@@ -269,11 +271,27 @@ void CZarvoView::ReleaseAt(int cx, int cy) {
         box.top = press.y < cy ? press.y : cy;
         box.bottom = press.y < cy ? cy : press.y;
         if (doc) {
-            for (const ShapePtr& shape : doc->m_shapes.Candidates(box)) {
+            const auto candidates = doc->m_shapes.Candidates(box);
+            const std::size_t count = candidates.size();
+            m_edit.m_selection.Reserve(std::size_t(m_edit.m_selection.GetCount()) + count);
+            // The candidates lie all over memory: each one's object is asked for
+            // kShapesAhead places before its test and its region half as far ahead, so
+            // that their loads overlap instead of waiting one after another.
+            const ShapePtr* last = nullptr;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (i + 2 * kShapesAhead < count) __builtin_prefetch(&candidates[i + 2 * kShapesAhead].get());
+                if (i + kShapesAhead < count) {
+                    const CShape& ahead = *candidates[i + kShapesAhead].get();
+                    __builtin_prefetch(&ahead);
+                    __builtin_prefetch(&ahead.m_rgnHit);
+                }
+                if (i + kShapesAhead / 2 < count) __builtin_prefetch(candidates[i + kShapesAhead / 2].get()->m_rgnHit.get());
+                const ShapePtr& shape = candidates[i];
                 if (!shape->HitTestRect(box)) continue;
                 m_edit.m_selection.AddTail(shape);
-                m_edit.m_pCurShape = shape;
+                last = &shape;
             }
+            if (last) m_edit.m_pCurShape = *last;
         }
         m_edit.m_nState = m_edit.m_selection.IsEmpty() ? STATE_IDLE : STATE_SELECTED;
         break;

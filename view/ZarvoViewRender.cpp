@@ -63,6 +63,14 @@ constexpr int kDepthLevelsPerHandle = 2;
 constexpr std::size_t kManyHandles = 512;
 /// Handle centres past this many pixels are not taken to lie on whole pixels.
 constexpr double kFarPixels = 1 << 22;
+/// How many shapes ahead of its turn a walk of a large selection asks for a shape's memory.
+constexpr std::size_t kShapesAhead = 16;
+
+/// Asks for the lines of `shape` that a walk of its bounds and vertices reads.
+void PrefetchShape(const CShape& shape) {
+    __builtin_prefetch(&shape.m_ptBoundsMin);
+    __builtin_prefetch(&shape.m_vertices);
+}
 
 /// Canvas units onto the part of the client area that shows the canvas. At 100 % with a
 /// canvas that fits this is the whole canvas: viewport at its corner, one unit per pixel.
@@ -714,13 +722,25 @@ bool CZarvoView::HandleCentres(const CZarvoDoc& doc, const CDrawingPass& pass,
     const double originY = m_transform.OriginY();
     const double half = double(reach) / zoom;
     const RECT shown = pass.ShownRect();
-    for (const ShapePtr& shape : m_edit.m_selection) {
+    // A large selection's shapes lie all over memory: each one's object is asked for
+    // kShapesAhead shapes before its turn and its vertices half as far ahead, so that
+    // their loads overlap instead of waiting one after another.
+    const CShapeList& selection = m_edit.m_selection;
+    auto objectAhead = selection.begin();
+    auto verticesAhead = selection.begin();
+    for (std::size_t i = 0; i < kShapesAhead && objectAhead != selection.end(); ++i, ++objectAhead) {
+        if (i == kShapesAhead / 2) verticesAhead = objectAhead;
+        PrefetchShape(**objectAhead);
+    }
+    for (const ShapePtr& shape : selection) {
+        if (objectAhead != selection.end()) PrefetchShape(**objectAhead++);
+        if (verticesAhead != selection.end()) __builtin_prefetch((*verticesAhead++)->m_vertices.data());
         const CShape& s = *shape;
         if (double(s.m_ptBoundsMax.x) + half < shown.left || double(s.m_ptBoundsMin.x) - half > shown.right ||
             double(s.m_ptBoundsMax.y) + half < shown.top || double(s.m_ptBoundsMin.y) - half > shown.bottom)
             continue;
         // Only shapes of the drawing show handles, however the selection came to be.
-        if (!doc.m_shapes.Contains(&s)) continue;
+        if (!doc.m_shapes.Holds(s)) continue;
         if (s.m_nHandleSize != size) return false;
         for (const CPointF& p : s.m_vertices) {
             if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;

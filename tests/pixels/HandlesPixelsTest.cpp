@@ -21,6 +21,8 @@ constexpr int kClientWidth = 240;
 constexpr int kClientHeight = 180;
 constexpr int kCanvasWidth = 300;
 constexpr int kCanvasHeight = 220;
+/// Of a selection with strangers, every this many of the drawing's shapes are taken out.
+constexpr std::size_t kEveryStrangerTakenOut = 5;
 
 struct HandlesCase {
     const char* name;
@@ -30,6 +32,10 @@ struct HandlesCase {
     /// Whether the handles come as one picture: many of them, each on a whole pixel and
     /// clear of the projection's edges inside the window.
     bool asImage;
+    /// Whether the selection also holds shapes the drawing does not: some taken out of it
+    /// after they were selected, one of another indexed list and one of no list. They
+    /// show no handles.
+    bool strangers = false;
 };
 
 void PrintTo(const HandlesCase& c, std::ostream* os) { *os << c.name; }
@@ -61,6 +67,16 @@ TEST_P(SelectionHandles, InOneBatchEqualTheHandlesDrawnShapeByShape) {
 
     // Selected in another order than the stack's: the selection's order decides.
     for (auto it = shapes.rbegin(); it != shapes.rend(); ++it) view.m_edit.m_selection.AddTail(*it);
+    CShapeList otherDrawing;
+    otherDrawing.EnableIndex();
+    if (c.strangers) {
+        for (std::size_t i = 0; i < shapes.size(); i += kEveryStrangerTakenOut) doc.RemoveShape(shapes[i].get());
+        const ShapePtr elsewhere = MakeShape(SHAPE_RECTANGLE, {{40.0f, 40.0f}, {60.0f, 50.0f}}, FILL_EMPTY, 0, RGB(0, 0, 0));
+        otherDrawing.AddTail(elsewhere);
+        const ShapePtr nowhere = MakeShape(SHAPE_POLYLINE, {{80.0f, 60.0f}, {90.0f, 75.0f}}, FILL_EMPTY, 0, RGB(0, 0, 0));
+        view.m_edit.m_selection.AddTail(elsewhere);
+        view.m_edit.m_selection.AddTail(nowhere);
+    }
     view.m_edit.m_nState = STATE_SELECTED;
     view.RenderScene();
     EXPECT_EQ(view.LastHandlesAsImage(), c.asImage);
@@ -70,7 +86,8 @@ TEST_P(SelectionHandles, InOneBatchEqualTheHandlesDrawnShapeByShape) {
     view.m_edit.m_nState = STATE_IDLE;
     view.RenderScene();
     CDrawingPass(view.FrameViewport(), view.HitScale(), {}).Project();
-    for (const ShapePtr& s : view.m_edit.m_selection) s->DrawHandles(view.HitScale());
+    for (const ShapePtr& s : view.m_edit.m_selection)
+        if (doc.m_shapes.Contains(s.get())) s->DrawHandles(view.HitScale());
     glFinish();
     std::vector<std::uint8_t> oneByOne;
     ASSERT_TRUE(binding->ReadPixels(oneByOne));
@@ -92,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Handles across the canvas's edge inside the window, and vertices
                       // between pixels: quads and lines.
                       HandlesCase{"CanvasEdgeInWindow", {1.0, 0, 0, false}, 4.0f, false},
-                      HandlesCase{"ZoomedOutHalfPixels", {0.5, 0, 0, true}, 2.0f, false}),
+                      HandlesCase{"ZoomedOutHalfPixels", {0.5, 0, 0, true}, 2.0f, false},
+                      HandlesCase{"WholePixelsWithStrangers", {1.0, 30, 20, false}, 4.0f, true, true},
+                      HandlesCase{"ApartWithStrangers", {1.0, 0, 0, false}, 14.0f, false, true}),
     [](const ::testing::TestParamInfo<HandlesCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -33,6 +33,8 @@ protected:
         for (int k = 0; k < 5; ++k) {
             const ShapePtr& s = pool[std::size_t(Below(kPool))];
             ASSERT_EQ(list.Contains(s.get()), std::find(model.begin(), model.end(), s) != model.end()) << "step " << step;
+            // The indexed list answers from the shape's watcher instead.
+            ASSERT_EQ(list.Holds(*s), list.Contains(s.get())) << "step " << step;
         }
         if (!model.empty()) {
             const int i = Below(static_cast<int>(model.size()));
@@ -106,6 +108,8 @@ TEST_P(ListAgainstModel, KeepsOrderAndMembershipThroughRandomEdits) {
             model.remove(s);
             break;
         }
+        // Room made ahead, as a band does before it adds its shapes, moves nothing.
+        if (step % 1009 == 0) list.Reserve(std::size_t(list.GetCount()) + std::size_t(Below(kPool)));
         if (step % 97 == 0) ExpectSame(step);
         if (step % 2003 == 0) ExpectCopiesAlike(step);
         if (HasFatalFailure()) return;
