@@ -426,9 +426,38 @@ private:
     }
 
     static void SortHeadFirst(std::vector<CShapeIndex::Item>& items) {
-        std::sort(items.begin(), items.end(),
-                  [](const CShapeIndex::Item& a, const CShapeIndex::Item& b) { return a.key > b.key; });
+        if (items.size() < kRadixSortFrom) {
+            std::sort(items.begin(), items.end(),
+                      [](const CShapeIndex::Item& a, const CShapeIndex::Item& b) { return a.key > b.key; });
+            return;
+        }
+        // A band's thousands of candidates: a pass for each byte in which the keys differ
+        // beats comparing them. Each pass keeps the order the one before left within a
+        // bucket, so the last one leaves them sorted by the whole distance below the top.
+        std::int64_t highest = items.front().key;
+        std::int64_t lowest = highest;
+        for (const CShapeIndex::Item& item : items) {
+            highest = std::max(highest, item.key);
+            lowest = std::min(lowest, item.key);
+        }
+        const auto below = [highest](const CShapeIndex::Item& item) {
+            return static_cast<std::uint64_t>(highest) - static_cast<std::uint64_t>(item.key);
+        };
+        const std::uint64_t span = static_cast<std::uint64_t>(highest) - static_cast<std::uint64_t>(lowest);
+        std::vector<CShapeIndex::Item> sorted(items.size());
+        for (unsigned shift = 0; shift < kKeyBits && (span >> shift) != 0; shift += kRadixBits) {
+            std::size_t starts[kRadixBuckets + 1] = {};
+            for (const CShapeIndex::Item& item : items) ++starts[((below(item) >> shift) & kRadixMask) + 1];
+            for (std::size_t b = 0; b < kRadixBuckets; ++b) starts[b + 1] += starts[b];
+            for (const CShapeIndex::Item& item : items) sorted[starts[(below(item) >> shift) & kRadixMask]++] = item;
+            items.swap(sorted);
+        }
     }
+    static constexpr std::size_t kRadixSortFrom = 256;
+    static constexpr unsigned kRadixBits = 8;
+    static constexpr std::size_t kRadixBuckets = std::size_t(1) << kRadixBits;
+    static constexpr std::uint64_t kRadixMask = kRadixBuckets - 1;
+    static constexpr unsigned kKeyBits = 64;
 
     /// The links, counts and keys of `other`, beside its nodes and slots.
     void CopyLinks(const CShapeList& other) {

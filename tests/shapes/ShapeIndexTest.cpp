@@ -165,6 +165,23 @@ protected:
     std::vector<ShapePtr> removed;
 };
 
+// A band over part of a large drawing gets hundreds of candidates, which come sorted
+// another way than a few: their order must still be the list's, with keys on both sides
+// of zero (shapes added at either end) and gaps where shapes left.
+TEST_F(IndexedDrawing, ManyCandidatesComeInTheListsOrder) {
+    constexpr int kShapes = 3000;
+    constexpr std::size_t kManyCandidates = 500;  // well past where the list sorts by digits
+    for (int i = 0; i < kShapes; ++i) AddAtEitherEnd(NewShape());
+    for (int i = 0; i < kShapes / 4; ++i) Remove(AnyIn());
+    for (int i = 0; i < kShapes / 8; ++i) AddAtEitherEnd(TakeOut());
+    for (const RECT& r : {RECT{0, 0, kArea / 2, kArea}, RECT{kArea / 4, kArea / 4, kArea, kArea * 3 / 4},
+                          RECT{kArea / 3, 0, kArea * 2 / 3, kArea + kMaxSpan}}) {
+        const std::vector<CShape*> indexed = IndexedMeeting(r);
+        EXPECT_GT(indexed.size(), kManyCandidates);
+        EXPECT_EQ(indexed, LinearMeeting(r));
+    }
+}
+
 TEST_F(IndexedDrawing, AnswersLikeAWalkOfTheWholeListThroughEveryEdit) {
     for (int i = 0; i < 40; ++i) list.AddHead(NewShape());
     for (int step = 0; step < kSteps; ++step) {
