@@ -71,6 +71,11 @@ bool CShapeState::SameAs(const CShape& shape) const {
 
 namespace {
 
+/// Most shapes have two or three vertices (a line, a box, a short polyline).
+constexpr std::size_t kPointsPerShapeGuess = 3;
+/// More spare room than this share of the points is given back.
+constexpr std::size_t kSpareShare = 4;
+
 CPointF Offset(int dx, int dy) { return {static_cast<float>(dx), static_cast<float>(dy)}; }
 
 template <class T>
@@ -81,15 +86,17 @@ bool Same(const T& a, const T& b) {
 }  // namespace
 
 CGeometryStates::CGeometryStates(const std::vector<ShapePtr>& shapes) {
-    std::size_t points = 0;
-    for (const ShapePtr& shape : shapes) points += std::size_t(shape->m_vertices.GetCount());
-    m_points.reserve(points);
+    // One visit per shape: counting the vertices first would walk every shape twice, and
+    // on a whole large drawing each visit is a trip to memory. The points grow as they
+    // come and give back their spare room at the end, since a record keeps them.
+    m_points.reserve(shapes.size() * kPointsPerShapeGuess);
     m_entries.reserve(shapes.size());
     for (const ShapePtr& shape : shapes) {
         const std::size_t first = m_points.size();
         m_points.insert(m_points.end(), shape->m_vertices.begin(), shape->m_vertices.end());
         m_entries.push_back({first, m_points.size() - first, shape->m_dAngle, shape->m_ptBoundsMin, shape->m_ptBoundsMax});
     }
+    if (m_points.capacity() - m_points.size() > m_points.size() / kSpareShare) m_points.shrink_to_fit();
 }
 
 void CGeometryStates::clear() {

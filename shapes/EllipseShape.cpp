@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,29 @@ std::unique_ptr<CRegion> BuildFineRegion(const EllipseFrame& f, bool filled, flo
     return CreateFinePolyPolygonRegion(polygons);
 }
 
+/// The fine region of an ellipse, worked out on the first question past its extent. It
+/// keeps the frame by value, so that a move remakes it where it stands.
+class CEllipseFineRegion final : public CLazyRegion {
+public:
+    CEllipseFineRegion(const RECT& extent, const EllipseFrame& frame, bool filled, float tolerance)
+        : CLazyRegion(extent), m_frame(frame), m_bFilled(filled), m_fTolerance(tolerance) {}
+
+    /// Becomes the region the constructor would make of these.
+    void Remake(const RECT& extent, const EllipseFrame& frame, bool filled, float tolerance) {
+        Reset(extent);
+        m_frame = frame;
+        m_bFilled = filled;
+        m_fTolerance = tolerance;
+    }
+
+private:
+    std::unique_ptr<CRegion> Build() const override { return BuildFineRegion(m_frame, m_bFilled, m_fTolerance); }
+
+    EllipseFrame m_frame;
+    bool m_bFilled;
+    float m_fTolerance;
+};
+
 }  // namespace
 
 CEllipseShape::CEllipseShape() { m_nKind = SHAPE_ELLIPSE; }
@@ -98,7 +122,7 @@ void CEllipseShape::AddPoint(int x, int y) {
 }
 
 void CEllipseShape::RebuildRegion() {
-    DropRegion();
+    // Each way below replaces the region whole, but for a fine one remade in place.
     EllipseFrame frame;
     const bool framed = GetEllipseFrame(*this, frame);
     if (!IsDrawable()) {
@@ -135,7 +159,13 @@ void CEllipseShape::RebuildRegion() {
         // The points are worked out on the first question past the box, so opening a
         // drawing of many ellipses costs no outline until one is hit-tested.
         const RECT extent{std::int32_t(left), std::int32_t(top), std::int32_t(right), std::int32_t(bottom)};
-        SetRegion(CreateLazyRegion(extent, [frame, filled, tolerance] { return BuildFineRegion(frame, filled, tolerance); }));
+        // A move of many ellipses then frees and allocates nothing per ellipse.
+        if (CRegion* own = OwnRegion(); own && typeid(*own) == typeid(CEllipseFineRegion)) {
+            static_cast<CEllipseFineRegion*>(own)->Remake(extent, frame, filled, tolerance);
+            RegionRemade();
+        } else {
+            SetRegion(std::make_unique<CEllipseFineRegion>(extent, frame, filled, tolerance));
+        }
         return;
     }
     // Too large for fine units: the stored points in whole units, as every other kind.

@@ -108,13 +108,13 @@ bool Holds(const RECT& outer, const RECT& inner) {
 /// Calls `band` with the four corners of each segment's band, in the order of the
 /// segments (the closing one last).
 template <class F>
-void ForEachBand(const std::vector<POINT>& points, bool closed, float t, F band) {
-    const std::size_t n = points.size();
+void ForEachBand(const POINT* points, std::size_t n, bool closed, float t, F band) {
     std::size_t segments = n >= 2 ? n - 1 : 0;
     if (closed && n >= 1) ++segments;
     for (std::size_t i = 0; i < segments; ++i) {
         const CPointF a{static_cast<float>(points[i].x), static_cast<float>(points[i].y)};
-        const POINT pb = points[(i + 1) % n];
+        // Only the closing segment wraps round: no division per segment.
+        const POINT pb = points[i + 1 < n ? i + 1 : 0];
         const CPointF b{static_cast<float>(pb.x), static_cast<float>(pb.y)};
         const CPointF d = b - a;
         const float len = std::sqrt(d.x * d.x + d.y * d.y);
@@ -128,6 +128,11 @@ void ForEachBand(const std::vector<POINT>& points, bool closed, float t, F band)
         const POINT quad[kBandCorners] = {ToInt(a + offset), ToInt(b + offset), ToInt(b - offset), ToInt(a - offset)};
         band(quad);
     }
+}
+
+template <class F>
+void ForEachBand(const std::vector<POINT>& points, bool closed, float t, F band) {
+    ForEachBand(points.data(), points.size(), closed, t, band);
 }
 
 /// Grows a box of pixels over polygons: a polygon's pixels lie in [min x, max x) x [min y, max y).
@@ -571,49 +576,21 @@ private:
     RECT m_rcExtent{};
 };
 
-/// A region that is only an extent until a question needs more.
-class CLazyRegion : public CRegion {
+/// A lazy region whose build is a function given at its making.
+class CFunctionRegion final : public CLazyRegion {
 public:
-    CLazyRegion(const RECT& extent, std::function<std::unique_ptr<CRegion>()> build)
-        : m_rcExtent(IsEmptyRect(extent) ? RECT{} : extent), m_build(std::move(build)) {}
-
-    bool Contains(int x, int y) const override {
-        if (x < m_rcExtent.left || x >= m_rcExtent.right || y < m_rcExtent.top || y >= m_rcExtent.bottom)
-            return false;
-        const CRegion* built = Built();
-        return built && built->Contains(x, y);
-    }
-
-    bool IntersectsRect(const RECT& rect) const override {
-        if (!Meets(rect, m_rcExtent)) return false;
-        const CRegion* built = Built();
-        if (!built) return false;
-        // A rectangle that holds the whole extent meets the region unless it is empty;
-        // a canvas-wide band asks that of every shape.
-        if (Holds(rect, m_rcExtent)) {
-            if (m_nEmpty == kUnknown) m_nEmpty = built->IntersectsRect(m_rcExtent) ? kNo : kYes;
-            return m_nEmpty == kNo;
-        }
-        return built->IntersectsRect(rect);
-    }
-
-    RECT Extent() const override { return m_rcExtent; }
+    CFunctionRegion(const RECT& extent, std::function<std::unique_ptr<CRegion>()> build)
+        : CLazyRegion(extent), m_build(std::move(build)) {}
 
 private:
-    enum Knowledge : std::uint8_t { kUnknown, kYes, kNo };
-    mutable Knowledge m_nEmpty = kUnknown;
-
-    const CRegion* Built() const {
-        if (m_build) {
-            m_built = m_build();
-            m_build = nullptr;
-        }
-        return m_built.get();
+    std::unique_ptr<CRegion> Build() const override {
+        // Built once: what the function holds goes with it.
+        std::unique_ptr<CRegion> built = m_build ? m_build() : nullptr;
+        m_build = nullptr;
+        return built;
     }
 
-    RECT m_rcExtent;
     mutable std::function<std::unique_ptr<CRegion>()> m_build;
-    mutable std::unique_ptr<CRegion> m_built;
 };
 
 /// A shape's region before its edges exist: it keeps the points it was made from and
@@ -623,7 +600,7 @@ class CDeferredRegion : public CRegion {
 public:
     CDeferredRegion(std::vector<POINT> points, bool outline, bool closed, float tolerance)
         : m_points(std::move(points)), m_bOutline(outline), m_bClosed(closed), m_fTolerance(tolerance) {
-        TakeExtent();
+        TakeExtent(m_points.data());
     }
 
     bool Remake(const CPointF* vertices, std::size_t count, bool outline, bool closed, float tolerance) override {
@@ -634,8 +611,17 @@ public:
         m_bClosed = closed;
         m_fTolerance = tolerance;
         m_points.resize(count);
-        for (std::size_t i = 0; i < count; ++i) m_points[i] = ToInt(vertices[i]);
-        TakeExtent();
+        if (count <= kNearPoints) {
+            // The extent comes from the points at hand, not read back from the region's
+            // own storage: on a move of a whole drawing that storage is cold.
+            POINT near[kNearPoints];
+            for (std::size_t i = 0; i < count; ++i) near[i] = ToInt(vertices[i]);
+            std::copy(near, near + count, m_points.begin());
+            TakeExtent(near);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) m_points[i] = ToInt(vertices[i]);
+            TakeExtent(m_points.data());
+        }
         return true;
     }
 
@@ -660,14 +646,17 @@ public:
 
 private:
     enum Knowledge : std::uint8_t { kUnknown, kYes, kNo };
+    /// Up to this many points a remake works them out on the stack first.
+    static constexpr std::size_t kNearPoints = 16;
 
-    void TakeExtent() {
+    /// Sets the extent of m_points, read from `points` (a copy of them, or their own data).
+    void TakeExtent(const POINT* points) {
         CExtent extent;
         if (m_bOutline)
-            ForEachBand(m_points, m_bClosed, m_fTolerance,
+            ForEachBand(points, m_points.size(), m_bClosed, m_fTolerance,
                         [&extent](const POINT (&quad)[kBandCorners]) { extent.Add(quad, kBandCorners); });
         else
-            extent.Add(m_points.data(), m_points.size());
+            extent.Add(points, m_points.size());
         m_rcExtent = extent.Get();
         if (IsEmptyRect(m_rcExtent)) m_points = {};  // nothing to build: no pixel can be in
     }
@@ -751,6 +740,40 @@ std::unique_ptr<CRegion> CreateFinePolyPolygonRegion(const CPolygonSet& polygons
     return std::make_unique<CFineRegion>(polygons);
 }
 
+void CLazyRegion::Reset(const RECT& extent) {
+    m_rcExtent = IsEmptyRect(extent) ? RECT{} : extent;
+    m_bBuilt = false;
+    m_nEmpty = kUnknown;
+    m_built.reset();
+}
+
+const CRegion* CLazyRegion::Built() const {
+    if (!m_bBuilt) {
+        m_built = Build();
+        m_bBuilt = true;
+    }
+    return m_built.get();
+}
+
+bool CLazyRegion::Contains(int x, int y) const {
+    if (x < m_rcExtent.left || x >= m_rcExtent.right || y < m_rcExtent.top || y >= m_rcExtent.bottom) return false;
+    const CRegion* built = Built();
+    return built && built->Contains(x, y);
+}
+
+bool CLazyRegion::IntersectsRect(const RECT& rect) const {
+    if (!Meets(rect, m_rcExtent)) return false;
+    const CRegion* built = Built();
+    if (!built) return false;
+    // A rectangle that holds the whole extent meets the region unless it is empty;
+    // a canvas-wide band asks that of every shape.
+    if (Holds(rect, m_rcExtent)) {
+        if (m_nEmpty == kUnknown) m_nEmpty = built->IntersectsRect(m_rcExtent) ? kNo : kYes;
+        return m_nEmpty == kNo;
+    }
+    return built->IntersectsRect(rect);
+}
+
 std::unique_ptr<CRegion> CreateLazyRegion(const RECT& extent, std::function<std::unique_ptr<CRegion>()> build) {
-    return std::make_unique<CLazyRegion>(extent, std::move(build));
+    return std::make_unique<CFunctionRegion>(extent, std::move(build));
 }

@@ -72,6 +72,34 @@ inline constexpr std::int32_t kFineSteps = 255;
 /// every region; a rectangle query walks the pixel rows one by one, so callers keep such a
 /// region to a modest height.
 std::unique_ptr<CRegion> CreateFinePolyPolygonRegion(const CPolygonSet& polygons);
+/// A region that is only an extent until a question needs more: then Build() makes the
+/// whole region, once. A kind whose region costs work to compute derives from it and
+/// keeps what Build() needs by value, so that a remake of its shape (a move) reuses the
+/// same object instead of freeing it and allocating another.
+class CLazyRegion : public CRegion {
+public:
+    bool Contains(int x, int y) const override;
+    bool IntersectsRect(const RECT& rect) const override;
+    RECT Extent() const override { return m_rcExtent; }
+
+protected:
+    explicit CLazyRegion(const RECT& extent) { Reset(extent); }
+    /// The whole region; `extent` must hold every pixel of it. Null is an empty region.
+    virtual std::unique_ptr<CRegion> Build() const = 0;
+    /// Back to an extent alone, as a new region of `extent` would be; the next question
+    /// past it builds again.
+    void Reset(const RECT& extent);
+
+private:
+    enum Knowledge : std::uint8_t { kUnknown, kYes, kNo };
+    const CRegion* Built() const;
+
+    RECT m_rcExtent{};
+    mutable bool m_bBuilt = false;
+    mutable Knowledge m_nEmpty = kUnknown;
+    mutable std::unique_ptr<CRegion> m_built;
+};
+
 /// A region built by `build` on the first question that `extent` cannot answer alone;
 /// `extent` must hold every pixel of the built region. For shapes whose points cost work
 /// to compute: a load or an export that never hit-tests never pays for them.

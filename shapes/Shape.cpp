@@ -140,7 +140,7 @@ void CShape::RebuildRegion() {
     if ((filled || m_nFillStyle == FILL_EMPTY) && m_rgnHit &&
         m_rgnHit.m_p->Remake(m_vertices.data(), std::size_t(m_vertices.GetCount()), !filled, !filled && m_bClosed,
                              filled ? 0.0f : m_fHitTolerance)) {
-        if (m_pRegionWatcher) m_pRegionWatcher->RegionReplaced(*this, m_nWatchTicket);
+        RegionRemade();
         return;
     }
     DropRegion();
@@ -160,6 +160,10 @@ void CShape::RebuildRegion() {
 
 void CShape::SetRegion(std::unique_ptr<CRegion> region) {
     m_rgnHit.m_p = std::move(region);
+    RegionRemade();
+}
+
+void CShape::RegionRemade() {
     if (m_pRegionWatcher) m_pRegionWatcher->RegionReplaced(*this, m_nWatchTicket);
 }
 

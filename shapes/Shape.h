@@ -161,6 +161,10 @@ protected:
     void DropRegion() { m_rgnHit.m_p.reset(); }
     /// The one place a region is set: the watcher hears of it.
     void SetRegion(std::unique_ptr<CRegion> region);
+    /// The current region, for a kind that remakes it in place; RegionRemade() then tells
+    /// the watcher, as SetRegion would.
+    CRegion* OwnRegion() { return m_rgnHit.m_p.get(); }
+    void RegionRemade();
 
 private:
     CRegionWatcher* m_pRegionWatcher = nullptr;
