@@ -497,6 +497,7 @@ struct MovedCase {
     int dx, dy;  ///< the move
     bool probedFirst;  ///< a hit test built the edges before the move
     int styleAfter;  ///< the fill style it takes with the move
+    int moreVertices = 0;  ///< a polyline or polygon's vertices past its first three
 };
 void PrintTo(const MovedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -511,6 +512,9 @@ protected:
         s->AddPoint(c.x, c.y);
         if (c.kind == SHAPE_POLYLINE || c.kind == SHAPE_POLYGON) s->AddPoint(c.x + kWidth, c.y + kHeight / 3);
         s->AddPoint(c.x + kWidth / 2, c.y + kHeight);
+        // A zigzag back along the bottom edge.
+        for (int i = 0; i < c.moreVertices; ++i)
+            s->AddPoint(c.x + kWidth / 2 - (i + 1) * kWidth / (2 * (c.moreVertices + 1)), c.y + kHeight - (i % 2) * 3);
         s->m_nFillStyle = fillStyle;
         s->m_fHitTolerance = c.tolerance;
         s->RecalcBounds();
@@ -558,13 +562,17 @@ INSTANTIATE_TEST_SUITE_P(
         MovedCase{"PolygonEdgesBuilt", SHAPE_POLYGON, FILL_SOLID, 0, 3, 40, 40, 9, 9, true, FILL_SOLID},
         MovedCase{"PolygonOutlineEdgesBuiltThenFilled", SHAPE_POLYGON, FILL_EMPTY, 0, 9, 40, 40, 9, 9, true, FILL_SOLID},
         MovedCase{"PolygonFilledThenWideOutline", SHAPE_POLYGON, FILL_SOLID, 0, 20, 40, 40, -50, 3, false, FILL_EMPTY},
+        MovedCase{"PolygonManyVertices", SHAPE_POLYGON, FILL_SOLID, 0, 3, 40, 40, -13, 8, false, FILL_SOLID, 20},
+        MovedCase{"PolylineManyVerticesOutline", SHAPE_POLYLINE, FILL_EMPTY, 0, 5, 40, 40, 13, -8, true, FILL_EMPTY, 20},
         MovedCase{"RectangleFilled", SHAPE_RECTANGLE, FILL_SOLID, 0, 3, 40, 40, 5, -70, false, FILL_SOLID},
         MovedCase{"RectangleTurnedOutline", SHAPE_RECTANGLE, FILL_EMPTY, 17, 6, 15, 15, -33, -20, false, FILL_EMPTY},
         MovedCase{"RectanglePastFloatUnits", SHAPE_RECTANGLE, FILL_SOLID, 0, 3, kPastFloatUnits, 20, 301, 0, false,
                   FILL_SOLID},
         MovedCase{"EllipseFilled", SHAPE_ELLIPSE, FILL_SOLID, 0, 3, 40, 40, 11, -3, false, FILL_SOLID},
         MovedCase{"EllipseTurnedOutline", SHAPE_ELLIPSE, FILL_EMPTY, 30, 3, 12, 12, -29, -25, false, FILL_EMPTY},
-        MovedCase{"EllipseTurnedWideOutline", SHAPE_ELLIPSE, FILL_EMPTY, 30, 15, 40, 40, 17, 6, false, FILL_EMPTY}),
+        MovedCase{"EllipseTurnedWideOutline", SHAPE_ELLIPSE, FILL_EMPTY, 30, 15, 40, 40, 17, 6, false, FILL_EMPTY},
+        MovedCase{"EllipseBuiltFirst", SHAPE_ELLIPSE, FILL_SOLID, 0, 3, 40, 40, -9, 14, true, FILL_SOLID},
+        MovedCase{"EllipseOutlineBuiltThenFilled", SHAPE_ELLIPSE, FILL_EMPTY, 20, 6, 40, 40, 9, 9, true, FILL_SOLID}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
