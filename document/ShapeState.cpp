@@ -71,8 +71,9 @@ bool CShapeState::SameAs(const CShape& shape) const {
 
 namespace {
 
-/// Most shapes have two or three vertices (a line, a box, a short polyline).
-constexpr std::size_t kPointsPerShapeGuess = 3;
+/// Most shapes have at most four vertices (a line, a short polyline, a box, an ellipse's
+/// frame): room for that many takes the states of a typical drawing in one allocation.
+constexpr std::size_t kPointsPerShapeGuess = 4;
 /// More spare room than this share of the points is given back.
 constexpr std::size_t kSpareShare = 4;
 
@@ -93,7 +94,7 @@ CGeometryStates::CGeometryStates(const std::vector<ShapePtr>& shapes) {
     m_entries.reserve(shapes.size());
     for (const ShapePtr& shape : shapes) {
         const std::size_t first = m_points.size();
-        m_points.insert(m_points.end(), shape->m_vertices.begin(), shape->m_vertices.end());
+        for (const CPointF& p : shape->m_vertices) m_points.push_back(p);
         m_entries.push_back({first, m_points.size() - first, shape->m_dAngle, shape->m_ptBoundsMin, shape->m_ptBoundsMax});
     }
     if (m_points.capacity() - m_points.size() > m_points.size() / kSpareShare) m_points.shrink_to_fit();
