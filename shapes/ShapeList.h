@@ -170,11 +170,13 @@ public:
     CShapeList(const CShapeList& other) { CopyEntries(other); }
     CShapeList& operator=(const CShapeList& other) {
         if (this == &other) return *this;
-        RemoveAll();
         // An indexed list keeps its index, which learns each shape as it comes.
         if (m_pIndex) {
+            RemoveAll();
             for (const auto& s : other) AddTail(s);
         } else {
+            // The copy writes every entry and the whole table: clearing them first (Select
+            // All over a selected large drawing) would only walk them once more.
             CopyEntries(other);
         }
         return *this;

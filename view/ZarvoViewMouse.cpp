@@ -78,6 +78,8 @@ void CZarvoView::PushGesture(EditKind kind) {
     // "after" side is where the gesture left them.
     std::vector<CShapeState> before;
     std::vector<CShapeState> after;
+    before.reserve(m_gestureShapes.size());
+    after.reserve(m_gestureShapes.size());
     for (std::size_t i = 0; i < m_gestureShapes.size(); ++i) {
         before.push_back(m_gestureBefore.State(i));
         after.push_back(CShapeState::Geometry(*m_gestureShapes[i]));
