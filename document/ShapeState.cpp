@@ -91,12 +91,13 @@ CGeometryStates::CGeometryStates(const std::vector<ShapePtr>& shapes) {
     // on a whole large drawing each visit is a trip to memory. The points grow as they
     // come and give back their spare room at the end, since a record keeps them.
     m_points.reserve(shapes.size() * kPointsPerShapeGuess);
-    m_entries.reserve(shapes.size());
-    for (const ShapePtr& shape : shapes) {
+    m_entries.resize(shapes.size());
+    ForEachShapeInMemoryOrder(shapes, [&](std::size_t i) {
+        const CShape& shape = *shapes[i];
         const std::size_t first = m_points.size();
-        for (const CPointF& p : shape->m_vertices) m_points.push_back(p);
-        m_entries.push_back({first, m_points.size() - first, shape->m_dAngle, shape->m_ptBoundsMin, shape->m_ptBoundsMax});
-    }
+        for (const CPointF& p : shape.m_vertices) m_points.push_back(p);
+        m_entries[i] = {first, m_points.size() - first, shape.m_dAngle, shape.m_ptBoundsMin, shape.m_ptBoundsMax};
+    });
     if (m_points.capacity() - m_points.size() > m_points.size() / kSpareShare) m_points.shrink_to_fit();
 }
 

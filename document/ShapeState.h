@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "framework/core/Types.h"
@@ -34,6 +35,21 @@ struct CShapeState {
     bool SameAs(const CShape& shape) const;
 
 };
+
+/// Calls visit(i) for every index of `shapes`, in the order the shapes lie in memory as
+/// far as their ends tell. Shapes made one after another mostly lie in the order they were
+/// made (a file is read back to front, a new shape goes on top, a paste makes its copies
+/// front to back), and a walk over many of them in that order lets the memory run ahead
+/// of it instead of waiting at each shape. For walks whose order nobody sees.
+template <class Visit>
+void ForEachShapeInMemoryOrder(const std::vector<ShapePtr>& shapes, Visit visit) {
+    const std::size_t n = shapes.size();
+    if (n > 1 && std::less<const CShape*>()(shapes.back().get(), shapes.front().get())) {
+        for (std::size_t i = n; i-- > 0;) visit(i);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) visit(i);
+    }
+}
 
 /// The geometry of many shapes in one piece (their vertices end to end): a gesture over a
 /// whole drawing takes its states in two allocations, not one per shape, and a record

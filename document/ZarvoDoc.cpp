@@ -393,8 +393,9 @@ void CZarvoDoc::ReplaceStates(const std::vector<ShapePtr>& shapes,
                               const std::function<void(std::size_t, CShape&)>& write) {
     if (shapes.empty()) return;
     CDocNotice notice{DOC_SHAPES_CHANGED, {}};
-    notice.shapes.reserve(shapes.size());
-    for (std::size_t i = 0; i < shapes.size(); ++i) {
+    // The notice names the shapes in their order, whichever way the walk goes.
+    notice.shapes.resize(shapes.size());
+    ForEachShapeInMemoryOrder(shapes, [&](std::size_t i) {
         CShape& shape = *shapes[i];
         CShapeBox box = BoxOf(shape, true, false);
         write(i, shape);
@@ -402,8 +403,8 @@ void CZarvoDoc::ReplaceStates(const std::vector<ShapePtr>& shapes,
         box.hasBox = true;
         box.afterMin = shape.m_ptBoundsMin;
         box.afterMax = shape.m_ptBoundsMax;
-        notice.shapes.push_back(box);
-    }
+        notice.shapes[i] = box;
+    });
     Notify(std::move(notice));
 }
 
