@@ -1200,6 +1200,46 @@ TEST(DocumentNotices, ReplacedStateReportsTheBoxBeforeAndAfter) {
     EXPECT_EQ(heard[0].shapes[0].afterMax, (CPointF{70, 90}));
 }
 
+/// Walks over many shapes go in whichever order the shapes lie in memory; each shape
+/// still takes its own state, is taken by its own index, and is named in its place in the
+/// notice. Both orders of the same shapes run, so both ways of walking do.
+TEST(DocumentNotices, ManyStatesGoEachToItsOwnShapeWhicheverWayTheyLie) {
+    constexpr int kShapes = 5;
+    std::vector<ShapePtr> made;
+    for (int i = 0; i < kShapes; ++i)
+        made.push_back(MakeShape(SHAPE_POLYGON, {{0, 0}, {float(10 + i), 0}, {0, float(20 + i)}}));
+    for (const bool reversed : {false, true}) {
+        CZarvoDoc doc;
+        std::vector<ShapePtr> shapes = made;
+        if (reversed) std::reverse(shapes.begin(), shapes.end());
+        doc.InsertShapesAtFront(shapes);
+        const CGeometryStates taken(shapes);
+        std::vector<CShapeState> states;
+        for (int i = 0; i < kShapes; ++i) {
+            EXPECT_EQ(taken.State(std::size_t(i)).vertices, CShapeState::Geometry(*shapes[std::size_t(i)]).vertices)
+                << reversed << " " << i;
+            const float x = float(100 * i);
+            states.push_back(CShapeState::Geometry(*MakeShape(SHAPE_POLYGON, {{x, 5}, {x + 7, 5}, {x, 9}})));
+        }
+        std::vector<CDocNotice> heard;
+        doc.Changed().Connect([&heard](const CDocNotice& n) { heard.push_back(n); });
+        std::vector<std::pair<CPointF, CPointF>> was;
+        for (const ShapePtr& s : shapes) was.emplace_back(s->m_ptBoundsMin, s->m_ptBoundsMax);
+        doc.SetShapeStates(shapes, states);
+        ASSERT_EQ(heard.size(), 1u);
+        ASSERT_EQ(heard[0].shapes.size(), std::size_t(kShapes));
+        for (std::size_t i = 0; i < std::size_t(kShapes); ++i) {
+            EXPECT_TRUE(states[i].SameAs(*shapes[i])) << reversed << " " << i;
+            const CShapeBox& box = heard[0].shapes[i];
+            EXPECT_EQ(box.shape, shapes[i].get()) << reversed << " " << i;
+            EXPECT_EQ(box.beforeMin, was[i].first) << reversed << " " << i;
+            EXPECT_EQ(box.beforeMax, was[i].second) << reversed << " " << i;
+            EXPECT_EQ(box.afterMin, states[i].boundsMin) << reversed << " " << i;
+            EXPECT_EQ(box.afterMax, states[i].boundsMax) << reversed << " " << i;
+        }
+    }
+}
+
 /// `count` records of one kind, each with `vertices` vertices spread over a 640 x 480
 /// canvas, as a whole file.
 Bytes Records(std::int32_t kind, std::int32_t vertices, std::int32_t count, std::int32_t style = FILL_EMPTY) {
