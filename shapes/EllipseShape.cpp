@@ -88,7 +88,7 @@ public:
         : CLazyRegion(extent), m_frame(frame), m_bFilled(filled), m_fTolerance(tolerance) {}
 
     /// Becomes the region the constructor would make of these.
-    void Remake(const RECT& extent, const EllipseFrame& frame, bool filled, float tolerance) {
+    void Reframe(const RECT& extent, const EllipseFrame& frame, bool filled, float tolerance) {
         Reset(extent);
         m_frame = frame;
         m_bFilled = filled;
@@ -161,7 +161,7 @@ void CEllipseShape::RebuildRegion() {
         const RECT extent{std::int32_t(left), std::int32_t(top), std::int32_t(right), std::int32_t(bottom)};
         // A move of many ellipses then frees and allocates nothing per ellipse.
         if (CRegion* own = OwnRegion(); own && typeid(*own) == typeid(CEllipseFineRegion)) {
-            static_cast<CEllipseFineRegion*>(own)->Remake(extent, frame, filled, tolerance);
+            static_cast<CEllipseFineRegion*>(own)->Reframe(extent, frame, filled, tolerance);
             RegionRemade();
         } else {
             SetRegion(std::make_unique<CEllipseFineRegion>(extent, frame, filled, tolerance));
