@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "document/ZarvoDoc.h"
@@ -25,6 +26,15 @@ constexpr int kShapesPerFlush = 1000;
 /// Past a shape's vertices its pixels reach at most half its outline's width, and the
 /// rasteriser's rounding one more pixel; a full width and two pixels leave room to spare.
 constexpr double kReachPixels = 2.0;
+
+/// Contexts of one display share the software rasteriser's threads, and with several of
+/// them drawing at once the driver this was built against (Mesa 22.3) crashes now and
+/// then inside a fill. The workers take turns at the driver, each with its context from
+/// start to end.
+std::mutex& DriverTurn() {
+    static std::mutex turn;
+    return turn;
+}
 
 /// A shape's drawn box in image pixels, OpenGL's way up; everywhere when a coordinate or
 /// the width is not a number.
@@ -127,6 +137,7 @@ bool CTiledImage::Render(int workers, const BindingMaker& makeBinding, DrawingPi
 }
 
 bool CTiledImage::RenderTiles(const BindingMaker& makeBinding, std::atomic<int>& next, DrawingPixels& out) const {
+    const std::lock_guard<std::mutex> turn(DriverTurn());
     std::unique_ptr<IGLBinding> binding = makeBinding(m_nWidth, m_nHeight);
     GLSurface* surface = binding ? binding->GetSurface() : nullptr;
     if (!surface || !binding->SetPixelFormat(surface, GLPixelFormatRequest{})) return false;

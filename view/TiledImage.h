@@ -1,7 +1,8 @@
 #pragma once
-// The drawing's image drawn in tiles on several OpenGL contexts at once, a thread each,
-// then joined: byte for byte the picture RenderDrawingImage makes on one
-// context, in less time where one thread sending the shapes is what the picture waits on.
+// The drawing's image drawn in tiles on several OpenGL contexts, a thread each, then
+// joined: byte for byte the picture RenderDrawingImage makes on one context. The export
+// does not use it: on the software renderer the threads must take turns (TiledImage.cpp),
+// so it is kept for the measurements that say so.
 //
 // Every context draws at the whole image's size with the same projection, and a scissor
 // keeps it to its tile, so each pixel is rasterised from exactly the vertices, the rules
