@@ -99,11 +99,13 @@ bool CSceneCache::Build(const CShapeList& shapes, const CDrawingPass& pass, std:
 
 std::pair<std::size_t, std::size_t> CSceneCache::SpanOf(const CShapeList& shapes,
                                                         const std::vector<CShape*>& shown) const {
-    std::size_t begin = 0;
-    while (begin < shown.size() && shapes.StackKey(shown[begin]) < m_lowestKey) ++begin;
-    std::size_t end = begin;
-    while (end < shown.size() && shapes.StackKey(shown[end]) <= m_highestKey) ++end;
-    return {begin, end};
+    // `shown` is in stacking order, so each end is a search of a few keys, not a walk of
+    // every shape in view at each motion.
+    const auto from = std::partition_point(shown.begin(), shown.end(),
+                                           [&](const CShape* s) { return shapes.StackKey(s) < m_lowestKey; });
+    const auto to =
+        std::partition_point(from, shown.end(), [&](const CShape* s) { return shapes.StackKey(s) <= m_highestKey; });
+    return {std::size_t(from - shown.begin()), std::size_t(to - shown.begin())};
 }
 
 void CSceneCache::Compose(const CShapeList& shapes, const CDrawingPass& pass, const CMovedShapes* moved) const {
